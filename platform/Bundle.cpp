@@ -1,0 +1,106 @@
+#include "platform/Bundle.h"
+
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+#include "platform/Foundation.h"
+#include "platform/Settings.h"
+
+namespace fs = std::filesystem;
+
+namespace platform {
+
+namespace {
+constexpr const char* kBackupAttribute = "user.pavo.exclude-from-backup";
+
+struct State {
+    std::mutex m;
+    std::string resources;
+    std::string data;
+};
+State& state() {
+    static State s;
+    return s;
+}
+
+std::string programFolder() {
+    std::error_code ec;
+    auto exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string(".") : exe.parent_path().string();
+}
+}  // namespace
+
+std::string Bundle::resourcesPath() {
+    auto& s = state();
+    std::lock_guard lock(s.m);
+    if (!s.resources.empty()) return s.resources;
+    if (const char* env = std::getenv("PAVO_RESOURCES_DIR"); env && *env) return env;
+    return programFolder() + "/resources";
+}
+
+std::optional<std::string> Bundle::pathForResource(std::string_view name) {
+    if (name.empty() || name.find("..") != std::string_view::npos) return std::nullopt;
+    std::string path = resourcesPath() + "/" + std::string(name);
+    std::error_code ec;
+    if (fs::is_regular_file(path, ec)) return path;
+    return std::nullopt;
+}
+
+std::string Bundle::infoValue(std::string_view key) {
+    std::ifstream in(resourcesPath() + "/Info.json", std::ios::binary);
+    if (!in) return "";
+    std::stringstream buf;
+    buf << in.rdbuf();
+    auto info = parseJson(buf.str());
+    if (!info) return "";
+    return memberText(*info, key).value_or("");
+}
+
+void Bundle::setResourcesPathForTests(std::string path) {
+    auto& s = state();
+    std::lock_guard lock(s.m);
+    s.resources = std::move(path);
+}
+
+std::string Paths::dataFolder() {
+    {
+        auto& s = state();
+        std::lock_guard lock(s.m);
+        if (!s.data.empty()) return s.data;
+    }
+    auto configured = Settings::string("data_dir");
+    if (!configured.empty()) return configured;
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : ".") + "/.pavo";
+}
+
+std::string Paths::documentsFolder() {
+    std::string docs = dataFolder() + "/Documents";
+    std::error_code ec;
+    fs::create_directories(docs, ec);
+    return docs;
+}
+
+void Paths::setDataFolder(std::string path) {
+    auto& s = state();
+    std::lock_guard lock(s.m);
+    s.data = std::move(path);
+}
+
+bool Paths::setExcludedFromBackup(const std::string& path, bool excluded) {
+    if (excluded) return setxattr(path.c_str(), kBackupAttribute, "1", 1, 0) == 0;
+    return removexattr(path.c_str(), kBackupAttribute) == 0 || errno == ENODATA;
+}
+
+bool Paths::isExcludedFromBackup(const std::string& path) {
+    char value[4] = {};
+    return getxattr(path.c_str(), kBackupAttribute, value, sizeof value) == 1 && value[0] == '1';
+}
+
+}  // namespace platform

@@ -1,0 +1,109 @@
+#include "platform/Settings.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+
+#include "platform/Bundle.h"
+#include "platform/Foundation.h"
+#include "platform/Log.h"
+
+namespace platform {
+
+namespace {
+
+struct State {
+    std::mutex m;
+    bool loaded = false;
+    Json file = Json::object();
+    std::map<std::string, std::string, std::less<>> overrides;
+};
+State& state() {
+    static State s;
+    return s;
+}
+
+void loadLocked(State& s) {
+    if (s.loaded) return;
+    s.loaded = true;
+    std::ifstream in(Bundle::resourcesPath() + "/settings.json", std::ios::binary);
+    if (!in) return;
+    std::stringstream buf;
+    buf << in.rdbuf();
+    auto parsed = parseJson(buf.str());
+    if (parsed && parsed->is_object()) s.file = std::move(*parsed);
+    else logLine("settings: settings.json is not a JSON object; using defaults");
+    // Let the log hide every secret value from the first line it writes.
+    for (auto& [key, value] : s.file.items())
+        if (Settings::isSecretKey(key) && value.is_string()) Log::addSecret(value.get<std::string>());
+}
+
+std::string envName(std::string_view key) {
+    std::string name = "PAVO_";
+    for (char c : key) name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+}
+
+}  // namespace
+
+std::optional<std::string> Settings::find(std::string_view key) {
+    auto& s = state();
+    std::lock_guard lock(s.m);
+    loadLocked(s);
+    if (auto it = s.overrides.find(key); it != s.overrides.end()) return it->second;
+    if (const char* env = std::getenv(envName(key).c_str())) {
+        if (isSecretKey(key)) Log::addSecret(env);
+        return std::string(env);
+    }
+    if (const Json* v = member(s.file, key)) return textValue(*v);
+    return std::nullopt;
+}
+
+std::string Settings::string(std::string_view key, std::string_view fallback) {
+    auto v = find(key);
+    return v ? *v : std::string(fallback);
+}
+
+double Settings::number(std::string_view key, double fallback) {
+    auto v = find(key);
+    return v ? doubleValue(*v) : fallback;
+}
+
+std::string Settings::apiBaseUrl() {
+    auto url = string("api_base_url", "http://127.0.0.1:8080/");
+    if (url.empty() || url.back() != '/') url += '/';
+    return url;
+}
+std::string Settings::imageBaseUrl() { return string("image_base_url", "http://127.0.0.1:8080/images/"); }
+std::string Settings::dayStampDigits() { return string("day_stamp_digits", "000"); }
+std::string Settings::databaseKey() { return string("database_key"); }
+std::string Settings::timeZone() { return string("time_zone", "Asia/Shanghai"); }
+double Settings::httpTimeout() { return number("http_timeout", 25); }
+std::string Settings::screenProfile() { return string("screen_profile", "375x667@2"); }
+
+bool Settings::isSecretKey(std::string_view key) {
+    for (std::string_view marker : {"key", "secret", "password", "token", "_iv"})
+        if (key.find(marker) != std::string_view::npos) return true;
+    return false;
+}
+
+void Settings::overrideValue(std::string_view key, std::string_view value) {
+    if (isSecretKey(key)) Log::addSecret(std::string(value));
+    auto& s = state();
+    std::lock_guard lock(s.m);
+    s.overrides[std::string(key)] = std::string(value);
+}
+
+void Settings::reset() {
+    auto& s = state();
+    std::lock_guard lock(s.m);
+    s.overrides.clear();
+    s.loaded = false;
+    s.file = Json::object();
+}
+
+}  // namespace platform

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The build's configuration: resources/settings.json, each value overridable by
+// an environment variable named PAVO_ plus the key in upper case
+// (api_base_url -> PAVO_API_BASE_URL). Secret values never reach the log.
+class Settings {
+public:
+    static std::string string(std::string_view key, std::string_view fallback = "");
+    static double number(std::string_view key, double fallback = 0);
+    static std::optional<std::string> find(std::string_view key);
+
+    // Typed readings of the common keys.
+    static std::string apiBaseUrl();       // ends in "/"
+    static std::string imageBaseUrl();
+    static std::string dayStampDigits();   // the three fixed digits of the request day stamp
+    static std::string databaseKey();      // secret
+    static std::string timeZone();         // IANA name, e.g. "Asia/Shanghai"
+    static double httpTimeout();           // seconds
+    static std::string screenProfile();    // e.g. "375x667@2"
+
+    static bool isSecretKey(std::string_view key);
+
+    // Tests: set a value above the file and the environment, or drop all overrides
+    // and read the file again.
+    static void overrideValue(std::string_view key, std::string_view value);
+    static void reset();
+};
+
+}  // namespace platform
