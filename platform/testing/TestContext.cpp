@@ -7,6 +7,7 @@
 #include "platform/Bundle.h"
 #include "platform/MainQueue.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Screen.h"
 #include "platform/Settings.h"
 #include "platform/UserDefaults.h"
 
@@ -19,6 +20,7 @@ TestContext::TestContext(double clockStart) {
     if (char* made = mkdtemp(buf.data())) dataFolder_ = made;
     Paths::setDataFolder(dataFolder_);
     Settings::reset();
+    Screen::reset();
     UserDefaults::reset();
     NotificationCenter::reset();
     MainQueue::reset();

@@ -1,0 +1,45 @@
+#include "platform/Screen.h"
+
+#include <cstdio>
+#include <mutex>
+#include <optional>
+
+#include "platform/Foundation.h"
+#include "platform/Settings.h"
+
+namespace platform {
+
+namespace {
+std::mutex gMutex;
+std::optional<ScreenProfile> gProfile;
+}  // namespace
+
+std::string ScreenProfile::name() const {
+    return numberText(width) + "x" + numberText(height) + "@" + numberText(scale);
+}
+
+ScreenProfile ScreenProfile::parse(const std::string& text) {
+    double w = 0, h = 0, s = 0;
+    char tail = 0;
+    if (std::sscanf(text.c_str(), "%lfx%lf@%lf%c", &w, &h, &s, &tail) == 3 && w > 0 && h > 0 && s > 0)
+        return {w, h, s};
+    return {};
+}
+
+ScreenProfile Screen::main() {
+    std::lock_guard lock(gMutex);
+    if (!gProfile) gProfile = ScreenProfile::parse(Settings::screenProfile());
+    return *gProfile;
+}
+
+void Screen::setProfile(const ScreenProfile& profile) {
+    std::lock_guard lock(gMutex);
+    gProfile = profile;
+}
+
+void Screen::reset() {
+    std::lock_guard lock(gMutex);
+    gProfile.reset();
+}
+
+}  // namespace platform
