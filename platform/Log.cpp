@@ -7,9 +7,16 @@
 namespace platform {
 
 namespace {
+struct LongestFirst {
+    bool operator()(const std::string& a, const std::string& b) const {
+        return a.size() != b.size() ? a.size() > b.size() : a < b;
+    }
+};
+
 struct State {
     std::mutex m;
-    std::set<std::string> secrets;
+    // Longest first, so that a secret that begins another never leaves the other's tail behind.
+    std::set<std::string, LongestFirst> secrets;
     std::function<void(const std::string&)> sink;
 };
 State& state() {

@@ -78,7 +78,7 @@ std::string Settings::apiBaseUrl() {
     if (url.empty() || url.back() != '/') url += '/';
     return url;
 }
-std::string Settings::imageBaseUrl() { return string("image_base_url", "http://127.0.0.1:8080/images/"); }
+std::string Settings::imageBaseUrl() { return string("image_base_url", "http://127.0.0.1:8080"); }
 std::string Settings::dayStampDigits() { return string("day_stamp_digits", "000"); }
 std::string Settings::databaseKey() { return string("database_key"); }
 std::string Settings::timeZone() { return string("time_zone", "Asia/Shanghai"); }

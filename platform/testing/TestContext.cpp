@@ -4,14 +4,39 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/AlertView.h"
+#include "platform/Application.h"
 #include "platform/Bundle.h"
+#include "platform/Geocoder.h"
+#include "platform/Keyboard.h"
+#include "platform/LocationManager.h"
 #include "platform/MainQueue.h"
 #include "platform/NotificationCenter.h"
+#include "platform/RemoteImageLoader.h"
 #include "platform/Screen.h"
 #include "platform/Settings.h"
+#include "platform/TextInput.h"
 #include "platform/UserDefaults.h"
 
 namespace platform::testing {
+
+namespace {
+// Every process-wide piece of the platform, back to how a fresh process finds it.
+void resetPlatform() {
+    Application::reset();
+    AlertView::resetForTests();
+    TextInput::resetForTests();
+    Keyboard::reset();
+    RemoteImageLoader::setShared(nullptr);
+    LocationManager::resetForTests();
+    Geocoder::resetForTests();
+    MainQueue::reset();
+    NotificationCenter::reset();
+    UserDefaults::reset();
+    Settings::reset();
+    Screen::reset();
+}
+}  // namespace
 
 TestContext::TestContext(double clockStart) {
     std::string pattern = (std::filesystem::temp_directory_path() / "pavo-test-XXXXXX").string();
@@ -19,20 +44,13 @@ TestContext::TestContext(double clockStart) {
     buf.push_back('\0');
     if (char* made = mkdtemp(buf.data())) dataFolder_ = made;
     Paths::setDataFolder(dataFolder_);
-    Settings::reset();
-    Screen::reset();
-    UserDefaults::reset();
-    NotificationCenter::reset();
-    MainQueue::reset();
+    resetPlatform();
     MainQueue::adoptCurrentThread();
     Clock::useManual(clockStart);
 }
 
 TestContext::~TestContext() {
-    MainQueue::reset();
-    NotificationCenter::reset();
-    UserDefaults::reset();
-    Settings::reset();
+    resetPlatform();
     std::error_code ec;
     if (!dataFolder_.empty()) std::filesystem::remove_all(dataFolder_, ec);
     Paths::setDataFolder("");

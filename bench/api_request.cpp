@@ -1,0 +1,219 @@
+// A signed GET through BaseAPIRequest, timed from the call to its completion on
+// the main queue, against a bare libcurl GET of the same URL with the same
+// headers to the same local server; then both with 8 requests in flight.
+// Prints the ratio of the single-request times at the end.
+
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "devserver/DevServer.h"
+#include "kit/StringExtension.h"
+#include "platform/Bundle.h"
+#include "platform/MainQueue.h"
+#include "platform/Settings.h"
+#include "platform/testing/TestContext.h"
+#include "services/api/BaseAPIRequest.h"
+#include "services/api/CurlTransport.h"
+#include "services/api/HttpTransport.h"
+#include "services/api/ScriptedTransport.h"
+#include "services/records/PVADatabaseManager.h"
+#include "services/records/UserInfo.h"
+
+namespace {
+
+const std::string kPath = "v1/user/getUserCoins";
+constexpr int kInFlight = 8;
+constexpr int kBatch = 64;
+
+size_t discard(char*, size_t size, size_t count, void*) { return size * count; }
+
+// One run: the local server, the demo user logged in over the real client, and
+// the exact request (URL and headers) that the client sends, for the bare GET.
+struct Fixture {
+    platform::testing::TestContext context;
+    std::unique_ptr<devserver::DevServer> server;
+    std::shared_ptr<CurlTransport> transport = std::make_shared<CurlTransport>();
+    APIParameters parameters = {{"uid", "10001"}};
+    HttpRequest request;
+
+    Fixture() {
+        PVADatabaseManager::resetForTests();
+        devserver::DevServer::Options options;
+        options.dataFile = platform::Bundle::resourcesPath() + "/devserver-data.json";
+        options.dayStampDigits = platform::Settings::dayStampDigits();
+        options.timeZone = platform::Settings::timeZone();
+        options.clock = [] { return platform::Clock::now(); };
+        server = std::make_unique<devserver::DevServer>(options);
+        server->start();
+        platform::Settings::overrideValue("api_base_url", server->baseUrl());
+        HttpTransport::setShared(transport);
+        logIn();
+        request = capturedRequest();
+    }
+    ~Fixture() {
+        HttpTransport::setShared(nullptr);
+        transport.reset();
+        server->stop();
+        PVADatabaseManager::resetForTests();
+    }
+
+    void logIn() {
+        bool done = false;
+        BaseAPIRequest::sharedInstance()->requestWithPath(
+            "v1/user/login", "GET", {{"userName", "13800138000"}, {"password", MD5("123456").substr(4, 16)}},
+            [&done](bool, std::optional<platform::Json> reply, std::optional<platform::Error>) {
+                if (reply)
+                    if (auto user = UserInfo::initByDictionary(*reply)) user->saveItem();
+                done = true;
+            });
+        platform::MainQueue::pumpUntil([&done] { return done; });
+    }
+
+    HttpRequest capturedRequest() {
+        auto scripted = std::make_shared<ScriptedTransport>();
+        HttpTransport::setShared(scripted);
+        BaseAPIRequest::sharedInstance()->requestWithPath(kPath, "GET", parameters, nullptr);
+        HttpRequest captured = scripted->pending().front();
+        HttpTransport::setShared(transport);
+        return captured;
+    }
+
+    // Starts one signed request whose completion counts into `finished`.
+    void start(int& finished, int& started, int total) {
+        ++started;
+        BaseAPIRequest::sharedInstance()->requestWithPath(
+            kPath, "GET", parameters,
+            [this, &finished, &started, total](bool success, std::optional<platform::Json>, std::optional<platform::Error>) {
+                if (!success) std::fprintf(stderr, "request failed\n");
+                ++finished;
+                if (started < total) start(finished, started, total);
+            });
+    }
+};
+
+Fixture& fixture() {
+    static Fixture f;
+    return f;
+}
+
+CURL* bareHandle(const HttpRequest& request, curl_slist** headers) {
+    CURL* easy = curl_easy_init();
+    for (const auto& [name, value] : request.headers)
+        *headers = curl_slist_append(*headers, (name + (value.empty() ? ";" : ": " + value)).c_str());
+    curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, *headers);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, discard);
+    return easy;
+}
+
+void BM_SignedRequest(benchmark::State& state) {
+    auto& f = fixture();
+    for (auto _ : state) {
+        int finished = 0, started = 0;
+        f.start(finished, started, 1);
+        platform::MainQueue::pumpUntil([&finished] { return finished == 1; });
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SignedRequest)->UseRealTime();
+
+void BM_BareCurlGet(benchmark::State& state) {
+    auto& f = fixture();
+    curl_slist* headers = nullptr;
+    CURL* easy = bareHandle(f.request, &headers);
+    for (auto _ : state) {
+        if (curl_easy_perform(easy) != CURLE_OK) state.SkipWithError("bare GET failed");
+    }
+    curl_easy_cleanup(easy);
+    curl_slist_free_all(headers);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_BareCurlGet)->UseRealTime();
+
+void BM_SignedRequest8InFlight(benchmark::State& state) {
+    auto& f = fixture();
+    for (auto _ : state) {
+        int finished = 0, started = 0;
+        for (int i = 0; i < kInFlight; ++i) f.start(finished, started, kBatch);
+        platform::MainQueue::pumpUntil([&finished] { return finished == kBatch; });
+    }
+    state.SetItemsProcessed(state.iterations() * kBatch);
+}
+BENCHMARK(BM_SignedRequest8InFlight)->UseRealTime();
+
+void BM_BareCurlGet8InFlight(benchmark::State& state) {
+    auto& f = fixture();
+    CURLM* multi = curl_multi_init();
+    std::vector<curl_slist*> headers(kInFlight, nullptr);
+    std::vector<CURL*> handles;
+    for (int i = 0; i < kInFlight; ++i) handles.push_back(bareHandle(f.request, &headers[i]));
+    for (auto _ : state) {
+        int started = 0, finished = 0;
+        for (CURL* h : handles) {
+            curl_multi_add_handle(multi, h);
+            ++started;
+        }
+        while (finished < kBatch) {
+            int running = 0;
+            curl_multi_perform(multi, &running);
+            int queued = 0;
+            while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
+                if (msg->msg != CURLMSG_DONE) continue;
+                CURL* h = msg->easy_handle;
+                curl_multi_remove_handle(multi, h);
+                ++finished;
+                if (started < kBatch) {
+                    curl_multi_add_handle(multi, h);
+                    ++started;
+                }
+            }
+            if (finished < kBatch) curl_multi_poll(multi, nullptr, 0, 100, nullptr);
+        }
+    }
+    for (size_t i = 0; i < handles.size(); ++i) {
+        curl_easy_cleanup(handles[i]);
+        curl_slist_free_all(headers[i]);
+    }
+    curl_multi_cleanup(multi);
+    state.SetItemsProcessed(state.iterations() * kBatch);
+}
+BENCHMARK(BM_BareCurlGet8InFlight)->UseRealTime();
+
+// Keeps each benchmark's time per request so the ratio can be printed at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const auto& run : runs)
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+                perRequest[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> perRequest;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    auto& t = reporter.perRequest;
+    if (t.count("BM_SignedRequest") && t.count("BM_BareCurlGet") && t["BM_BareCurlGet"] > 0)
+        std::printf("\nsigned request / bare GET: %.2fx (%.1f us vs %.1f us)\n",
+                    t["BM_SignedRequest"] / t["BM_BareCurlGet"], t["BM_SignedRequest"] * 1e6,
+                    t["BM_BareCurlGet"] * 1e6);
+    if (t.count("BM_SignedRequest8InFlight") && t["BM_SignedRequest8InFlight"] > 0)
+        std::printf("signed requests with %d in flight: %.0f requests/s\n", kInFlight,
+                    kBatch / t["BM_SignedRequest8InFlight"]);
+    if (t.count("BM_BareCurlGet8InFlight") && t["BM_BareCurlGet8InFlight"] > 0)
+        std::printf("bare GETs with %d in flight: %.0f requests/s\n", kInFlight, kBatch / t["BM_BareCurlGet8InFlight"]);
+    benchmark::Shutdown();
+    return 0;
+}

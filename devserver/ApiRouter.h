@@ -1,0 +1,58 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "devserver/DemoData.h"
+#include "devserver/TokenStore.h"
+
+namespace devserver {
+
+// What the server keeps between requests.
+struct ServerState {
+    DemoData data;
+    TokenStore tokens;
+};
+
+// A signed request that reached an endpoint. `userId` is set when the endpoint
+// needs a login and the token names a user.
+struct ApiRequest {
+    std::string path;
+    std::multimap<std::string, std::string> params;
+    std::string token;
+    std::optional<std::string> userId;
+
+    std::optional<std::string> param(const std::string& key) const;
+};
+
+// An HTTP status with a JSON body.
+struct ApiReply {
+    int status = 200;
+    nlohmann::json body;
+
+    // The app's reply envelope: "StatusCode", "Message" and "Result".
+    static ApiReply envelope(int statusCode, const std::string& message, nlohmann::json result = nullptr,
+                             int httpStatus = 200);
+};
+
+// The API's endpoints by path (no leading "/").
+class ApiRouter {
+public:
+    using Handler = std::function<ApiReply(const ApiRequest&, ServerState&)>;
+    struct Route {
+        bool needsLogin = false;
+        Handler handler;
+    };
+
+    void add(const std::string& path, bool needsLogin, Handler handler);
+    const Route* find(const std::string& path) const;
+
+private:
+    std::map<std::string, Route> routes_;
+};
+
+}  // namespace devserver

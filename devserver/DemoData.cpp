@@ -1,0 +1,60 @@
+#include "devserver/DemoData.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace devserver {
+
+namespace {
+
+std::string text(const nlohmann::json& value) {
+    if (value.is_string()) return value.get<std::string>();
+    if (value.is_number_integer()) return std::to_string(value.get<int64_t>());
+    if (value.is_number_unsigned()) return std::to_string(value.get<uint64_t>());
+    if (value.is_number()) return value.dump();
+    return {};
+}
+
+}  // namespace
+
+bool DemoData::load(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::stringstream buf;
+    buf << in.rdbuf();
+    auto parsed = nlohmann::json::parse(buf.str(), nullptr, /*allow_exceptions=*/false);
+    if (parsed.is_discarded() || !parsed.is_object()) return false;
+    replace(std::move(parsed));
+    return true;
+}
+
+void DemoData::replace(nlohmann::json data) {
+    std::lock_guard lock(m_);
+    data_ = data.is_object() ? std::move(data) : nlohmann::json::object();
+}
+
+std::string DemoData::idText(const nlohmann::json& user) {
+    if (!user.is_object()) return {};
+    auto it = user.find("Id");
+    return it == user.end() ? std::string() : text(*it);
+}
+
+std::optional<nlohmann::json> DemoData::findUser(const std::string& key, const std::string& value) const {
+    std::lock_guard lock(m_);
+    auto users = data_.find("users");
+    if (users == data_.end() || !users->is_array()) return std::nullopt;
+    for (const auto& user : *users) {
+        if (!user.is_object()) continue;
+        auto field = user.find(key);
+        if (field != user.end() && text(*field) == value) return user;
+    }
+    return std::nullopt;
+}
+
+std::optional<nlohmann::json> DemoData::userByPhone(const std::string& phone) const {
+    return findUser("Phone", phone);
+}
+
+std::optional<nlohmann::json> DemoData::userById(const std::string& id) const { return findUser("Id", id); }
+
+}  // namespace devserver

@@ -1,0 +1,86 @@
+#include "devserver/ReplyScript.h"
+
+#include <chrono>
+
+namespace devserver {
+
+void ReplyScript::push(const std::string& path, ScriptedReply reply) {
+    std::lock_guard lock(m_);
+    queued_[path].push_back(std::move(reply));
+}
+
+std::optional<ScriptedReply> ReplyScript::take(const std::string& path) {
+    std::lock_guard lock(m_);
+    auto it = queued_.find(path);
+    if (it == queued_.end() || it->second.empty()) return std::nullopt;
+    ScriptedReply reply = std::move(it->second.front());
+    it->second.pop_front();
+    return reply;
+}
+
+bool ReplyScript::wait(const std::string& path, const ScriptedReply& reply) {
+    std::unique_lock lock(m_);
+    if (reply.delay > 0) {
+        auto until = std::chrono::steady_clock::now() +
+                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                         std::chrono::duration<double>(reply.delay));
+        cv_.wait_until(lock, until, [this] { return stopping_; });
+    }
+    if (reply.held && !stopping_) {
+        uint64_t generation = releases_[path];
+        uint64_t allGeneration = releaseAllGeneration_;
+        ++held_[path];
+        cv_.wait(lock, [&] {
+            return stopping_ || releases_[path] != generation || releaseAllGeneration_ != allGeneration;
+        });
+        --held_[path];
+    }
+    return !stopping_;
+}
+
+void ReplyScript::release(const std::string& path) {
+    {
+        std::lock_guard lock(m_);
+        ++releases_[path];
+    }
+    cv_.notify_all();
+}
+
+void ReplyScript::releaseAll() {
+    {
+        std::lock_guard lock(m_);
+        ++releaseAllGeneration_;
+    }
+    cv_.notify_all();
+}
+
+size_t ReplyScript::heldCount(const std::string& path) const {
+    std::lock_guard lock(m_);
+    auto it = held_.find(path);
+    return it == held_.end() ? 0 : it->second;
+}
+
+size_t ReplyScript::pendingCount(const std::string& path) const {
+    std::lock_guard lock(m_);
+    auto it = queued_.find(path);
+    return it == queued_.end() ? 0 : it->second.size();
+}
+
+void ReplyScript::clear() {
+    {
+        std::lock_guard lock(m_);
+        queued_.clear();
+        ++releaseAllGeneration_;
+    }
+    cv_.notify_all();
+}
+
+void ReplyScript::shutdown() {
+    {
+        std::lock_guard lock(m_);
+        stopping_ = true;
+    }
+    cv_.notify_all();
+}
+
+}  // namespace devserver

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace devserver {
+
+// One reply that a test (or the control endpoint) puts ahead of a path's normal
+// handling. The request is answered with exactly this, unchecked.
+struct ScriptedReply {
+    int status = 200;
+    std::string body;
+    std::string contentType = "application/json; charset=utf-8";
+    double delay = 0;             // real seconds before answering
+    bool held = false;            // waits until released
+    bool dropConnection = false;  // status line and headers, then the connection closes
+    std::optional<size_t> closeAfter;  // body bytes sent before the connection closes
+
+    static ScriptedReply with(int status, std::string body) {
+        ScriptedReply reply;
+        reply.status = status;
+        reply.body = std::move(body);
+        return reply;
+    }
+};
+
+// The next replies per path, served in order, thread-safe. Held replies wait
+// until a release for their path (or the server stopping).
+class ReplyScript {
+public:
+    void push(const std::string& path, ScriptedReply reply);
+    std::optional<ScriptedReply> take(const std::string& path);
+    // Blocks a server thread as `reply` asks (delay, hold); false when the server
+    // is stopping and the request should be dropped.
+    bool wait(const std::string& path, const ScriptedReply& reply);
+    // Lets every reply held on `path` (or on any path) go.
+    void release(const std::string& path);
+    void releaseAll();
+    size_t heldCount(const std::string& path) const;
+    size_t pendingCount(const std::string& path) const;
+    // Drops what is queued and lets everything held go.
+    void clear();
+    void shutdown();
+
+private:
+    mutable std::mutex m_;
+    std::condition_variable cv_;
+    std::map<std::string, std::deque<ScriptedReply>> queued_;
+    std::map<std::string, size_t> held_;
+    std::map<std::string, uint64_t> releases_;  // release generation per path
+    uint64_t releaseAllGeneration_ = 0;
+    bool stopping_ = false;
+};
+
+}  // namespace devserver

@@ -1,0 +1,17 @@
+#pragma once
+
+// The image helpers under the names the image-view side uses. They give the
+// same results as those of ImageExtension.h (rescaleImageToSize and
+// cropImageToRect serve both), except that saving writes JPEG at quality 0.0,
+// the strongest compression.
+
+#include <string>
+
+#include "kit/ImageExtension.h"
+
+platform::Size calculateNewSizeForCroppingBox(platform::Size box, const std::shared_ptr<platform::Image>& image);
+std::shared_ptr<platform::Image> cropCenterAndScaleImageToSize(platform::Size box,
+                                                               const std::shared_ptr<platform::Image>& image);
+std::shared_ptr<platform::Image> scaleSmallImage(platform::Size box, const std::shared_ptr<platform::Image>& image);
+bool saveImageToFile(const std::shared_ptr<platform::Image>& image, const std::string& path);
+std::string imageURLName(const std::string& url);

@@ -1,0 +1,3 @@
+#include "kit/PBBaseModel.h"
+
+PBBaseModel::~PBBaseModel() = default;

@@ -1,0 +1,3 @@
+#include "kit/PBBaseView.h"
+
+PBBaseView::~PBBaseView() = default;

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// Reads PNG (through Cairo) and JPEG (through libjpeg) into Cairo's ARGB32
+// layout. Nothing here throws or aborts on damaged input.
+class ImageCodec {
+public:
+    enum class Kind { PNG, JPEG };
+    struct Header {
+        Kind kind;
+        int width;
+        int height;
+    };
+
+    // Images larger than this many pixels are refused (a tiny file can claim a huge size).
+    static constexpr int64_t kMaxPixels = 64ll * 1024 * 1024;
+
+    // The kind and pixel size from the file header alone; nullopt for other
+    // data, a damaged header, a zero or refused size.
+    static std::optional<Header> readHeader(std::string_view bytes);
+    // Decodes the whole image; false on any fault, leaving `pixels` empty.
+    static bool decode(std::string_view bytes, int& width, int& height, std::vector<uint32_t>& pixels);
+};
+
+}  // namespace platform

@@ -1,0 +1,22 @@
+#include "platform/RemoteImageLoader.h"
+
+#include <mutex>
+
+namespace platform {
+
+namespace {
+std::mutex gMutex;
+std::shared_ptr<RemoteImageLoader> gShared;
+}  // namespace
+
+std::shared_ptr<RemoteImageLoader> RemoteImageLoader::shared() {
+    std::lock_guard lock(gMutex);
+    return gShared;
+}
+
+void RemoteImageLoader::setShared(std::shared_ptr<RemoteImageLoader> loader) {
+    std::lock_guard lock(gMutex);
+    gShared = std::move(loader);
+}
+
+}  // namespace platform

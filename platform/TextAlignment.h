@@ -1,0 +1,7 @@
+#pragma once
+
+namespace platform {
+
+enum class TextAlignment { Left, Center, Right, Justified, Natural };
+
+}  // namespace platform

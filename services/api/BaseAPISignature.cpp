@@ -1,0 +1,60 @@
+#include "services/api/BaseAPISignature.h"
+
+#include <openssl/rand.h>
+#include <unicode/gregocal.h>
+#include <unicode/timezone.h>
+
+#include <array>
+#include <memory>
+#include <random>
+
+#include <fmt/format.h>
+
+#include "kit/StringExtension.h"
+#include "platform/MainQueue.h"
+#include "platform/Settings.h"
+#include "services/records/UserInfo.h"
+
+namespace {
+
+char lowered(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+std::string BaseAPISignature::generateSignedString(const APIParameters& parameters) {
+    std::string uuid = generateUUIDString();
+    std::string values;
+    for (const auto& [key, value] : parameters) values += value;  // the map keeps keys in ascending order
+    std::string token = UserInfo::userAuthByLogin();
+    std::string digest = SHA1(generateTimestampString() + values + "#" + token + "#" + uuid);
+    for (char& c : digest) c = lowered(c);
+    return digest + "@" + uuid;
+}
+
+std::string BaseAPISignature::generateUUIDString() {
+    std::array<unsigned char, 16> bytes{};
+    if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
+        std::random_device rd;
+        for (auto& b : bytes) b = static_cast<unsigned char>(rd());
+    }
+    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);  // version 4
+    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);  // RFC 4122 variant
+    std::string out;
+    for (unsigned char b : bytes) out += fmt::format("{:02X}", b);
+    return out;
+}
+
+std::string BaseAPISignature::generateTimestampString() {
+    std::string digits = platform::Settings::dayStampDigits();
+    auto fixed = [&digits](size_t i) { return i < digits.size() ? digits[i] : '0'; };
+    std::unique_ptr<icu::TimeZone> zone(
+        icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(platform::Settings::timeZone())));
+    UErrorCode status = U_ZERO_ERROR;
+    icu::GregorianCalendar calendar(zone.release(), status);
+    calendar.setTime(platform::Clock::now() * 1000.0, status);
+    int year = calendar.get(UCAL_YEAR, status);
+    int month = calendar.get(UCAL_MONTH, status) + 1;
+    int day = calendar.get(UCAL_DATE, status);
+    if (U_FAILURE(status)) year = month = day = 0;
+    return fmt::format("{:02}{}{:02}{}{:02}{}", year % 100, fixed(0), month, fixed(1), day, fixed(2));
+}

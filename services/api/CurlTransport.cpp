@@ -1,0 +1,206 @@
+#include "services/api/CurlTransport.h"
+
+#include <curl/curl.h>
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/MainQueue.h"
+
+namespace {
+
+struct Transfer {
+    uint64_t id = 0;
+    CURL* easy = nullptr;
+    curl_slist* headers = nullptr;
+    std::string body;
+    HttpTransport::Handler handler;
+
+    ~Transfer() {
+        if (easy) curl_easy_cleanup(easy);
+        if (headers) curl_slist_free_all(headers);
+    }
+};
+
+struct Submission {
+    uint64_t id;
+    HttpRequest request;
+    HttpTransport::Handler handler;
+};
+
+size_t appendBody(char* data, size_t size, size_t count, void* userdata) {
+    static_cast<Transfer*>(userdata)->body.append(data, size * count);
+    return size * count;
+}
+
+// "Name: value"; curl drops a header written with an empty value unless it is
+// written "Name;". Line breaks would end the header early, so they never pass.
+std::string headerLine(const std::string& name, const std::string& value) {
+    std::string line = name + (value.empty() ? ";" : ": " + value);
+    std::erase_if(line, [](char c) { return c == '\r' || c == '\n'; });
+    return line;
+}
+
+void post(HttpTransport::Handler handler, HttpResponse response) {
+    if (!handler) return;
+    platform::MainQueue::async(
+        [handler = std::move(handler), response = std::move(response)]() mutable { handler(std::move(response)); });
+}
+
+}  // namespace
+
+struct CurlTransport::Worker {
+    std::mutex m;
+    std::deque<Submission> submitted;
+    std::vector<uint64_t> cancelled;
+    bool stopping = false;
+    uint64_t nextId = 1;
+    CURLM* multi = nullptr;
+    std::thread thread;
+    std::map<uint64_t, std::unique_ptr<Transfer>> active;  // worker thread only
+
+    Worker() {
+        static std::once_flag once;
+        std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+        multi = curl_multi_init();
+        thread = std::thread([this] { run(); });
+    }
+
+    ~Worker() {
+        {
+            std::lock_guard lock(m);
+            stopping = true;
+        }
+        curl_multi_wakeup(multi);
+        thread.join();
+        for (auto& [id, transfer] : active) curl_multi_remove_handle(multi, transfer->easy);
+        active.clear();
+        curl_multi_cleanup(multi);
+    }
+
+    uint64_t submit(HttpRequest request, Handler handler) {
+        uint64_t id;
+        {
+            std::lock_guard lock(m);
+            id = nextId++;
+            submitted.push_back({id, std::move(request), std::move(handler)});
+        }
+        curl_multi_wakeup(multi);
+        return id;
+    }
+
+    void cancel(uint64_t id) {
+        {
+            std::lock_guard lock(m);
+            cancelled.push_back(id);
+        }
+        curl_multi_wakeup(multi);
+    }
+
+    void begin(Submission submission) {
+        auto transfer = std::make_unique<Transfer>();
+        transfer->id = submission.id;
+        transfer->handler = std::move(submission.handler);
+        CURL* easy = curl_easy_init();
+        transfer->easy = easy;
+        const HttpRequest& request = submission.request;
+        for (const auto& [name, value] : request.headers)
+            transfer->headers = curl_slist_append(transfer->headers, headerLine(name, value).c_str());
+        curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+        if (request.method == "GET") curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        else curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headers);
+        if (request.timeout > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout * 1000));
+        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, appendBody);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
+        curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer.get());
+        if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
+            post(std::move(transfer->handler), HttpResponse{});
+            return;
+        }
+        active[transfer->id] = std::move(transfer);
+    }
+
+    void stop(uint64_t id) {
+        auto it = active.find(id);
+        if (it == active.end()) return;  // finished already: its result stands
+        curl_multi_remove_handle(multi, it->second->easy);
+        HttpResponse response;
+        response.outcome = HttpResponse::Outcome::Cancelled;
+        post(std::move(it->second->handler), std::move(response));
+        active.erase(it);
+    }
+
+    void finish(CURL* easy, CURLcode code) {
+        Transfer* transfer = nullptr;
+        curl_easy_getinfo(easy, CURLINFO_PRIVATE, &transfer);
+        if (!transfer) return;
+        HttpResponse response;
+        long status = 0;
+        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+        if (code == CURLE_OK && status > 0) {
+            response.outcome = HttpResponse::Outcome::Received;
+            response.status = status;
+            response.body = std::move(transfer->body);
+        } else if (code == CURLE_OPERATION_TIMEDOUT) {
+            response.outcome = HttpResponse::Outcome::TimedOut;
+        }
+        curl_multi_remove_handle(multi, easy);
+        post(std::move(transfer->handler), std::move(response));
+        active.erase(transfer->id);
+    }
+
+    void run() {
+        for (;;) {
+            std::deque<Submission> toStart;
+            std::vector<uint64_t> toCancel;
+            {
+                std::lock_guard lock(m);
+                if (stopping) return;
+                toStart.swap(submitted);
+                toCancel.swap(cancelled);
+            }
+            for (auto& submission : toStart) begin(std::move(submission));
+            for (uint64_t id : toCancel) stop(id);
+            int running = 0;
+            curl_multi_perform(multi, &running);
+            int queued = 0;
+            while (CURLMsg* msg = curl_multi_info_read(multi, &queued))
+                if (msg->msg == CURLMSG_DONE) finish(msg->easy_handle, msg->data.result);
+            curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        }
+    }
+};
+
+namespace {
+
+class CurlOperation : public HttpOperation {
+public:
+    CurlOperation(std::weak_ptr<CurlTransport::Worker> worker, uint64_t id) : worker_(std::move(worker)), id_(id) {}
+    void cancel() override {
+        if (auto worker = worker_.lock()) worker->cancel(id_);
+    }
+
+private:
+    std::weak_ptr<CurlTransport::Worker> worker_;
+    uint64_t id_;
+};
+
+}  // namespace
+
+CurlTransport::CurlTransport() : worker_(std::make_shared<Worker>()) {}
+
+CurlTransport::~CurlTransport() = default;
+
+std::shared_ptr<HttpOperation> CurlTransport::start(HttpRequest request, Handler handler) {
+    uint64_t id = worker_->submit(std::move(request), std::move(handler));
+    return std::make_shared<CurlOperation>(worker_, id);
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <memory>
+
+#include "services/api/HttpTransport.h"
+
+// The transport over libcurl: one worker thread drives every transfer through
+// a curl multi handle; results are posted to the main queue. Peer and host are
+// verified for https. Destroying the transport stops its worker; transfers
+// still under way are dropped without running their handlers.
+class CurlTransport : public HttpTransport {
+public:
+    CurlTransport();
+    ~CurlTransport() override;
+    CurlTransport(const CurlTransport&) = delete;
+    CurlTransport& operator=(const CurlTransport&) = delete;
+
+    std::shared_ptr<HttpOperation> start(HttpRequest request, Handler handler) override;
+
+    struct Worker;
+
+private:
+    std::shared_ptr<Worker> worker_;
+};

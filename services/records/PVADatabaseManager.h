@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+struct sqlite3;
+
+// Owns the encrypted database file and its single open handle. The working copy
+// lives in the Documents folder and is seeded from the bundle on first use.
+// Every statement runs under one recursive lock; take it with PVADatabaseSession,
+// which releases only what it took.
+class PVADatabaseManager {
+public:
+    static constexpr const char* kFileName = "PVADatabase.db";
+
+    // Prepares the file, then takes the lock and answers the handle; nullptr (and
+    // no lock) when the file cannot be prepared or the database cannot be read.
+    static sqlite3* startDB();
+    // Releases one lock level taken by this thread's startDB; without one it does nothing.
+    static void endDB();
+
+    static std::string getDBPath();
+    // YES when the working copy exists or was just copied from the seed and marked.
+    static bool prepareDB();
+    // Sets the backup-exclusion mark; YES when the file is absent or the mark was set.
+    static bool addSkipBackupAttributeToItemAtURL(const std::string& path);
+
+    // Tests: close the handle and forget the manager, so the next statement opens
+    // the working copy of the current data folder afresh. No statement may be running.
+    static void resetForTests();
+
+    ~PVADatabaseManager();
+    PVADatabaseManager(const PVADatabaseManager&) = delete;
+    PVADatabaseManager& operator=(const PVADatabaseManager&) = delete;
+
+private:
+    PVADatabaseManager();
+    void initDataBase();
+    static PVADatabaseManager* shared();
+
+    std::recursive_mutex mLock;
+    sqlite3* mDB = nullptr;
+};

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "devserver/DevServer.h"
+#include "platform/Bundle.h"
+#include "platform/Foundation.h"
+#include "platform/MainQueue.h"
+#include "platform/Settings.h"
+#include "platform/testing/TestContext.h"
+#include "services/api/BaseAPIRequest.h"
+#include "services/api/CurlTransport.h"
+#include "services/api/HttpTransport.h"
+#include "services/records/PVADatabaseManager.h"
+#include "services/records/UserInfo.h"
+
+// What a request's completion was given, and where it ran.
+struct Completion {
+    bool called = false;
+    int calls = 0;
+    bool success = false;
+    std::optional<platform::Json> reply;
+    std::optional<platform::Error> error;
+    bool onMainThread = false;
+};
+
+inline std::shared_ptr<Completion> sendRequest(const std::string& path, const APIParameters& parameters = {}) {
+    auto done = std::make_shared<Completion>();
+    BaseAPIRequest::sharedInstance()->requestWithPath(
+        path, "GET", parameters, [done](bool success, std::optional<platform::Json> reply, std::optional<platform::Error> error) {
+            done->called = true;
+            ++done->calls;
+            done->success = success;
+            done->reply = std::move(reply);
+            done->error = std::move(error);
+            done->onMainThread = platform::MainQueue::isMainThread();
+        });
+    return done;
+}
+
+inline bool awaitCompletion(const std::shared_ptr<Completion>& done) {
+    return platform::MainQueue::pumpUntil([&] { return done->called; });
+}
+
+// Stores a login the way the login screen does, so headers and signature carry its token.
+inline void storeLogin(const std::string& userId, const std::string& token) {
+    platform::Json reply = {{"StatusCode", 1}, {"Result", {{"Id", userId}, {"LoginToken", token}}}};
+    auto user = UserInfo::initByDictionary(reply);
+    ASSERT_TRUE(user);
+    ASSERT_TRUE(user->saveItem());
+}
+
+// A fresh platform, an empty database, the local API server on a free port and
+// a libcurl transport of the test's own, dropped (with anything in flight) at the end.
+class LocalServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PVADatabaseManager::resetForTests();
+        BaseAPIRequest::resetForTests();
+        devserver::DevServer::Options options;
+        options.dataFile = platform::Bundle::resourcesPath() + "/devserver-data.json";
+        options.dayStampDigits = platform::Settings::dayStampDigits();
+        options.timeZone = platform::Settings::timeZone();
+        options.clock = [] { return platform::Clock::now(); };
+        server = std::make_unique<devserver::DevServer>(options);
+        ASSERT_TRUE(server->start());
+        platform::Settings::overrideValue("api_base_url", server->baseUrl());
+        transport = std::make_shared<CurlTransport>();
+        HttpTransport::setShared(transport);
+    }
+
+    void TearDown() override {
+        HttpTransport::setShared(nullptr);
+        transport.reset();
+        server->stop();
+        BaseAPIRequest::resetForTests();
+        PVADatabaseManager::resetForTests();
+    }
+
+    platform::testing::TestContext context;
+    std::unique_ptr<devserver::DevServer> server;
+    std::shared_ptr<CurlTransport> transport;
+};

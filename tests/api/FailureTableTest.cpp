@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include "ApiTestSupport.h"
+
+namespace {
+
+using platform::Error;
+using platform::Json;
+
+const std::string kPath = "v1/test/reply";
+const Error kUnreadable{"NSCocoaErrorDomain", 3840, "未能读取数据，因为它的格式不正确。"};
+
+Error urlError(int64_t code, std::optional<std::string> text) { return Error{"NSURLErrorDomain", code, std::move(text)}; }
+
+// One scripted reply and what the completion must get. `reply` is checked only
+// when the case expects one.
+struct ReplyCase {
+    std::string name;
+    int status;
+    std::string body;
+    bool success;
+    std::optional<Json> reply;
+    std::optional<Error> error;
+};
+
+class FailureTableTest : public LocalServerTest {
+protected:
+    void expectCase(const ReplyCase& c) {
+        devserver::ScriptedReply scripted;
+        scripted.status = c.status;
+        scripted.body = c.body;
+        server->script().push(kPath, scripted);
+        auto done = sendRequest(kPath);
+        ASSERT_TRUE(awaitCompletion(done)) << c.name;
+        EXPECT_EQ(done->success, c.success) << c.name;
+        EXPECT_EQ(done->reply, c.reply) << c.name;
+        EXPECT_EQ(done->error, c.error) << c.name;
+        EXPECT_TRUE(done->onMainThread) << c.name;
+    }
+};
+
+TEST_F(FailureTableTest, EnvelopeOfA2xxReply) {
+    const Json ok = {{"StatusCode", 1}, {"Message", "好"}, {"Result", {{"a", 1}}}};
+    const std::vector<ReplyCase> cases = {
+        {"code 1", 200, ok.dump(), true, ok, std::nullopt},
+        {"code text 1", 200, R"({"StatusCode":"1"})", true, Json::parse(R"({"StatusCode":"1"})"), std::nullopt},
+        {"code 1.9", 200, R"({"StatusCode":1.9})", true, Json::parse(R"({"StatusCode":1.9})"), std::nullopt},
+        {"code true", 200, R"({"StatusCode":true})", true, Json::parse(R"({"StatusCode":true})"), std::nullopt},
+        {"code 0", 200, R"({"StatusCode":0,"Message":"不行"})", false, Json::parse(R"({"StatusCode":0,"Message":"不行"})"), std::nullopt},
+        {"code 2", 201, R"({"StatusCode":2})", false, Json::parse(R"({"StatusCode":2})"), std::nullopt},
+        {"code absent", 200, R"({"Message":"x"})", false, Json::parse(R"({"Message":"x"})"), std::nullopt},
+        {"code null", 200, R"({"StatusCode":null})", false, Json::parse(R"({"StatusCode":null})"), std::nullopt},
+        {"code abc", 200, R"({"StatusCode":"abc"})", false, Json::parse(R"({"StatusCode":"abc"})"), std::nullopt},
+        {"any 2xx", 299, ok.dump(), true, ok, std::nullopt},
+        {"html", 200, "<html>oops</html>", false, std::nullopt, kUnreadable},
+        {"empty", 200, "", false, std::nullopt, kUnreadable},
+    };
+    for (const auto& c : cases) expectCase(c);
+}
+
+TEST_F(FailureTableTest, HttpStatusRows) {
+    const std::string withMessage = R"({"StatusCode":0,"Message":"维护到十点"})";
+    const std::string emptyMessage = R"({"StatusCode":0,"Message":""})";
+    const std::vector<ReplyCase> cases = {
+        {"301 message", 301, withMessage, false, std::nullopt, urlError(319, "维护到十点")},
+        {"302 empty", 302, "", false, std::nullopt, urlError(319, "系统维护中")},
+        {"399 html", 399, "<p>moved</p>", false, std::nullopt, urlError(319, "系统维护中")},
+        {"400", 400, withMessage, false, std::nullopt, urlError(400, "请求出错")},
+        {"401", 401, withMessage, false, std::nullopt, urlError(401, "授权过期")},
+        {"403", 403, "", false, std::nullopt, urlError(403, "禁止访问")},
+        {"404 message ignored", 404, withMessage, false, std::nullopt, urlError(404, "服务繁忙")},
+        {"410", 410, "", false, std::nullopt, urlError(410, "系统出错")},
+        {"429", 429, "", false, std::nullopt, urlError(429, "请求过多，系统繁忙")},
+        {"500 message", 500, withMessage, false, std::nullopt, urlError(555, "维护到十点")},
+        {"503 empty message", 503, emptyMessage, false, std::nullopt, urlError(555, "服务器错误")},
+        {"502 html", 502, "<html>bad gateway</html>", false, std::nullopt, urlError(555, "服务器错误")},
+        {"599 no body", 599, "", false, std::nullopt, urlError(555, "服务器错误")},
+        {"405 json message", 405, withMessage, false, std::nullopt, urlError(443, "维护到十点")},
+        {"405 json no message", 405, R"({"StatusCode":0})", false, std::nullopt, urlError(443, std::nullopt)},
+        {"405 html", 405, "<html>no</html>", false, std::nullopt, urlError(886, "任务超时")},
+        {"418 json array", 418, "[1,2]", false, std::nullopt, urlError(443, std::nullopt)},
+        {"402 empty body", 402, "", false, std::nullopt, std::nullopt},
+        {"600 json object", 600, "{}", false, std::nullopt, urlError(443, std::nullopt)},
+    };
+    for (const auto& c : cases) expectCase(c);
+}
+
+TEST_F(FailureTableTest, TimeOutGivesMinus1001) {
+    platform::Settings::overrideValue("http_timeout", "0.3");
+    devserver::ScriptedReply held;
+    held.held = true;
+    server->script().push(kPath, held);
+    auto done = sendRequest(kPath);
+    ASSERT_TRUE(awaitCompletion(done));
+    EXPECT_FALSE(done->success);
+    EXPECT_FALSE(done->reply);
+    EXPECT_EQ(done->error, (Error{"请求超时", -1001, "请求超时"}));
+}
+
+TEST_F(FailureTableTest, NoConnectionAndDroppedConnectionGiveNothing) {
+    devserver::ScriptedReply dropped;
+    dropped.dropConnection = true;
+    server->script().push(kPath, dropped);
+    auto cut = sendRequest(kPath);
+    ASSERT_TRUE(awaitCompletion(cut));
+
+    server->stop();
+    auto refused = sendRequest(kPath);
+    ASSERT_TRUE(awaitCompletion(refused));
+
+    for (const auto& done : {cut, refused}) {
+        EXPECT_FALSE(done->success);
+        EXPECT_FALSE(done->reply);
+        EXPECT_FALSE(done->error);
+    }
+}
+
+}  // namespace

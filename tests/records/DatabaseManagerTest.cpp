@@ -1,0 +1,205 @@
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "RecordsFixture.h"
+#include "platform/Log.h"
+#include "platform/Settings.h"
+#include "services/records/MessageInfo.h"
+#include "services/records/MessageManager.h"
+#include "services/records/SqlCipher.h"
+#include "services/records/UserInfo.h"
+#include "services/records/VersionManager.h"
+#include "services/records/WeiXinInfo.h"
+
+namespace fs = std::filesystem;
+using platform::Bundle;
+using platform::Paths;
+using platform::Settings;
+
+namespace {
+
+std::set<std::string> columnsOf(sqlite3* db, const std::string& table) {
+    std::set<std::string> names;
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, ("PRAGMA table_info(" + table + ")").c_str(), -1, &stmt, nullptr);
+    while (stmt && sqlite3_step(stmt) == SQLITE_ROW)
+        names.insert(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
+    sqlite3_finalize(stmt);
+    return names;
+}
+
+std::string firstText(sqlite3* db, const char* sql) {
+    sqlite3_stmt* stmt = nullptr;
+    std::string out;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+        if (auto* text = sqlite3_column_text(stmt, 0)) out = reinterpret_cast<const char*>(text);
+    sqlite3_finalize(stmt);
+    return out;
+}
+
+std::shared_ptr<UserInfo> loggedInUser(const std::string& id) {
+    auto user = std::make_shared<UserInfo>();
+    user->mUserId = id;
+    user->mUserAuth = "token-" + id;
+    user->mUserLogin = 1;
+    return user;
+}
+
+}  // namespace
+
+TEST_F(RecordsTest, SeedInTheBundleIsEncryptedUnderTheConfiguredKeyWithDefaultCipherSettings) {
+    const std::string seed = seedPath();
+    ASSERT_FALSE(seed.empty());
+    EXPECT_NE(readFile(seed).substr(0, 16), std::string("SQLite format 3\0", 16));
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(seed.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr), SQLITE_NOTADB);
+    sqlite3_close(db);
+
+    ASSERT_EQ(sqlite3_open_v2(seed.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    const std::string key = Settings::databaseKey();
+    ASSERT_EQ(sqlite3_key(db, key.data(), static_cast<int>(key.size())), SQLITE_OK);
+    EXPECT_EQ(
+        columnsOf(db, "tbl_userinfo"),
+        (std::set<std::string>{"user_id", "user_mobile", "user_password", "user_name", "user_face", "user_auth",
+                               "user_auto", "user_type", "user_grade", "user_age", "user_gender", "user_province",
+                               "user_city", "user_district", "user_street", "user_gold", "user_coin", "user_login"}));
+    EXPECT_EQ(columnsOf(db, "tbl_versioninfo"), (std::set<std::string>{"id", "version"}));
+    EXPECT_EQ(firstText(db, "PRAGMA kdf_iter"), "64000");
+    EXPECT_EQ(firstText(db, "PRAGMA cipher_page_size"), "1024");
+    EXPECT_EQ(firstText(db, "SELECT count(*) FROM tbl_userinfo"), "0");
+    sqlite3_close(db);
+}
+
+TEST_F(RecordsTest, FirstLaunchCopiesTheSeedWholeAndMarksItExcludedFromBackup) {
+    const std::string path = PVADatabaseManager::getDBPath();
+    EXPECT_EQ(path, Paths::documentsFolder() + "/PVADatabase.db");
+    ASSERT_FALSE(fs::exists(path));
+
+    EXPECT_EQ(UserInfo::userAuthByLogin(), "");
+    EXPECT_FALSE(UserInfo::isLoginByOnly());
+
+    ASSERT_TRUE(fs::exists(path));
+    EXPECT_TRUE(Paths::isExcludedFromBackup(path));
+    // Nothing but the working copy is left in the folder (no temporary copy).
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(Paths::documentsFolder())) files.push_back(entry.path().string());
+    EXPECT_EQ(files, std::vector<std::string>{path});
+}
+
+TEST_F(RecordsTest, SecondLaunchOpensTheWorkingCopyWithoutCopyingOrMarkingAgain) {
+    ASSERT_TRUE(loggedInUser("42")->saveItem());
+    const std::string path = PVADatabaseManager::getDBPath();
+    ASSERT_TRUE(Paths::setExcludedFromBackup(path, false));
+
+    relaunch();
+    EXPECT_EQ(UserInfo::userIdByLogin(), "42");
+    EXPECT_FALSE(Paths::isExcludedFromBackup(path));
+}
+
+TEST_F(RecordsTest, WithoutASeedEveryQueryAnswersNoRowAndTheNextStatementTriesTheCopyAgain) {
+    Settings::overrideValue("database_key", Settings::databaseKey());
+    const std::string bundle = Bundle::resourcesPath();
+    Bundle::setResourcesPathForTests(context.dataFolder() + "/empty-bundle");
+
+    EXPECT_EQ(PVADatabaseManager::startDB(), nullptr);
+    PVADatabaseManager::endDB();  // follows a start that took nothing: releases nothing
+    EXPECT_FALSE(UserInfo::isLoginByOnly());
+    EXPECT_EQ(UserInfo::userIdByLogin(), "");
+    EXPECT_FALSE(loggedInUser("7")->saveItem());
+    EXPECT_FALSE(fs::exists(PVADatabaseManager::getDBPath()));
+
+    Bundle::setResourcesPathForTests(bundle);
+    EXPECT_TRUE(loggedInUser("7")->saveItem());
+    EXPECT_EQ(UserInfo::userIdByLogin(), "7");
+}
+
+TEST_F(RecordsTest, AFailedSessionInsideAHeldOneReleasesNothingAndNoLockIsLeft) {
+    Settings::overrideValue("database_key", Settings::databaseKey());
+    const std::string bundle = Bundle::resourcesPath();
+    ASSERT_TRUE(loggedInUser("1")->saveItem());
+    {
+        PVADatabaseSession outer;
+        ASSERT_TRUE(outer);
+        // The working copy vanishes and the seed is gone: the inner session gets nothing.
+        fs::remove(PVADatabaseManager::getDBPath());
+        Bundle::setResourcesPathForTests(context.dataFolder() + "/empty-bundle");
+        {
+            PVADatabaseSession inner;
+            EXPECT_FALSE(inner);
+        }
+        Bundle::setResourcesPathForTests(bundle);
+    }
+    // Another thread can take the lock now: the outer session released exactly what it took.
+    bool ran = false;
+    std::thread([&] { ran = PVADatabaseSession().handle() != nullptr; }).join();
+    EXPECT_TRUE(ran);
+}
+
+struct UnusableFile {
+    const char* name;
+    // Writes the working copy; may change the key setting.
+    std::function<void(const std::string& path, const std::string& seed)> make;
+};
+
+void PrintTo(const UnusableFile& file, std::ostream* out) { *out << file.name; }
+
+class UnusableDatabaseTest : public RecordsTest, public ::testing::WithParamInterface<UnusableFile> {};
+
+TEST_P(UnusableDatabaseTest, BehavesAsIfNobodyWereLoggedInLogsOnceWithoutTheKeyAndLeavesTheFileAlone) {
+    const std::string path = PVADatabaseManager::getDBPath();
+    GetParam().make(path, readFile(seedPath()));
+    const std::string before = readFile(path);
+    std::vector<std::string> lines;
+    platform::Log::setSink([&](const std::string& line) { lines.push_back(line); });
+
+    EXPECT_FALSE(UserInfo::isLoginByOnly());
+    EXPECT_EQ(UserInfo::userIdByLogin(), "");
+    EXPECT_EQ(UserInfo::userAuthByLogin(), "");
+    EXPECT_EQ(UserInfo::userAutoByLogin(), 0);
+    EXPECT_FALSE(UserInfo::initById("1")->mUserId.has_value());
+    EXPECT_FALSE(loggedInUser("1")->saveItem());
+    EXPECT_FALSE(UserInfo::logoutByUserId("1"));
+    MessageInfo message;
+    message.mMsgId = "m1";
+    message.mTitle = "t";
+    EXPECT_FALSE(message.saveItem());
+    EXPECT_TRUE(MessageManager::fetchMessagesForRange({0, 20}).empty());
+    EXPECT_EQ(WeiXinInfo::openIdByBind(), "");
+    EXPECT_FALSE(VersionManager::sharedInstance()->updateVersion());
+    platform::Log::setSink(nullptr);
+
+    EXPECT_EQ(readFile(path), before);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("database"), std::string::npos);
+    EXPECT_EQ(lines[0].find("<redacted>"), std::string::npos);  // the key never went into the line
+    EXPECT_EQ(lines[0].find(Settings::databaseKey()), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, UnusableDatabaseTest,
+    ::testing::Values(
+        UnusableFile{"Garbage", [](const std::string& path,
+                                   const std::string&) { RecordsTest::writeFile(path, std::string(4096, '\x5a')); }},
+        UnusableFile{"Truncated", [](const std::string& path,
+                                     const std::string& seed) { RecordsTest::writeFile(path, seed.substr(0, 700)); }},
+        UnusableFile{"SeedUnderAnotherKey",
+                     [](const std::string& path, const std::string& seed) {
+                         RecordsTest::writeFile(path, seed);
+                         Settings::overrideValue("database_key", "some-other-database-key");
+                     }},
+        UnusableFile{"PlainSqlite",
+                     [](const std::string& path, const std::string&) {
+                         sqlite3* db = nullptr;
+                         sqlite3_open(path.c_str(), &db);
+                         sqlite3_exec(db,
+                                      "CREATE TABLE tbl_userinfo(user_id TEXT, user_login INTEGER);"
+                                      "INSERT INTO tbl_userinfo VALUES('9', 1);",
+                                      nullptr, nullptr, nullptr);
+                         sqlite3_close(db);
+                     }}),
+    [](const auto& info) { return std::string(info.param.name); });
