@@ -71,8 +71,9 @@ int runCheck() {
 
     Result login = signedLogin();
     std::printf("check: signed login of the demo user: %s\n",
-                login.success ? "succeeded" : (login.error && login.error->description ? login.error->description->c_str()
-                                                                                     : "failed"));
+                login.success
+                    ? "succeeded"
+                    : (login.error && login.error->description ? login.error->description->c_str() : "failed"));
     // The same request signed with day-stamp digits the server does not share must be refused.
     std::string digits = platform::Settings::dayStampDigits();
     platform::Settings::overrideValue("day_stamp_digits", digits == "000" ? "111" : "000");
@@ -96,10 +97,14 @@ int main(int argc, char** argv) {
     Options options;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        if (arg == "--port" && i + 1 < argc) options.port = std::atoi(argv[++i]);
-        else if (arg == "--control") options.control = true;
-        else if (arg == "--check") options.check = true;
-        else return usage();
+        if (arg == "--port" && i + 1 < argc)
+            options.port = std::atoi(argv[++i]);
+        else if (arg == "--control")
+            options.control = true;
+        else if (arg == "--check")
+            options.check = true;
+        else
+            return usage();
     }
     if (options.port < 0) options.port = options.check ? 0 : portOfBaseUrl(platform::Settings::apiBaseUrl());
     if (options.port > 65535) return usage();
@@ -133,10 +138,11 @@ int main(int argc, char** argv) {
         return status;
     }
 
-    std::printf("pavo: the app's launch is not built yet.\n"
-                "pavo: started the local API server on %s (GET only, signed requests; control paths %s).\n"
-                "pavo: demo user %s (resources/devserver-data.json). Ctrl-C stops it.\n",
-                server.baseUrl().c_str(), options.control ? "on" : "off", kDemoMobile);
+    std::printf(
+        "pavo: the app's launch is not built yet.\n"
+        "pavo: started the local API server on %s (GET only, signed requests; control paths %s).\n"
+        "pavo: demo user %s (resources/devserver-data.json). Ctrl-C stops it.\n",
+        server.baseUrl().c_str(), options.control ? "on" : "off", kDemoMobile);
     std::fflush(stdout);
     std::thread waiter([] {
         sigset_t wanted;

@@ -89,7 +89,8 @@ struct Fixture {
         ++started;
         BaseAPIRequest::sharedInstance()->requestWithPath(
             kPath, "GET", parameters,
-            [this, &finished, &started, total](bool success, std::optional<platform::Json>, std::optional<platform::Error>) {
+            [this, &finished, &started, total](bool success, std::optional<platform::Json>,
+                                               std::optional<platform::Error>) {
                 if (!success) std::fprintf(stderr, "request failed\n");
                 ++finished;
                 if (started < total) start(finished, started, total);
@@ -186,6 +187,30 @@ void BM_BareCurlGet8InFlight(benchmark::State& state) {
 }
 BENCHMARK(BM_BareCurlGet8InFlight)->UseRealTime();
 
+// Where the time of a signed request goes: building its headers (device facts,
+// the login token from the database, the signature) and the transport's round
+// trip alone, from start to handler on the main queue.
+void BM_BuildHeaders(benchmark::State& state) {
+    auto& f = fixture();
+    for (auto _ : state) {
+        HttpRequest request;
+        BaseAPIRequest::sharedInstance()->addHTTPHeaders(request, f.parameters);
+        benchmark::DoNotOptimize(request);
+    }
+}
+BENCHMARK(BM_BuildHeaders);
+
+void BM_TransportRoundTrip(benchmark::State& state) {
+    auto& f = fixture();
+    for (auto _ : state) {
+        bool done = false;
+        f.transport->start(f.request, [&done](HttpResponse) { done = true; });
+        platform::MainQueue::pumpUntil([&done] { return done; });
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_TransportRoundTrip)->UseRealTime();
+
 // Keeps each benchmark's time per request so the ratio can be printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -205,15 +230,20 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto& t = reporter.perRequest;
-    if (t.count("BM_SignedRequest") && t.count("BM_BareCurlGet") && t["BM_BareCurlGet"] > 0)
+    if (t.count("BM_SignedRequest/real_time") && t.count("BM_BareCurlGet/real_time") &&
+        t["BM_BareCurlGet/real_time"] > 0)
         std::printf("\nsigned request / bare GET: %.2fx (%.1f us vs %.1f us)\n",
-                    t["BM_SignedRequest"] / t["BM_BareCurlGet"], t["BM_SignedRequest"] * 1e6,
-                    t["BM_BareCurlGet"] * 1e6);
-    if (t.count("BM_SignedRequest8InFlight") && t["BM_SignedRequest8InFlight"] > 0)
+                    t["BM_SignedRequest/real_time"] / t["BM_BareCurlGet/real_time"],
+                    t["BM_SignedRequest/real_time"] * 1e6, t["BM_BareCurlGet/real_time"] * 1e6);
+    if (t.count("BM_SignedRequest8InFlight/real_time") && t["BM_SignedRequest8InFlight/real_time"] > 0)
         std::printf("signed requests with %d in flight: %.0f requests/s\n", kInFlight,
-                    kBatch / t["BM_SignedRequest8InFlight"]);
-    if (t.count("BM_BareCurlGet8InFlight") && t["BM_BareCurlGet8InFlight"] > 0)
-        std::printf("bare GETs with %d in flight: %.0f requests/s\n", kInFlight, kBatch / t["BM_BareCurlGet8InFlight"]);
+                    kBatch / t["BM_SignedRequest8InFlight/real_time"]);
+    if (t.count("BM_BareCurlGet8InFlight/real_time") && t["BM_BareCurlGet8InFlight/real_time"] > 0)
+        std::printf("bare GETs with %d in flight: %.0f requests/s\n", kInFlight,
+                    kBatch / t["BM_BareCurlGet8InFlight/real_time"]);
+    if (t.count("BM_TransportRoundTrip/real_time") && t.count("BM_BareCurlGet/real_time"))
+        std::printf("transport round trip / bare GET: %.2fx\n",
+                    t["BM_TransportRoundTrip/real_time"] / t["BM_BareCurlGet/real_time"]);
     benchmark::Shutdown();
     return 0;
 }

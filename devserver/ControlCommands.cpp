@@ -48,14 +48,18 @@ ApiReply runControlCommand(const std::string& path, const std::multimap<std::str
     if (command == "next") return next(params, script);
     if (command == "release") {
         std::string target = param(params, "path");
-        if (target.empty()) script.releaseAll();
-        else script.release(target);
+        if (target.empty())
+            script.releaseAll();
+        else
+            script.release(target);
         return answer(true);
     }
     if (command == "expire") {
         std::string token = param(params, "token");
-        if (token.empty()) tokens.expireAll();
-        else tokens.expire(token);
+        if (token.empty())
+            tokens.expireAll();
+        else
+            tokens.expire(token);
         return answer(true);
     }
     if (command == "clear") {

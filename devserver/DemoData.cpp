@@ -51,9 +51,7 @@ std::optional<nlohmann::json> DemoData::findUser(const std::string& key, const s
     return std::nullopt;
 }
 
-std::optional<nlohmann::json> DemoData::userByPhone(const std::string& phone) const {
-    return findUser("Phone", phone);
-}
+std::optional<nlohmann::json> DemoData::userByPhone(const std::string& phone) const { return findUser("Phone", phone); }
 
 std::optional<nlohmann::json> DemoData::userById(const std::string& id) const { return findUser("Id", id); }
 

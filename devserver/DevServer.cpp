@@ -144,6 +144,8 @@ DevServer::DevServer(Options options) : impl_(std::make_unique<Impl>()) {
     server.new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
     server.set_keep_alive_max_count(100000);
     server.set_keep_alive_timeout(5);
+    // Headers and body go out in separate writes; without this each reply waits on a delayed ACK.
+    server.set_tcp_nodelay(true);
     // Address reuse, but no port sharing: a second server on a taken port must fail to start.
     server.set_socket_options([](int sock) {
         int yes = 1;

@@ -21,18 +21,16 @@ std::optional<ScriptedReply> ReplyScript::take(const std::string& path) {
 bool ReplyScript::wait(const std::string& path, const ScriptedReply& reply) {
     std::unique_lock lock(m_);
     if (reply.delay > 0) {
-        auto until = std::chrono::steady_clock::now() +
-                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                         std::chrono::duration<double>(reply.delay));
+        auto until = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                            std::chrono::duration<double>(reply.delay));
         cv_.wait_until(lock, until, [this] { return stopping_; });
     }
     if (reply.held && !stopping_) {
         uint64_t generation = releases_[path];
         uint64_t allGeneration = releaseAllGeneration_;
         ++held_[path];
-        cv_.wait(lock, [&] {
-            return stopping_ || releases_[path] != generation || releaseAllGeneration_ != allGeneration;
-        });
+        cv_.wait(lock,
+                 [&] { return stopping_ || releases_[path] != generation || releaseAllGeneration_ != allGeneration; });
         --held_[path];
     }
     return !stopping_;

@@ -16,9 +16,9 @@ struct ScriptedReply {
     int status = 200;
     std::string body;
     std::string contentType = "application/json; charset=utf-8";
-    double delay = 0;             // real seconds before answering
-    bool held = false;            // waits until released
-    bool dropConnection = false;  // status line and headers, then the connection closes
+    double delay = 0;                  // real seconds before answering
+    bool held = false;                 // waits until released
+    bool dropConnection = false;       // status line and headers, then the connection closes
     std::optional<size_t> closeAfter;  // body bytes sent before the connection closes
 
     static ScriptedReply with(int status, std::string body) {

@@ -53,13 +53,22 @@ std::optional<std::string> Bundle::pathForResource(std::string_view name) {
 }
 
 std::string Bundle::infoValue(std::string_view key) {
-    std::ifstream in(resourcesPath() + "/Info.json", std::ios::binary);
-    if (!in) return "";
-    std::stringstream buf;
-    buf << in.rdbuf();
-    auto info = parseJson(buf.str());
-    if (!info) return "";
-    return memberText(*info, key).value_or("");
+    // The bundle does not change while the app runs: read Info.json once per
+    // resources folder rather than on every request header.
+    static std::mutex cacheMutex;
+    static std::string cachedFolder;
+    static Json cachedInfo;
+    std::string folder = resourcesPath();
+    std::lock_guard lock(cacheMutex);
+    if (folder != cachedFolder) {
+        cachedFolder = folder;
+        cachedInfo = Json::object();
+        std::ifstream in(folder + "/Info.json", std::ios::binary);
+        std::stringstream buf;
+        if (in) buf << in.rdbuf();
+        if (auto info = parseJson(buf.str())) cachedInfo = std::move(*info);
+    }
+    return memberText(cachedInfo, key).value_or("");
 }
 
 void Bundle::setResourcesPathForTests(std::string path) {

@@ -166,7 +166,9 @@ bool isValidUtf8(std::string_view bytes) {
 }
 
 std::optional<Json> parseJson(std::string_view bytes) {
-    if (!isValidUtf8(bytes)) return std::nullopt;
+    // A raw NUL is never valid JSON; the parser would take it for the end of input
+    // and accept whatever came before it.
+    if (bytes.find('\0') != std::string_view::npos || !isValidUtf8(bytes)) return std::nullopt;
     Json parsed = Json::parse(bytes.begin(), bytes.end(), nullptr, /*allow_exceptions=*/false);
     if (parsed.is_discarded()) return std::nullopt;
     return parsed;

@@ -11,10 +11,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "devserver/DevServer.h"
 
@@ -58,11 +57,16 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         bool hasValue = i + 1 < argc;
-        if (arg == "--port" && hasValue) options.port = std::atoi(argv[++i]);
-        else if (arg == "--data" && hasValue) options.dataFile = argv[++i];
-        else if (arg == "--resources" && hasValue) resources = argv[++i];
-        else if (arg == "--control") options.control = true;
-        else return usage();
+        if (arg == "--port" && hasValue)
+            options.port = std::atoi(argv[++i]);
+        else if (arg == "--data" && hasValue)
+            options.dataFile = argv[++i];
+        else if (arg == "--resources" && hasValue)
+            resources = argv[++i];
+        else if (arg == "--control")
+            options.control = true;
+        else
+            return usage();
     }
     if (options.port <= 0 || options.port > 65535) return usage();
     auto settings = readSettings(resources);

@@ -38,13 +38,20 @@ std::optional<Error> errorForStatus(long status, const std::string& body) {
     auto fixed = [](int64_t code, const char* text) { return Error{kURLDomain, code, std::string(text)}; };
     if (status >= 301 && status <= 399) return Error{kURLDomain, 319, bodyMessage(body).value_or("系统维护中")};
     switch (status) {
-        case 400: return fixed(400, "请求出错");
-        case 401: return fixed(401, "授权过期");
-        case 403: return fixed(403, "禁止访问");
-        case 404: return fixed(404, "服务繁忙");
-        case 410: return fixed(410, "系统出错");
-        case 429: return fixed(429, "请求过多，系统繁忙");
-        default: break;
+        case 400:
+            return fixed(400, "请求出错");
+        case 401:
+            return fixed(401, "授权过期");
+        case 403:
+            return fixed(403, "禁止访问");
+        case 404:
+            return fixed(404, "服务繁忙");
+        case 410:
+            return fixed(410, "系统出错");
+        case 429:
+            return fixed(429, "请求过多，系统繁忙");
+        default:
+            break;
     }
     if (status >= 500 && status <= 599) return Error{kURLDomain, 555, bodyMessage(body).value_or("服务器错误")};
     // Any other status: an empty body is no body, and the failure carries no error.

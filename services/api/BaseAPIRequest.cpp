@@ -20,13 +20,16 @@ void BaseAPIRequest::requestWithPath(const std::string& path, const std::string&
     HttpRequest request;
     request.method = method;
     request.url = platform::Settings::apiBaseUrl() + path;
-    if (!parameters.empty()) request.url += "?" + queryString(parameters);
+    if (!parameters.empty()) {
+        request.url += '?';
+        request.url += queryString(parameters);
+    }
     request.timeout = platform::Settings::httpTimeout();
     request.headers.emplace_back("Content-Type", "application/json; charset=utf-8");
     addHTTPHeaders(request, parameters);
 
-    auto operation = HttpTransport::shared()->start(
-        std::move(request), [completion = std::move(completion)](HttpResponse response) {
+    auto operation =
+        HttpTransport::shared()->start(std::move(request), [completion = std::move(completion)](HttpResponse response) {
             if (!completion) return;
             // The reply is read here, on the main queue, and handed on with one more hop.
             APIResult result = APIResult::fromResponse(response);
@@ -58,7 +61,7 @@ void BaseAPIRequest::addHTTPHeaders(HttpRequest& request, const APIParameters& p
     std::string systemVersion = PBUtils::fetchSystemVersion();
     std::string appVersion = PBUtils::fetchAppVersion();
     std::string authorization = UserManager::userAuthByLogin();
-    std::string sign = BaseAPISignature::generateSignedString(parameters);
+    std::string sign = BaseAPISignature::generateSignedString(parameters, authorization);
 
     // An unknown device model has no name; the header is then left out.
     if (deviceName) request.headers.emplace_back("Device-Name", *deviceName);

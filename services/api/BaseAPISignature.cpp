@@ -1,5 +1,6 @@
 #include "services/api/BaseAPISignature.h"
 
+#include <fmt/format.h>
 #include <openssl/rand.h>
 #include <unicode/gregocal.h>
 #include <unicode/timezone.h>
@@ -7,8 +8,6 @@
 #include <array>
 #include <memory>
 #include <random>
-
-#include <fmt/format.h>
 
 #include "kit/StringExtension.h"
 #include "platform/MainQueue.h"
@@ -22,10 +21,13 @@ char lowered(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A'
 }  // namespace
 
 std::string BaseAPISignature::generateSignedString(const APIParameters& parameters) {
+    return generateSignedString(parameters, UserInfo::userAuthByLogin());
+}
+
+std::string BaseAPISignature::generateSignedString(const APIParameters& parameters, const std::string& token) {
     std::string uuid = generateUUIDString();
     std::string values;
     for (const auto& [key, value] : parameters) values += value;  // the map keeps keys in ascending order
-    std::string token = UserInfo::userAuthByLogin();
     std::string digest = SHA1(generateTimestampString() + values + "#" + token + "#" + uuid);
     for (char& c : digest) c = lowered(c);
     return digest + "@" + uuid;

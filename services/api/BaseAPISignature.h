@@ -14,6 +14,8 @@ public:
     // sha1(stamp + values in key order + "#" + token + "#" + uuid) + "@" + uuid:
     // 40 lowercase and 32 uppercase hexadecimal digits around "@".
     static std::string generateSignedString(const APIParameters& parameters);
+    // The same with the login token already read (the header builder reads it once for both uses).
+    static std::string generateSignedString(const APIParameters& parameters, const std::string& token);
     // A fresh random uuid: 32 uppercase hexadecimal digits, no dashes.
     static std::string generateUUIDString();
     // Nine characters: year modulo 100, a fixed digit, month, a fixed digit,

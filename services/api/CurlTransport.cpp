@@ -111,8 +111,10 @@ struct CurlTransport::Worker {
         for (const auto& [name, value] : request.headers)
             transfer->headers = curl_slist_append(transfer->headers, headerLine(name, value).c_str());
         curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
-        if (request.method == "GET") curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
-        else curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+        if (request.method == "GET")
+            curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        else
+            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
         curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headers);
         if (request.timeout > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout * 1000));
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);

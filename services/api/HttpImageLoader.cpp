@@ -29,9 +29,12 @@ private:
 
 platform::Error loadError(const HttpResponse& response) {
     switch (response.outcome) {
-        case HttpResponse::Outcome::TimedOut: return {"NSURLErrorDomain", -1001, std::string("请求超时")};
-        case HttpResponse::Outcome::Received: return {"NSURLErrorDomain", response.status, std::nullopt};
-        default: return {"NSURLErrorDomain", -1004, std::nullopt};
+        case HttpResponse::Outcome::TimedOut:
+            return {"NSURLErrorDomain", -1001, std::string("请求超时")};
+        case HttpResponse::Outcome::Received:
+            return {"NSURLErrorDomain", response.status, std::nullopt};
+        default:
+            return {"NSURLErrorDomain", -1004, std::nullopt};
     }
 }
 

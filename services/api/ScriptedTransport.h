@@ -15,6 +15,7 @@
 // test answers it (a reply with any status and body, a time-out, no
 // connection), so the test decides when and how each request ends. Requests are
 // found by their API path ("v1/user/login"), the URL after the API base URL.
+// Make it with std::make_shared: cancelling reaches it through a weak reference.
 class ScriptedTransport : public HttpTransport, public std::enable_shared_from_this<ScriptedTransport> {
 public:
     std::shared_ptr<HttpOperation> start(HttpRequest request, Handler handler) override;

@@ -31,7 +31,8 @@ struct Completion {
 inline std::shared_ptr<Completion> sendRequest(const std::string& path, const APIParameters& parameters = {}) {
     auto done = std::make_shared<Completion>();
     BaseAPIRequest::sharedInstance()->requestWithPath(
-        path, "GET", parameters, [done](bool success, std::optional<platform::Json> reply, std::optional<platform::Error> error) {
+        path, "GET", parameters,
+        [done](bool success, std::optional<platform::Json> reply, std::optional<platform::Error> error) {
             done->called = true;
             ++done->calls;
             done->success = success;

@@ -10,7 +10,9 @@ using platform::Json;
 const std::string kPath = "v1/test/reply";
 const Error kUnreadable{"NSCocoaErrorDomain", 3840, "未能读取数据，因为它的格式不正确。"};
 
-Error urlError(int64_t code, std::optional<std::string> text) { return Error{"NSURLErrorDomain", code, std::move(text)}; }
+Error urlError(int64_t code, std::optional<std::string> text) {
+    return Error{"NSURLErrorDomain", code, std::move(text)};
+}
 
 // One scripted reply and what the completion must get. `reply` is checked only
 // when the case expects one.
@@ -46,7 +48,8 @@ TEST_F(FailureTableTest, EnvelopeOfA2xxReply) {
         {"code text 1", 200, R"({"StatusCode":"1"})", true, Json::parse(R"({"StatusCode":"1"})"), std::nullopt},
         {"code 1.9", 200, R"({"StatusCode":1.9})", true, Json::parse(R"({"StatusCode":1.9})"), std::nullopt},
         {"code true", 200, R"({"StatusCode":true})", true, Json::parse(R"({"StatusCode":true})"), std::nullopt},
-        {"code 0", 200, R"({"StatusCode":0,"Message":"不行"})", false, Json::parse(R"({"StatusCode":0,"Message":"不行"})"), std::nullopt},
+        {"code 0", 200, R"({"StatusCode":0,"Message":"不行"})", false,
+         Json::parse(R"({"StatusCode":0,"Message":"不行"})"), std::nullopt},
         {"code 2", 201, R"({"StatusCode":2})", false, Json::parse(R"({"StatusCode":2})"), std::nullopt},
         {"code absent", 200, R"({"Message":"x"})", false, Json::parse(R"({"Message":"x"})"), std::nullopt},
         {"code null", 200, R"({"StatusCode":null})", false, Json::parse(R"({"StatusCode":null})"), std::nullopt},

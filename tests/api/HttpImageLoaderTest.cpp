@@ -66,10 +66,10 @@ TEST_F(HttpImageLoaderTest, CancelledLoadNeverCallsBackAndBadDataGivesAnError) {
 
     server->script().push("images/bad.png", devserver::ScriptedReply::with(200, "not an image"));
     std::atomic<bool> failed = false;
-    auto bad = loader->load(server->baseUrl() + "images/bad.png", [&](std::shared_ptr<platform::Image> image,
-                                                                      std::optional<platform::Error> error) {
-        failed = !image && error.has_value();
-    });
+    auto bad = loader->load(server->baseUrl() + "images/bad.png",
+                            [&](std::shared_ptr<platform::Image> image, std::optional<platform::Error> error) {
+                                failed = !image && error.has_value();
+                            });
     ASSERT_TRUE(platform::MainQueue::pumpUntil([&] {
         platform::BackgroundQueue::drain();
         return failed.load();

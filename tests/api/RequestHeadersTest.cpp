@@ -36,9 +36,9 @@ TEST_F(RequestFormTest, SendsTheSevenHeadersInOrderWithAnEmptyAuthorizationWhenN
     EXPECT_EQ(request->method, "GET");
     EXPECT_EQ(request->url, "http://api.example.test/v1/user/login?password=dc3949ba59abbe56&userName=13800138000");
     EXPECT_EQ(request->timeout, 25);
-    EXPECT_EQ(headerNames(*request), (std::vector<std::string>{"Content-Type", "Device-Name", "System-Name",
-                                                               "System-Version", "App-Version", "Authorization",
-                                                               "Sign"}));
+    EXPECT_EQ(headerNames(*request),
+              (std::vector<std::string>{"Content-Type", "Device-Name", "System-Name", "System-Version", "App-Version",
+                                        "Authorization", "Sign"}));
     EXPECT_EQ(ScriptedTransport::headerOf(*request, "Content-Type"), "application/json; charset=utf-8");
     EXPECT_EQ(ScriptedTransport::headerOf(*request, "Device-Name"), "iPhone 6");
     EXPECT_EQ(ScriptedTransport::headerOf(*request, "System-Name"), "iOS");
@@ -69,7 +69,8 @@ TEST_F(RequestFormTest, UrlIsBasePlusPathWithNoQueryForNoParameters) {
     EXPECT_EQ(history[0].url, "http://api.example.test/v1/ads/getGuidingAds");
     EXPECT_EQ(history[0].timeout, 7);
     EXPECT_EQ(history[1].url, "http://api.example.test/v1/x?a[b]=c%20d&e.f=%5Bg%5D");
-    EXPECT_EQ(ScriptedTransport::parametersOf(history[1]), (std::map<std::string, std::string>{{"a[b]", "c d"}, {"e.f", "[g]"}}));
+    EXPECT_EQ(ScriptedTransport::parametersOf(history[1]),
+              (std::map<std::string, std::string>{{"a[b]", "c d"}, {"e.f", "[g]"}}));
 }
 
 TEST_F(RequestFormTest, CompletionRunsOnTheMainQueueOnlyAfterTheCallReturns) {

@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -69,9 +68,10 @@ TEST(WireFormatTest, HeadersGoOutInOrderAndAnEmptyAuthorizationIsStillSent) {
         const std::string& wire = listener.request();
         EXPECT_EQ(wire.rfind("GET /v1/user/login?userName=a%20b HTTP/1.1\r\n", 0), 0u) << wire;
         size_t last = 0;
-        for (const char* line : {"\r\nContent-Type: application/json; charset=utf-8\r\n", "\r\nDevice-Name: iPhone 6\r\n",
-                                 "\r\nSystem-Name: iOS\r\n", "\r\nSystem-Version: 8.1\r\n", "\r\nApp-Version: 1.0.0\r\n",
-                                 "\r\nAuthorization:\r\n", "\r\nSign: "}) {
+        for (const char* line :
+             {"\r\nContent-Type: application/json; charset=utf-8\r\n", "\r\nDevice-Name: iPhone 6\r\n",
+              "\r\nSystem-Name: iOS\r\n", "\r\nSystem-Version: 8.1\r\n", "\r\nApp-Version: 1.0.0\r\n",
+              "\r\nAuthorization:\r\n", "\r\nSign: "}) {
             size_t at = wire.find(line);
             ASSERT_NE(at, std::string::npos) << line << " in\n" << wire;
             EXPECT_GT(at, last) << line;

@@ -40,11 +40,13 @@ TEST_F(DevServerTest, RefusalsByStatus) {
         {"stamp of another day", get("v1/user/login", login, "", "267033139"), 403, 0},
         {"other digits", get("v1/user/login", login, "", "267033158"), 403, 0},
         {"yesterday still holds", get("v1/user/login", login, "", "267033149"), 200, 1},
-        {"signed for another token", [&] {
+        {"signed for another token",
+         [&] {
              SignedForm form = signForm({{"uid", "10001"}}, "other", kToday);
              return rawRequest(server->baseUrl() + "v1/user/getUserCoins?" + form.query,
                                {"Sign: " + form.sign, "Authorization: " + token});
-         }(), 403, 0},
+         }(),
+         403, 0},
         {"wrong password", get("v1/user/login", {{"userName", "13800138000"}, {"password", "x"}}), 200, 0},
         {"coins without token", get("v1/user/getUserCoins", {{"uid", "10001"}}), 401, 0},
         {"coins with unknown token", get("v1/user/getUserCoins", {{"uid", "10001"}}, "nope"), 401, 0},

@@ -3,11 +3,10 @@
 #include <curl/curl.h>
 
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "devserver/DayStamp.h"
 #include "devserver/Digest.h"
@@ -42,8 +41,10 @@ inline RawReply rawRequest(const std::string& url, const std::vector<std::string
     for (const auto& h : headers) list = curl_slist_append(list, h.c_str());
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list);
-    if (method == "POST") curl_easy_setopt(easy, CURLOPT_POSTFIELDS, "");
-    else curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+    if (method == "POST")
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, "");
+    else
+        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_TIMEOUT, 10L);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, rawAppend);

@@ -91,8 +91,9 @@ TEST_F(DevServerTest, ControlPathsScriptARunningServer) {
 
     startServer(true);
     std::string base = server->baseUrl();
-    EXPECT_EQ(rawRequest(base + "_control/next?path=v1/user/login&status=418&body=" + rawEscape("{\"x\":1}"), {}).status,
-              200);
+    EXPECT_EQ(
+        rawRequest(base + "_control/next?path=v1/user/login&status=418&body=" + rawEscape("{\"x\":1}"), {}).status,
+        200);
     auto scripted = rawRequest(base + "v1/user/login", {});
     EXPECT_EQ(scripted.status, 418);
     EXPECT_EQ(scripted.body, "{\"x\":1}");

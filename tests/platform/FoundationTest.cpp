@@ -63,7 +63,8 @@ TEST(FoundationValues, ParseJsonRefusesBrokenInput) {
     EXPECT_TRUE(parseJson("[1,2]").has_value());
     EXPECT_TRUE(parseJson("\"fragment\"").has_value());
     for (std::string bad : {std::string("{\"a\":"), std::string(""), std::string("<html>"),
-                            std::string("\"\xff\xfe\""), std::string("{\"a\":\"\xc3\"}")})
+                            std::string("\"\xff\xfe\""), std::string("{\"a\":\"\xc3\"}"),
+                            std::string("{\"StatusCode\":1}\0\0", 18)})
         EXPECT_FALSE(parseJson(bad).has_value()) << bad;
 }
 
