@@ -66,8 +66,14 @@ Result signedLogin() {
 
 int runCheck() {
     // A throwaway data folder: the check starts logged out and leaves nothing behind.
-    std::string pattern = (std::filesystem::temp_directory_path() / "pavo-check-XXXXXX").string();
-    if (char* made = mkdtemp(pattern.data())) platform::Paths::setDataFolder(made);
+    std::error_code ec;
+    std::string pattern = (std::filesystem::temp_directory_path(ec) / "pavo-check-XXXXXX").string();
+    char* made = mkdtemp(pattern.data());
+    if (!made) {
+        std::fprintf(stderr, "check: cannot make a temporary data folder\n");
+        return 1;
+    }
+    platform::Paths::setDataFolder(made);
 
     Result login = signedLogin();
     std::printf("check: signed login of the demo user: %s\n",
@@ -81,8 +87,7 @@ int runCheck() {
     bool refused = wrong.done && wrong.error && wrong.error->code == 403;
     std::printf("check: the same login with a wrong \"Sign\": %s\n", refused ? "refused (HTTP 403)" : "NOT refused");
 
-    std::error_code ec;
-    std::filesystem::remove_all(platform::Paths::dataFolder(), ec);
+    std::filesystem::remove_all(made, ec);
     return login.success && refused ? 0 : 1;
 }
 

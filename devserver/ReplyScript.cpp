@@ -1,8 +1,16 @@
 #include "devserver/ReplyScript.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace devserver {
+
+namespace {
+
+// A delay past this is as good as forever; capping it keeps the deadline arithmetic in range.
+constexpr double kLongestDelay = 24 * 3600;
+
+}  // namespace
 
 void ReplyScript::push(const std::string& path, ScriptedReply reply) {
     std::lock_guard lock(m_);
@@ -21,8 +29,9 @@ std::optional<ScriptedReply> ReplyScript::take(const std::string& path) {
 bool ReplyScript::wait(const std::string& path, const ScriptedReply& reply) {
     std::unique_lock lock(m_);
     if (reply.delay > 0) {
+        double delay = std::min(reply.delay, kLongestDelay);
         auto until = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                                            std::chrono::duration<double>(reply.delay));
+                                                            std::chrono::duration<double>(delay));
         cv_.wait_until(lock, until, [this] { return stopping_; });
     }
     if (reply.held && !stopping_) {

@@ -171,7 +171,9 @@ void PBCollectionView::enqueueReusableView(const std::shared_ptr<PBCollectionVie
     if (!cell) return;
     cell->prepareForReuse();
     cell->setFrame(platform::RectZero);
-    reuseableViews_[std::type_index(typeid(*cell))].push_back(cell);
+    // A set per class: a cell already idle is not queued twice.
+    auto& idle = reuseableViews_[std::type_index(typeid(*cell))];
+    if (std::find(idle.begin(), idle.end(), cell) == idle.end()) idle.push_back(cell);
     cell->removeFromSuperview();
 }
 

@@ -188,17 +188,17 @@ void PBKeyChainStore::synchronize() {
 }
 
 std::string PBKeyChainStore::description() const {
-    const auto items = itemsForService(service_, accessGroup_);
-    if (!items) return "(null)";
+    // Nothing stored (or a keychain error) lists as the empty array.
+    const auto items = itemsForService(service_, accessGroup_).value_or(std::vector<KeychainItem>{});
     std::string out = "(\n";
-    for (size_t i = 0; i < items->size(); ++i) {
-        const auto& item = (*items)[i];
+    for (size_t i = 0; i < items.size(); ++i) {
+        const auto& item = items[i];
         out += "    {\n";
         if (item.accessGroup) out += "        AccessGroup = " + describeText(*item.accessGroup) + ";\n";
         out += "        Account = " + describeText(item.account) + ";\n";
         out += "        Service = " + describeText(item.service) + ";\n";
         out += "        Value = \"<redacted>\";\n";
-        out += i + 1 < items->size() ? "    },\n" : "    }\n";
+        out += i + 1 < items.size() ? "    },\n" : "    }\n";
     }
     return out + ")";
 }

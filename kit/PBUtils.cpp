@@ -222,8 +222,10 @@ std::optional<std::string> PBUtils::fetchDeviceType() {
 
 std::string PBUtils::fetchDeviceName() {
     auto screen = platform::Screen::main();
-    // Single precision on purpose: the classes are told apart by exact equality.
-    float pixels = static_cast<float>(screen.height) * static_cast<float>(screen.scale);
+    // Single precision on purpose: the scale is read as a float and the product
+    // is kept as one, and the classes are told apart by exact equality.
+    const float scale = static_cast<float>(screen.scale);
+    const float pixels = static_cast<float>(screen.height * static_cast<double>(scale));
     if (pixels == 480.0f) return "iPhone3GS";
     if (pixels == 1136.0f) return "iPhone5";
     if (pixels == 1334.0f) return "iPhone6";
@@ -232,8 +234,10 @@ std::string PBUtils::fetchDeviceName() {
 }
 
 std::string PBUtils::fetchDeviceCarrier() {
+    if (!platform::DeviceInfo::hasCellularProvider()) return "0";
     auto code = platform::DeviceInfo::carrierNetworkCode();
-    if (!code || code->empty()) return "0";
+    if (code && code->empty()) return "0";
+    if (!code) return "";
     if (*code == "00" || *code == "02" || *code == "07") return "移动";
     if (*code == "01" || *code == "06") return "联通";
     if (*code == "03" || *code == "05") return "电信";

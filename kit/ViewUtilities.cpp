@@ -1,7 +1,11 @@
 #include "kit/ViewUtilities.h"
 
+#include <map>
+
 #include "platform/MainQueue.h"
 #include "platform/TextInput.h"
+#include "platform/ViewController.h"
+#include "platform/Window.h"
 
 using platform::View;
 
@@ -10,6 +14,17 @@ namespace {
 void collect(const std::shared_ptr<View>& view, const ViewPredicate& predicate, ViewList& out) {
     if (predicate(*view)) out.push_back(view);
     for (const auto& sub : view->subviews()) collect(sub, predicate, out);
+}
+
+// Every controller reachable from `controller` (children and presented screens)
+// whose view is loaded, by that view. Views are not loaded here.
+void mapControllers(const std::shared_ptr<platform::ViewController>& controller,
+                    std::map<const View*, std::shared_ptr<platform::ViewController>>& out) {
+    if (!controller) return;
+    if (controller->isViewLoaded()) out.emplace(controller->view().get(), controller);
+    for (const auto& child : controller->childViewControllers()) mapControllers(child, out);
+    // A presentation belongs to the outermost container; its children share it.
+    if (!controller->parentViewController()) mapControllers(controller->presentedViewController(), out);
 }
 
 }  // namespace
@@ -62,6 +77,19 @@ bool isSuperviewOfView(const View& view, const View& other) {
 }
 
 bool isSubviewOfView(const View& view, const View& other) { return isSuperviewOfView(other, view); }
+
+std::shared_ptr<platform::ViewController> firstViewController(const std::shared_ptr<View>& view) {
+    if (!view) return nullptr;
+    std::shared_ptr<View> top = view;
+    while (auto up = top->superview()) top = up;
+    auto window = std::dynamic_pointer_cast<platform::Window>(top);
+    if (!window) return nullptr;
+    std::map<const View*, std::shared_ptr<platform::ViewController>> controllers;
+    mapControllers(window->rootViewController(), controllers);
+    for (auto v = view; v; v = v->superview())
+        if (auto it = controllers.find(v.get()); it != controllers.end()) return it->second;
+    return nullptr;
+}
 
 void setLeft(View& view, double left, double right) {
     auto f = view.frame();

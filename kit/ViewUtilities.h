@@ -11,6 +11,10 @@
 #include "platform/Geometry.h"
 #include "platform/View.h"
 
+namespace platform {
+class ViewController;
+}
+
 using ViewPredicate = std::function<bool(const platform::View&)>;
 using ViewList = std::vector<std::shared_ptr<platform::View>>;
 
@@ -31,6 +35,10 @@ bool viewOrAnySuperviewMatchesPredicate(const std::shared_ptr<platform::View>& v
 bool isSuperviewOfView(const platform::View& view, const platform::View& other);
 // True when the receiver is `other` or one of other's superviews.
 bool isSubviewOfView(const platform::View& view, const platform::View& other);
+// The controller next up the responder chain: the one whose view is the
+// receiver or, failing that, its nearest superview that is a controller's view.
+// Controllers are found through the window the view is in; nullptr outside one.
+std::shared_ptr<platform::ViewController> firstViewController(const std::shared_ptr<platform::View>& view);
 
 template <typename T>
 bool isKindOf(const platform::View& view) {

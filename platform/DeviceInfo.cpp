@@ -18,6 +18,14 @@ std::string DeviceInfo::model() {
     return "iPhone";
 }
 
-std::optional<std::string> DeviceInfo::carrierNetworkCode() { return Settings::find("carrier_network_code"); }
+bool DeviceInfo::hasCellularProvider() {
+    if (auto provider = Settings::find("cellular_provider")) return *provider == "yes";
+    return Settings::find("carrier_network_code").has_value();
+}
+
+std::optional<std::string> DeviceInfo::carrierNetworkCode() {
+    if (!hasCellularProvider()) return std::nullopt;
+    return Settings::find("carrier_network_code");
+}
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -12,6 +13,13 @@
 namespace platform {
 
 namespace {
+
+// Manual time moves in whole microseconds: a clock advanced 0.1 s three times
+// then stands exactly where a 0.3 s delay set at the start falls due, however
+// the additions round.
+double onTick(double t) { return std::round(t * 1e6) / 1e6; }
+
+constexpr double kMinimumInterval = 0.0001;
 
 double systemNow() {
     using namespace std::chrono;
@@ -88,7 +96,7 @@ void Clock::useManual(double start) {
     auto& c = clockState();
     std::lock_guard lock(c.m);
     c.manual = true;
-    c.manualNow = start;
+    c.manualNow = onTick(start);
 }
 void Clock::useSystem() {
     auto& c = clockState();
@@ -98,7 +106,7 @@ void Clock::useSystem() {
 void Clock::set(double t) {
     auto& c = clockState();
     std::lock_guard lock(c.m);
-    c.manualNow = t;
+    c.manualNow = onTick(t);
 }
 
 void MainQueue::async(std::function<void()> work) {
@@ -113,6 +121,7 @@ void MainQueue::async(std::function<void()> work) {
 TimerId MainQueue::after(double seconds, std::function<void()> work) {
     auto& s = q();
     double when = Clock::now() + std::max(0.0, seconds);
+    if (Clock::isManual()) when = onTick(when);
     TimerId id;
     {
         std::lock_guard lock(s.m);
@@ -141,7 +150,12 @@ bool MainQueue::pump() {
 
 void MainQueue::advance(double seconds) {
     auto& s = q();
-    double target = Clock::now() + seconds;
+    if (!Clock::isManual()) {
+        // The system clock cannot be moved: wait for it instead.
+        pumpUntil([] { return false; }, std::max(0.0, seconds));
+        return;
+    }
+    double target = onTick(Clock::now() + seconds);
     pump();
     for (;;) {
         double next;
@@ -220,15 +234,19 @@ void MainQueue::adoptCurrentThread() {
 
 void MainQueue::reset() {
     auto& s = q();
-    std::deque<std::function<void()>> posted;
-    std::map<std::pair<double, TimerId>, std::function<void()>> timers;
-    {
-        std::lock_guard lock(s.m);
-        posted.swap(s.posted);
-        timers.swap(s.timers);
-        s.timerTimes.clear();
+    // Destroyed outside the lock: captured objects may post again as they go,
+    // and what they post is dropped too. Bounded, in case each one posts anew.
+    for (int round = 0; round < 16; ++round) {
+        std::deque<std::function<void()>> posted;
+        std::map<std::pair<double, TimerId>, std::function<void()>> timers;
+        {
+            std::lock_guard lock(s.m);
+            if (s.posted.empty() && s.timers.empty()) return;
+            posted.swap(s.posted);
+            timers.swap(s.timers);
+            s.timerTimes.clear();
+        }
     }
-    // Destroyed outside the lock: captured objects may post again as they go.
 }
 
 size_t MainQueue::pendingTimers() {
@@ -239,7 +257,9 @@ size_t MainQueue::pendingTimers() {
 
 std::shared_ptr<Timer> Timer::scheduled(double interval, bool repeats, std::function<void()> fire) {
     auto t = std::make_shared<Timer>();
-    t->interval_ = interval;
+    // As the platform does: no interval below 0.1 ms, so a repeating timer of
+    // zero cannot keep the queue busy forever.
+    t->interval_ = interval > kMinimumInterval ? interval : kMinimumInterval;
     t->repeats_ = repeats;
     t->fire_ = std::move(fire);
     t->arm();

@@ -9,7 +9,9 @@
 #include "platform/Bundle.h"
 #include "platform/Geocoder.h"
 #include "platform/Keyboard.h"
+#include "platform/Keychain.h"
 #include "platform/LocationManager.h"
+#include "platform/Log.h"
 #include "platform/MainQueue.h"
 #include "platform/NotificationCenter.h"
 #include "platform/RemoteImageLoader.h"
@@ -23,6 +25,8 @@ namespace platform::testing {
 namespace {
 // Every process-wide piece of the platform, back to how a fresh process finds it.
 void resetPlatform() {
+    // Work a test left on the background queue would otherwise post into the next test.
+    BackgroundQueue::drain();
     Application::reset();
     AlertView::resetForTests();
     TextInput::resetForTests();
@@ -35,6 +39,9 @@ void resetPlatform() {
     UserDefaults::reset();
     Settings::reset();
     Screen::reset();
+    Bundle::setResourcesPathForTests("");
+    Keychain::failAllCallsForTests(std::nullopt);
+    Log::setSink({});
 }
 }  // namespace
 

@@ -2,6 +2,9 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -13,12 +16,20 @@
 
 namespace {
 
+using SteadyClock = std::chrono::steady_clock;
+
 struct Transfer {
     uint64_t id = 0;
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
     std::string body;
     HttpTransport::Handler handler;
+    // The time-out counts from the last byte of answer, as the phone's HTTP
+    // client does: a reply that keeps coming is never cut off.
+    std::chrono::duration<double> timeout{0};
+    SteadyClock::time_point lastActivity = SteadyClock::now();
+
+    bool idleTooLong(SteadyClock::time_point now) const { return timeout.count() > 0 && now - lastActivity >= timeout; }
 
     ~Transfer() {
         if (easy) curl_easy_cleanup(easy);
@@ -33,7 +44,14 @@ struct Submission {
 };
 
 size_t appendBody(char* data, size_t size, size_t count, void* userdata) {
-    static_cast<Transfer*>(userdata)->body.append(data, size * count);
+    auto* transfer = static_cast<Transfer*>(userdata);
+    transfer->lastActivity = SteadyClock::now();
+    transfer->body.append(data, size * count);
+    return size * count;
+}
+
+size_t noteHeader(char*, size_t size, size_t count, void* userdata) {
+    static_cast<Transfer*>(userdata)->lastActivity = SteadyClock::now();
     return size * count;
 }
 
@@ -116,13 +134,15 @@ struct CurlTransport::Worker {
         else
             curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
         curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headers);
-        if (request.timeout > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout * 1000));
+        transfer->timeout = std::chrono::duration<double>(request.timeout);
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
         curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, appendBody);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
+        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, noteHeader);
+        curl_easy_setopt(easy, CURLOPT_HEADERDATA, transfer.get());
         curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer.get());
         if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
             post(std::move(transfer->handler), HttpResponse{});
@@ -160,6 +180,36 @@ struct CurlTransport::Worker {
         active.erase(transfer->id);
     }
 
+    // Ends every transfer that has waited its whole time-out for a byte.
+    void expireIdle() {
+        auto now = SteadyClock::now();
+        for (auto it = active.begin(); it != active.end();) {
+            Transfer& transfer = *it->second;
+            if (!transfer.idleTooLong(now)) {
+                ++it;
+                continue;
+            }
+            curl_multi_remove_handle(multi, transfer.easy);
+            HttpResponse response;
+            response.outcome = HttpResponse::Outcome::TimedOut;
+            post(std::move(transfer.handler), std::move(response));
+            it = active.erase(it);
+        }
+    }
+
+    // How long the worker may wait for activity: up to the nearest time-out.
+    int pollMilliseconds() const {
+        using std::chrono::duration;
+        double wait = 1000;
+        auto now = SteadyClock::now();
+        for (const auto& [id, transfer] : active) {
+            if (transfer->timeout.count() <= 0) continue;
+            double left = duration<double, std::milli>(transfer->lastActivity + transfer->timeout - now).count();
+            wait = std::min(wait, left);
+        }
+        return std::max(1, static_cast<int>(std::ceil(wait)));
+    }
+
     void run() {
         for (;;) {
             std::deque<Submission> toStart;
@@ -177,7 +227,8 @@ struct CurlTransport::Worker {
             int queued = 0;
             while (CURLMsg* msg = curl_multi_info_read(multi, &queued))
                 if (msg->msg == CURLMSG_DONE) finish(msg->easy_handle, msg->data.result);
-            curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+            expireIdle();
+            curl_multi_poll(multi, nullptr, 0, pollMilliseconds(), nullptr);
         }
     }
 };

@@ -5,7 +5,8 @@
 #include "services/api/HttpTransport.h"
 
 // The transport over libcurl: one worker thread drives every transfer through
-// a curl multi handle; results are posted to the main queue. Peer and host are
+// a curl multi handle; results are posted to the main queue. A transfer times
+// out when no byte of answer has come for its time-out. Peer and host are
 // verified for https. Destroying the transport stops its worker; transfers
 // still under way are dropped without running their handlers.
 class CurlTransport : public HttpTransport {

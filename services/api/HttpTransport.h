@@ -13,7 +13,7 @@ struct HttpRequest {
     std::string method = "GET";
     std::string url;
     std::vector<std::pair<std::string, std::string>> headers;  // sent in this order; an empty value is sent empty
-    double timeout = 25;                                       // seconds, for the whole exchange
+    double timeout = 25;                                       // seconds without a byte of answer
 };
 
 // How a transfer ended. Only a received reply carries a status and a body.

@@ -24,8 +24,10 @@ Shared& shared_state() {
     return s;
 }
 
-// Lock levels this thread took through startDB and has not yet released.
-thread_local int tHeldLevels = 0;
+// One entry per startDB of this thread not yet ended: whether it took the lock.
+// endDB pops its own pair's entry, so an end that follows a start which got no
+// handle releases nothing, even while an outer pair holds the lock.
+thread_local std::vector<bool> tOpenPairs;
 
 bool fileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
@@ -96,20 +98,22 @@ PVADatabaseManager* PVADatabaseManager::shared() {
 }
 
 sqlite3* PVADatabaseManager::startDB() {
-    if (!prepareDB()) return nullptr;
-    PVADatabaseManager* m = shared();
-    if (!m->mDB) return nullptr;
+    PVADatabaseManager* m = prepareDB() ? shared() : nullptr;
+    if (!m || !m->mDB) {
+        tOpenPairs.push_back(false);
+        return nullptr;
+    }
     m->mLock.lock();
-    ++tHeldLevels;
+    tOpenPairs.push_back(true);
     return m->mDB;
 }
 
 void PVADatabaseManager::endDB() {
-    if (tHeldLevels == 0) return;
-    PVADatabaseManager* m = shared_state().manager.load(std::memory_order_acquire);
-    if (!m) return;
-    --tHeldLevels;
-    m->mLock.unlock();
+    if (tOpenPairs.empty()) return;
+    const bool took = tOpenPairs.back();
+    tOpenPairs.pop_back();
+    if (!took) return;
+    if (PVADatabaseManager* m = shared_state().manager.load(std::memory_order_acquire)) m->mLock.unlock();
 }
 
 std::string PVADatabaseManager::getDBPath() { return platform::Paths::documentsFolder() + "/" + kFileName; }
@@ -151,5 +155,5 @@ void PVADatabaseManager::resetForTests() {
     std::lock_guard guard(s.guard);
     s.manager.store(nullptr, std::memory_order_release);
     s.owner.reset();
-    tHeldLevels = 0;
+    tOpenPairs.clear();
 }

@@ -17,7 +17,8 @@ public:
     // Prepares the file, then takes the lock and answers the handle; nullptr (and
     // no lock) when the file cannot be prepared or the database cannot be read.
     static sqlite3* startDB();
-    // Releases one lock level taken by this thread's startDB; without one it does nothing.
+    // Ends this thread's innermost startDB: releases the lock level it took, and
+    // nothing when it answered no handle. Without an open pair it does nothing.
     static void endDB();
 
     static std::string getDBPath();

@@ -4,6 +4,5 @@
 
 PVADatabaseSession::PVADatabaseSession() : mDB(PVADatabaseManager::startDB()) {}
 
-PVADatabaseSession::~PVADatabaseSession() {
-    if (mDB) PVADatabaseManager::endDB();
-}
+// Always ends its pair: endDB itself knows whether this pair took the lock.
+PVADatabaseSession::~PVADatabaseSession() { PVADatabaseManager::endDB(); }

@@ -65,6 +65,7 @@ TEST_F(FailureTableTest, HttpStatusRows) {
     const std::string withMessage = R"({"StatusCode":0,"Message":"维护到十点"})";
     const std::string emptyMessage = R"({"StatusCode":0,"Message":""})";
     const std::vector<ReplyCase> cases = {
+        {"300 is not a 3xx row", 300, withMessage, false, std::nullopt, urlError(443, "维护到十点")},
         {"301 message", 301, withMessage, false, std::nullopt, urlError(319, "维护到十点")},
         {"302 empty", 302, "", false, std::nullopt, urlError(319, "系统维护中")},
         {"399 html", 399, "<p>moved</p>", false, std::nullopt, urlError(319, "系统维护中")},

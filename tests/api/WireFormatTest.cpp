@@ -83,4 +83,24 @@ TEST(WireFormatTest, HeadersGoOutInOrderAndAnEmptyAuthorizationIsStillSent) {
     PVADatabaseManager::resetForTests();
 }
 
+TEST(WireFormatTest, LineBreaksInAStoredTokenCannotAddHeaderLines) {
+    // The token comes from a server reply; sent raw, a line break in it would start a header of its own.
+    platform::testing::TestContext context;
+    PVADatabaseManager::resetForTests();
+    storeLogin("10001", "tok\r\nX-Injected: 1");
+    auto transport = std::make_shared<CurlTransport>();
+    HttpTransport::setShared(transport);
+    {
+        RawListener listener;
+        platform::Settings::overrideValue("api_base_url", "http://127.0.0.1:" + std::to_string(listener.port()) + "/");
+        auto done = sendRequest("v1/user/getUserCoins", {{"uid", "10001"}});
+        ASSERT_TRUE(awaitCompletion(done));
+        const std::string& wire = listener.request();
+        EXPECT_NE(wire.find("\r\nAuthorization: tokX-Injected: 1\r\n"), std::string::npos) << wire;
+        EXPECT_EQ(wire.find("\r\nX-Injected:"), std::string::npos) << wire;
+    }
+    HttpTransport::setShared(nullptr);
+    PVADatabaseManager::resetForTests();
+}
+
 }  // namespace

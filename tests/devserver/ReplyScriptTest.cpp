@@ -1,5 +1,6 @@
 #include <chrono>
 #include <future>
+#include <limits>
 #include <thread>
 
 #include "DevServerTestSupport.h"
@@ -59,6 +60,20 @@ TEST_F(DevServerTest, StoppingLetsHeldRequestsGo) {
     ASSERT_TRUE(eventually([&] { return server->script().heldCount("v1/a") == 1; }));
     server->stop();
     pending.get();  // ends, whatever it got
+}
+
+TEST_F(DevServerTest, AnEndlessDelayHoldsTheReplyUntilTheServerStops) {
+    // The control path takes any number ("delay=1e300", "delay=inf"): still a delay, never a wrapped-round deadline.
+    for (double endless : {1e300, std::numeric_limits<double>::infinity()}) {
+        ScriptedReply slow = ScriptedReply::with(200, "never");
+        slow.delay = endless;
+        server->script().push("v1/slow", slow);
+        auto pending = std::async(std::launch::async, [&] { return rawRequest(server->baseUrl() + "v1/slow", {}); });
+        EXPECT_EQ(pending.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout) << endless;
+        server->stop();
+        EXPECT_NE(pending.get().body, "never") << endless;
+        startServer(false);
+    }
 }
 
 TEST_F(DevServerTest, DelayDropAndCutConnections) {

@@ -271,6 +271,25 @@ TEST_F(CollectionViewTest, RefreshOnlyBeyondTheThreshold) {
     EXPECT_GT(source->cellRequests, requests);
 }
 
+// A new width lays the columns out again on the next pass; a new height alone
+// does not (nor does it change the threshold taken at creation).
+TEST_F(CollectionViewTest, WidthChangeRelayoutsHeightChangeDoesNot) {
+    auto view = makeView(std::vector<double>(20, 100));
+    view->layoutIfNeeded();
+    EXPECT_EQ(source->heightRequests, 20);
+    view->setFrame({0, 0, 375, 480});
+    view->layoutIfNeeded();
+    EXPECT_EQ(source->heightRequests, 40);
+    EXPECT_EQ(view->colWidth(), 175);
+    EXPECT_EQ(view->indexToRectMap()[1], (Rect{191, 8, 175, 100}));
+    EXPECT_EQ(view->lastWidth(), 375);
+
+    view->setFrame({0, 0, 375, 600});
+    view->layoutIfNeeded();
+    EXPECT_EQ(source->heightRequests, 40);
+    EXPECT_EQ(view->offsetThreshold(), 120);
+}
+
 TEST_F(CollectionViewTest, ReloadReturnsEveryCellToTheReuseSetFirst) {
     auto view = makeView(std::vector<double>(20, 100));
     view->layoutIfNeeded();
@@ -298,6 +317,8 @@ TEST_F(CollectionViewTest, DequeueGivesOnlyCellsOfThatExactClass) {
     view->enqueueReusableView(photo);
     EXPECT_FALSE(photo->superview());
     EXPECT_EQ(photo->prepared, 1);
+    view->enqueueReusableView(photo);  // already idle: the set holds it once
+    EXPECT_EQ(view->reuseableViews().at(typeid(PhotoCell)).size(), 1u);
     EXPECT_FALSE(view->dequeueReusableViewForClass<AdCell>());
     EXPECT_FALSE(view->dequeueReusableViewForClass<PBCollectionViewCell>());
     EXPECT_EQ(view->dequeueReusableViewForClass<PhotoCell>(), photo);

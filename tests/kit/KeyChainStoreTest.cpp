@@ -233,7 +233,11 @@ TEST_F(KeyChainStoreTest, DescriptionListsItemsWithoutTheirValues) {
     EXPECT_NE(text.find("Service = svc;"), std::string::npos) << text;
     EXPECT_NE(text.find("AccessGroup = team.group;"), std::string::npos) << text;
     EXPECT_EQ(text.find("hunter2"), std::string::npos) << text;
-    EXPECT_EQ(PBKeyChainStore::keyChainStoreWithService("empty")->description(), "(null)");
+    EXPECT_EQ(PBKeyChainStore::keyChainStoreWithService("empty")->description(), "(\n)");
+    // Pending values are not listed.
+    auto pending = PBKeyChainStore::keyChainStoreWithService("empty");
+    pending->setString("not yet", "k");
+    EXPECT_EQ(pending->description(), "(\n)");
 }
 
 }  // namespace

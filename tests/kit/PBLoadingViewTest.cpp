@@ -10,6 +10,7 @@
 #include "kit/PBUtils.h"
 #include "platform/Application.h"
 #include "platform/Button.h"
+#include "platform/Image.h"
 #include "platform/ImageView.h"
 #include "platform/Label.h"
 #include "platform/MainQueue.h"
@@ -92,6 +93,7 @@ TEST_F(PBLoadingViewTest, BuildsTheBoxWithSpinnerTitleAndButton) {
     EXPECT_EQ(spinner->frame(), (Rect{25, 12, 40, 40}));
     EXPECT_EQ(spinner->center(), (Point{45, 32}));
     ASSERT_NE(spinner->image(), nullptr);
+    EXPECT_EQ(spinner->image()->name(), "loading_refresh.png");
     EXPECT_TRUE(spinner->isRotating());
     EXPECT_EQ(spinner->rotationPeriod(), 1.0);
 

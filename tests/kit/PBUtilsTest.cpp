@@ -37,9 +37,14 @@ TEST_F(PBUtilsTest, ScreenClassFollowsPixelHeight) {
     };
     const std::vector<Case> cases = {
         {{320, 480, 2}, "iPhone4"},  // 960 pixels has no class of its own
-        {{320, 568, 2}, "iPhone5"},   {{375, 667, 2}, "iPhone6"},  {{414, 736, 3}, "iPhone6+"},
-        {{320, 480, 1}, "iPhone3GS"}, {{375, 667, 3}, "iPhone6+"},  // 2001 pixels
-        {{375, 667, 2.5}, "iPhone4"},                               // any other height
+        {{320, 568, 2}, "iPhone5"},
+        {{375, 667, 2}, "iPhone6"},
+        {{414, 736, 3}, "iPhone6+"},
+        {{320, 480, 1}, "iPhone3GS"},
+        {{375, 667, 3}, "iPhone6+"},   // 2001 pixels
+        {{375, 667, 2.5}, "iPhone4"},  // any other height
+        // The product is rounded once to single precision: just short of 736 points is still 2208.
+        {{414, 736 - 3.66e-5, 3}, "iPhone6+"},
     };
     for (const auto& c : cases) {
         platform::Screen::setProfile(c.profile);
@@ -118,6 +123,13 @@ TEST_F(PBUtilsTest, CarrierFromMobileNetworkCode) {
         Settings::overrideValue("carrier_network_code", code);
         EXPECT_EQ(PBUtils::fetchDeviceCarrier(), carrier) << code;
     }
+    Settings::overrideValue("cellular_provider", "no");
+    EXPECT_EQ(PBUtils::fetchDeviceCarrier(), "0");
+}
+
+TEST_F(PBUtilsTest, ProviderWithoutNetworkCodeIsNoKnownCarrier) {
+    Settings::overrideValue("cellular_provider", "yes");
+    EXPECT_EQ(PBUtils::fetchDeviceCarrier(), "");
 }
 
 TEST_F(PBUtilsTest, NetworkStateFromReachability) {

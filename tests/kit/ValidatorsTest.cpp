@@ -148,6 +148,9 @@ TEST(ValidatorsTest, BankCardLuhn) {
                   {"18", true},    // 1*2 + 8 = 10
                   {"1a8", false},  // the letter moves the 1 to an even position: 1 + 8
                   {"1-8", false},
+                  // Positions count UTF-16 units: an emoji takes two, an accented letter one.
+                  {"1\U0001F6008", true},
+                  {"1\u00E98", false},
               });
 }
 

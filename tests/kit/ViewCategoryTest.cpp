@@ -8,6 +8,8 @@
 #include "platform/MainQueue.h"
 #include "platform/TextField.h"
 #include "platform/TextInput.h"
+#include "platform/ViewController.h"
+#include "platform/Window.h"
 #include "platform/testing/TestContext.h"
 
 namespace {
@@ -89,6 +91,29 @@ TEST_F(ViewCategoryTest, SuperviewAndSubviewTests) {
         EXPECT_EQ(isSuperviewOfView(*c.receiver, *c.other), c.superviewOf);
         EXPECT_EQ(isSubviewOfView(*c.other, *c.receiver), c.superviewOf);
     }
+}
+
+// The responder chain passes from a view to the controller that manages it, so
+// the nearest managing controller up the tree answers, the child before its parent.
+TEST_F(ViewCategoryTest, FirstViewControllerIsTheNearestManagingOne) {
+    auto window = platform::Window::create({0, 0, 320, 480});
+    auto screen = std::make_shared<platform::ViewController>();
+    auto child = std::make_shared<platform::ViewController>();
+    window->setRootViewController(screen);
+    window->makeKeyAndVisible();
+    screen->addChildViewController(child);
+    screen->view()->addSubview(root);
+    screen->view()->addSubview(child->view());
+    auto inChild = View::create({0, 0, 10, 10});
+    child->view()->addSubview(inChild);
+
+    EXPECT_EQ(firstViewController(bLabel), screen);
+    EXPECT_EQ(firstViewController(screen->view()), screen);
+    EXPECT_EQ(firstViewController(inChild), child);
+    EXPECT_EQ(firstViewController(child->view()), child);
+    EXPECT_EQ(firstViewController(window), nullptr);
+    EXPECT_EQ(firstViewController(View::create({})), nullptr);  // in no window
+    EXPECT_EQ(firstViewController(nullptr), nullptr);
 }
 
 TEST_F(ViewCategoryTest, FirstResponderIsFoundBelowTheReceiver) {

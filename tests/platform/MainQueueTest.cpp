@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "platform/MainQueue.h"
+#include "platform/View.h"
+#include "platform/testing/TestContext.h"
 
 using namespace platform;
 
@@ -54,4 +56,78 @@ TEST_F(MainQueueTest, WorkFromAnotherThreadRunsOnTheMainThread) {
     EXPECT_TRUE(MainQueue::pumpUntil([&] { return done; }));
     worker.join();
     EXPECT_TRUE(onMain);
+}
+
+// On the clock a test context starts (a real date, where a double's steps are
+// coarse), driven the way screen tests drive it.
+class MainQueueClockTest : public ::testing::Test {
+protected:
+    platform::testing::TestContext context;
+};
+
+TEST_F(MainQueueClockTest, SmallStepsReachADelayDueAtTheirSum) {
+    struct Case {
+        double delay;
+        double step;
+        int steps;
+    };
+    for (const Case& c : std::vector<Case>{{0.3, 0.1, 3}, {2.1, 0.3, 7}, {1.0, 0.01, 100}, {5.0, 0.1, 50}}) {
+        SCOPED_TRACE(::testing::Message() << c.steps << " steps of " << c.step);
+        bool fired = false;
+        MainQueue::after(c.delay, [&] { fired = true; });
+        for (int i = 0; i < c.steps; ++i) MainQueue::advance(c.step);
+        EXPECT_TRUE(fired);
+        MainQueue::reset();
+    }
+}
+
+TEST_F(MainQueueClockTest, AnimationCompletionsRunInClockOrderAfterTheirDuration) {
+    auto view = View::create(Rect{0, 0, 10, 10});
+    std::vector<std::string> done;
+    View::animate(
+        0.5, [&] { view->setAlpha(0.2); }, [&](bool finished) { done.push_back(finished ? "fade" : "?"); });
+    View::animate(
+        0.25,
+        [&] {
+            view->setFrame({5, 5, 10, 10});
+        },
+        [&](bool) { done.push_back("move"); }, 0.5);
+    View::animate(
+        0.1, [] {}, [&](bool) { done.push_back("quick"); });
+    EXPECT_DOUBLE_EQ(view->alpha(), 0.2);  // end values apply at once
+    EXPECT_EQ(view->frame().x(), 5);
+    MainQueue::pump();
+    EXPECT_TRUE(done.empty());
+    MainQueue::advance(0.5);
+    EXPECT_EQ(done, (std::vector<std::string>{"quick", "fade"}));
+    MainQueue::advance(0.25);
+    EXPECT_EQ(done, (std::vector<std::string>{"quick", "fade", "move"}));
+}
+
+TEST_F(MainQueueClockTest, ARepeatingTimerOfZeroDoesNotHoldTheQueue) {
+    int ticks = 0;
+    auto timer = Timer::scheduled(0, true, [&] { ++ticks; });
+    MainQueue::pump();  // returns: the timer waits for the clock
+    EXPECT_EQ(ticks, 0);
+    MainQueue::advance(0.001);
+    EXPECT_EQ(ticks, 10);
+    timer->invalidate();
+}
+
+TEST_F(MainQueueClockTest, ResetAlsoDropsWhatDroppedWorkPostsAsItGoes) {
+    bool ran = false;
+    struct PostsWhenDropped {
+        explicit PostsWhenDropped(bool* flag) : ran(flag) {}
+        bool* ran;
+        ~PostsWhenDropped() {
+            bool* flag = ran;
+            MainQueue::async([flag] { *flag = true; });
+        }
+    };
+    auto guard = std::make_shared<PostsWhenDropped>(&ran);
+    MainQueue::after(1, [guard] {});
+    guard.reset();
+    MainQueue::reset();
+    MainQueue::advance(2);
+    EXPECT_FALSE(ran);
 }

@@ -1,11 +1,17 @@
+#include <sys/resource.h>
+
+#include <atomic>
+#include <csignal>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <thread>
 #include <vector>
 
 #include "RecordsFixture.h"
 #include "platform/Log.h"
+#include "platform/MainQueue.h"
 #include "platform/Settings.h"
 #include "services/records/MessageInfo.h"
 #include "services/records/MessageManager.h"
@@ -16,19 +22,22 @@
 
 namespace fs = std::filesystem;
 using platform::Bundle;
+using platform::MainQueue;
 using platform::Paths;
 using platform::Settings;
 
 namespace {
 
-std::set<std::string> columnsOf(sqlite3* db, const std::string& table) {
-    std::set<std::string> names;
+// Column name -> declared type.
+std::map<std::string, std::string> columnsOf(sqlite3* db, const std::string& table) {
+    std::map<std::string, std::string> columns;
     sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v2(db, ("PRAGMA table_info(" + table + ")").c_str(), -1, &stmt, nullptr);
     while (stmt && sqlite3_step(stmt) == SQLITE_ROW)
-        names.insert(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
+        columns[reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1))] =
+            reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2));
     sqlite3_finalize(stmt);
-    return names;
+    return columns;
 }
 
 std::string firstText(sqlite3* db, const char* sql) {
@@ -38,6 +47,12 @@ std::string firstText(sqlite3* db, const char* sql) {
         if (auto* text = sqlite3_column_text(stmt, 0)) out = reinterpret_cast<const char*>(text);
     sqlite3_finalize(stmt);
     return out;
+}
+
+std::vector<std::string> filesIn(const std::string& folder) {
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path().string());
+    return files;
 }
 
 std::shared_ptr<UserInfo> loggedInUser(const std::string& id) {
@@ -63,12 +78,32 @@ TEST_F(RecordsTest, SeedInTheBundleIsEncryptedUnderTheConfiguredKeyWithDefaultCi
     ASSERT_EQ(sqlite3_open_v2(seed.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
     const std::string key = Settings::databaseKey();
     ASSERT_EQ(sqlite3_key(db, key.data(), static_cast<int>(key.size())), SQLITE_OK);
-    EXPECT_EQ(
-        columnsOf(db, "tbl_userinfo"),
-        (std::set<std::string>{"user_id", "user_mobile", "user_password", "user_name", "user_face", "user_auth",
-                               "user_auto", "user_type", "user_grade", "user_age", "user_gender", "user_province",
-                               "user_city", "user_district", "user_street", "user_gold", "user_coin", "user_login"}));
-    EXPECT_EQ(columnsOf(db, "tbl_versioninfo"), (std::set<std::string>{"id", "version"}));
+    // Ids stay text (an id such as "0042" keeps its zeros); the balance is a real.
+    EXPECT_EQ(columnsOf(db, "tbl_userinfo"), (std::map<std::string, std::string>{
+                                                 {"user_id", "TEXT"},
+                                                 {"user_mobile", "TEXT"},
+                                                 {"user_password", "TEXT"},
+                                                 {"user_name", "TEXT"},
+                                                 {"user_face", "TEXT"},
+                                                 {"user_auth", "TEXT"},
+                                                 {"user_auto", "INTEGER"},
+                                                 {"user_type", "INTEGER"},
+                                                 {"user_grade", "TEXT"},
+                                                 {"user_age", "INTEGER"},
+                                                 {"user_gender", "TEXT"},
+                                                 {"user_province", "TEXT"},
+                                                 {"user_city", "TEXT"},
+                                                 {"user_district", "TEXT"},
+                                                 {"user_street", "TEXT"},
+                                                 {"user_gold", "INTEGER"},
+                                                 {"user_coin", "REAL"},
+                                                 {"user_login", "INTEGER"},
+                                             }));
+    EXPECT_EQ(columnsOf(db, "tbl_versioninfo"),
+              (std::map<std::string, std::string>{{"id", "INTEGER"}, {"version", "TEXT"}}));
+    // The other two tables are made by their records when first needed.
+    EXPECT_TRUE(columnsOf(db, "tbl_messageinfo").empty());
+    EXPECT_TRUE(columnsOf(db, "tbl_weixininfo").empty());
     EXPECT_EQ(firstText(db, "PRAGMA kdf_iter"), "64000");
     EXPECT_EQ(firstText(db, "PRAGMA cipher_page_size"), "1024");
     EXPECT_EQ(firstText(db, "SELECT count(*) FROM tbl_userinfo"), "0");
@@ -84,11 +119,65 @@ TEST_F(RecordsTest, FirstLaunchCopiesTheSeedWholeAndMarksItExcludedFromBackup) {
     EXPECT_FALSE(UserInfo::isLoginByOnly());
 
     ASSERT_TRUE(fs::exists(path));
+    EXPECT_EQ(readFile(path), readFile(seedPath()));
     EXPECT_TRUE(Paths::isExcludedFromBackup(path));
+    EXPECT_TRUE(PVADatabaseManager::addSkipBackupAttributeToItemAtURL(path + ".absent"));  // nothing to mark
     // Nothing but the working copy is left in the folder (no temporary copy).
-    std::vector<std::string> files;
-    for (const auto& entry : fs::directory_iterator(Paths::documentsFolder())) files.push_back(entry.path().string());
-    EXPECT_EQ(files, std::vector<std::string>{path});
+    EXPECT_EQ(filesIn(Paths::documentsFolder()), std::vector<std::string>{path});
+}
+
+TEST_F(RecordsTest, ACopyCutShortLeavesNoWorkingCopyAndTheNextStatementCopiesAgain) {
+    const std::string path = PVADatabaseManager::getDBPath();
+    ASSERT_GT(fs::file_size(seedPath()), 1024u);
+
+    // The disk fills up after the first kilobyte of the copy.
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit full = before;
+    full.rlim_cur = 1024;
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+    sqlite3* handle = PVADatabaseManager::startDB();
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previous);
+    PVADatabaseManager::endDB();
+
+    EXPECT_EQ(handle, nullptr);
+    EXPECT_FALSE(fs::exists(path));  // no partial database under the real name
+    EXPECT_TRUE(filesIn(Paths::documentsFolder()).empty());
+
+    ASSERT_TRUE(loggedInUser("5")->saveItem());
+    EXPECT_EQ(UserInfo::userIdByLogin(), "5");
+}
+
+TEST_F(RecordsTest, AnEndAfterAStartWithoutHandleKeepsTheOuterPairsLock) {
+    Settings::overrideValue("database_key", Settings::databaseKey());
+    const std::string bundle = Bundle::resourcesPath();
+    ASSERT_NE(PVADatabaseManager::startDB(), nullptr);
+    // The working copy vanishes and the seed is gone: the inner pair gets nothing.
+    fs::remove(PVADatabaseManager::getDBPath());
+    Bundle::setResourcesPathForTests(context.dataFolder() + "/empty-bundle");
+    EXPECT_EQ(PVADatabaseManager::startDB(), nullptr);
+    PVADatabaseManager::endDB();
+    Bundle::setResourcesPathForTests(bundle);
+    ASSERT_TRUE(PVADatabaseManager::prepareDB());  // so the other thread goes straight for the lock
+
+    std::atomic<bool> waiting{false}, got{false}, outerEnded{false};
+    bool gotItBeforeTheOuterEnd = false;
+    std::thread other([&] {
+        waiting = true;
+        PVADatabaseSession session;
+        gotItBeforeTheOuterEnd = !outerEnded;
+        got = true;
+    });
+    EXPECT_TRUE(MainQueue::pumpUntil([&] { return waiting.load(); }));
+    // Give the other thread every chance to get in while the outer pair still runs.
+    EXPECT_FALSE(MainQueue::pumpUntil([&] { return got.load(); }, 0.2));
+    outerEnded = true;
+    PVADatabaseManager::endDB();
+    other.join();
+    EXPECT_TRUE(got);
+    EXPECT_FALSE(gotItBeforeTheOuterEnd);
 }
 
 TEST_F(RecordsTest, SecondLaunchOpensTheWorkingCopyWithoutCopyingOrMarkingAgain) {

@@ -139,6 +139,7 @@ TEST_F(RecordsTest, LogoutClearsOnlyTheFlagAndTheToken) {
 
     EXPECT_TRUE(UserManager::logoutByUserId(UserInfo::userIdByLogin()));
     EXPECT_FALSE(UserInfo::isLoginByOnly());
+    EXPECT_FALSE(UserInfo::isLoginByUserId("8"));
     EXPECT_EQ(UserInfo::userIdByLogin(), "");
     EXPECT_EQ(UserInfo::userAuthByLogin(), "");
     auto stored = UserInfo::initById("8");
