@@ -21,15 +21,7 @@ class SlowReplyServer {
 public:
     SlowReplyServer(std::string body, std::chrono::milliseconds pause, size_t sentBeforeSilence)
         : body_(std::move(body)), pause_(pause), sentBeforeSilence_(std::min(sentBeforeSilence, body_.size())) {
-        fd_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        listen(fd_, 1);
-        socklen_t len = sizeof addr;
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-        port_ = ntohs(addr.sin_port);
+        fd_ = listenOnLoopback(port_);
         thread_ = std::thread([this] { serveOnce(); });
     }
     ~SlowReplyServer() {

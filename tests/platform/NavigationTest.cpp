@@ -10,20 +10,8 @@
 using namespace platform;
 using Lines = std::vector<std::string>;
 
-class NavigationTest : public ::testing::Test {
+class NavigationTest : public ControllerTestBase {
 public:
-    platform::testing::TestContext context;
-    EventLog log = makeLog();
-    std::shared_ptr<Window> window = Window::create(Screen::main().bounds());
-
-    std::shared_ptr<RecordingController> screen(const std::string& name) {
-        return RecordingController::make(name, log);
-    }
-    Lines take() {
-        Lines out = *log;
-        log->clear();
-        return out;
-    }
     std::shared_ptr<NavigationController> showNavigation(const std::vector<std::string>& names) {
         auto nav = NavigationController::initWithRootViewController<NavigationController>(screen(names.front()));
         for (size_t i = 1; i < names.size(); ++i) nav->pushViewController(screen(names[i]), false);

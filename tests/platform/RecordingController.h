@@ -5,7 +5,12 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "platform/Screen.h"
 #include "platform/ViewController.h"
+#include "platform/Window.h"
+#include "platform/testing/TestContext.h"
 
 // A screen that writes each life-cycle callback into a shared log as
 // "<name>.<event>", so a test can compare the order with what it expects.
@@ -37,3 +42,21 @@ private:
 };
 
 inline EventLog makeLog() { return std::make_shared<std::vector<std::string>>(); }
+
+// A fresh platform, a window of the screen's size and a shared event log.
+class ControllerTestBase : public ::testing::Test {
+public:
+    platform::testing::TestContext context;
+    EventLog log = makeLog();
+    std::shared_ptr<platform::Window> window = platform::Window::create(platform::Screen::main().bounds());
+
+    std::shared_ptr<RecordingController> screen(const std::string& name) {
+        return RecordingController::make(name, log);
+    }
+    // The events so far, leaving the log empty.
+    std::vector<std::string> take() {
+        auto out = *log;
+        log->clear();
+        return out;
+    }
+};

@@ -11,21 +11,7 @@
 using namespace platform;
 using Lines = std::vector<std::string>;
 
-class ViewControllerTest : public ::testing::Test {
-protected:
-    platform::testing::TestContext context;
-    EventLog log = makeLog();
-    std::shared_ptr<Window> window = Window::create(Screen::main().bounds());
-
-    std::shared_ptr<RecordingController> screen(const std::string& name) {
-        return RecordingController::make(name, log);
-    }
-    Lines take() {
-        Lines out = *log;
-        log->clear();
-        return out;
-    }
-};
+class ViewControllerTest : public ControllerTestBase {};
 
 TEST_F(ViewControllerTest, ViewLoadsOnFirstUseAndViewDidLoadRunsOnce) {
     auto a = screen("A");
