@@ -9,8 +9,9 @@ enum InterfaceOrientation : int64_t {
     InterfaceOrientationUnknown = 0,
     InterfaceOrientationPortrait = 1,
     InterfaceOrientationPortraitUpsideDown = 2,
-    InterfaceOrientationLandscapeLeft = 3,
-    InterfaceOrientationLandscapeRight = 4,
+    // The device turned so its home button is on the right, then on the left.
+    InterfaceOrientationLandscapeRight = 3,
+    InterfaceOrientationLandscapeLeft = 4,
 };
 
 // Sets of orientations a screen accepts, one bit per orientation.
