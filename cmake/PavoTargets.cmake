@@ -11,6 +11,24 @@ function(pavo_library name dir)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
+# The app itself: every .cpp of several folders in one static library, since its
+# screens and the application delegate call each other. Programs and tests link
+# it whole, so screens that register themselves by name are kept.
+function(pavo_app_library name)
+  cmake_parse_arguments(ARG "" "" "DIRS;EXCLUDE;DEPS" ${ARGN})
+  set(_srcs)
+  foreach(dir ${ARG_DIRS})
+    file(GLOB _dir_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+    list(APPEND _srcs ${_dir_srcs})
+  endforeach()
+  foreach(ex ${ARG_EXCLUDE})
+    list(REMOVE_ITEM _srcs ${CMAKE_SOURCE_DIR}/${ex})
+  endforeach()
+  add_library(${name} STATIC ${_srcs})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
 # One test program per folder under tests/, every .cpp in it.
 function(pavo_test_suite name dir)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})

@@ -1,0 +1,1 @@
+#include "ads/PVADiscoveryVC.h"

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/Foundation.h"
+#include "services/api/APIParameters.h"
+
+namespace platform {
+class ViewController;
+}
+
+// The login renewal that screens call after a 401. The application delegate
+// installs it at start; without one, every renewal answers NO. The completion
+// always runs later on the main queue, never inside the call.
+class PBLoginRenewal {
+public:
+    using Completion = std::function<void(bool success)>;
+    using Renewal = std::function<void(Completion)>;
+
+    static void install(Renewal renewal);
+    static void renew(Completion completion);
+};
+
+// One screen request with the app's standard handling:
+//   overlay (when `loadingText` is set), the overlay's cancel target (the path),
+//   the signed GET; then, on the main queue: the overlay taken down, and
+//   success -> `success(reply)`;
+//   -1001 -> "请求超时"; 401 -> renewal and, on YES, the same request once more
+//   (its parameters gathered again); another error -> its text; no error ->
+//   the reply's "Message"; each as an alert without title with "确定";
+//   then `failure(error, reply)` when given.
+// Callbacks run only while the screen lives (or, with `holdsScreen`, keep it
+// alive until they ran), so they may capture the screen's `this`.
+struct PBRequest {
+    std::string path;
+    // Gathered at each send, so a repeat after a renewal reads them again.
+    std::function<APIParameters()> parameters;
+    // The overlay's text; none: no overlay.
+    std::optional<std::string> loadingText;
+    // The overlay's tap cancels this request (only with an overlay).
+    bool cancelTarget = true;
+    // No alerts for failures (lists that fail silently).
+    bool silentFailure = false;
+    // A 401 renews the login and repeats once; off: the 401 is an ordinary failure.
+    bool renewOn401 = true;
+    // The completion keeps the screen alive until it ran.
+    bool holdsScreen = false;
+    // What a successful renewal repeats; none: this request is sent again.
+    // Given a repeat mark, so a second 401 never renews again.
+    std::function<void()> repeat;
+
+    std::function<void(const platform::Json& reply)> success;
+    std::function<void(const std::optional<platform::Error>& error, const std::optional<platform::Json>& reply)>
+        failure;
+
+    // Set on the repeat after a renewal: a 401 then is an ordinary failure.
+    bool isRepeat = false;
+};
+
+// Sends `request` for `screen` (which may be null for app-level requests that
+// belong to no screen).
+void PBSendRequest(const std::shared_ptr<platform::ViewController>& screen, PBRequest request);
+
+// Shows the app's error alert: no title, the message, the single button "确定".
+void PBShowMessage(const std::string& message);
+
+// The reply's "Result", or null when there is none.
+const platform::Json& PBReplyResult(const platform::Json& reply);
