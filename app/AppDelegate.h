@@ -2,9 +2,14 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/AlertViewDelegate.h"
 #include "platform/ApplicationDelegate.h"
+#include "platform/PushServiceB.h"
 #include "platform/SideMenuController.h"
 
 namespace platform {
@@ -18,8 +23,12 @@ class PVATabBarVC;
 class AppDelegate : public platform::ApplicationDelegate,
                     public platform::SideMenuDelegate,
                     public platform::AlertViewDelegate,
+                    public platform::PushServiceBDelegate,
                     public std::enable_shared_from_this<AppDelegate> {
 public:
+    // Installs the login renewal that screens call after a 401.
+    AppDelegate();
+
     // The running application's delegate, or null when another (or none) is set.
     static std::shared_ptr<AppDelegate> shared();
 
@@ -46,12 +55,53 @@ public:
     void createDefaultSplash();
     void createSideMenu();
 
-    // platform::ApplicationDelegate, platform::SideMenuDelegate and
-    // platform::AlertViewDelegate overrides are declared by the implementation.
+    // The launch sequence: push services, notification registration, badge,
+    // WeChat, the guide-ads request, then the window with the launch splash.
     bool didFinishLaunchingWithOptions(const platform::Json& launchOptions) override;
+    void applicationDidBecomeActive() override;
+    void applicationWillEnterForeground() override;
+    void applicationDidEnterBackground() override;
+    bool openURL(const std::string& url, const std::string& sourceApplication) override;
+    bool handleOpenURL(const std::string& url) override;
+    void didRegisterUserNotificationSettings(uint64_t types) override;
+    void didRegisterForRemoteNotificationsWithDeviceToken(const std::vector<uint8_t>& deviceToken) override;
+    void didFailToRegisterForRemoteNotificationsWithError(const platform::Error& error) override;
+    void didReceiveRemoteNotification(const platform::Json& userInfo) override;
+    void didReceiveRemoteNotificationFetchCompletionHandler(
+        const platform::Json& userInfo, std::function<void(platform::BackgroundFetchResult)> completionHandler) override;
+    void performFetchWithCompletionHandler(
+        std::function<void(platform::BackgroundFetchResult)> completionHandler) override;
+
+    // The side menu: panning follows the login; showing the menu refreshes the coins.
+    void sideMenuDidRecognizePanGesture(platform::SideMenuController& sideMenu,
+                                        platform::PanGestureRecognizer& recognizer) override;
+    void sideMenuDidShowMenu(platform::SideMenuController& sideMenu, platform::ViewController& menu) override;
+
+    // The update alert.
+    void alertViewClickedButtonAtIndex(platform::AlertView& alertView, int64_t buttonIndex) override;
+
+    // Push service B's payloads, on its own thread: "time---title---content"
+    // becomes a stored message.
+    void pushServiceBDidReceivePayload(const std::string& payloadId, const std::string& taskId,
+                                       const std::string& messageId, const std::string& appId) override;
+
+    // The device token as push service B takes it: two lower-case hex digits a byte.
+    static std::string deviceTokenText(const std::vector<uint8_t>& deviceToken);
+    // The launch and default splash images for a screen `pixelHeight` pixels
+    // high; none for a height the app has no images for.
+    static std::optional<std::string> launchImageName(int64_t pixelHeight);
+    static std::optional<std::string> defaultSplashImageName(int64_t pixelHeight);
 
 private:
+    void handleSplashAds(bool success, const std::optional<platform::Json>& reply,
+                         const std::optional<platform::Error>& error);
+    void startPushServiceB();
+
     std::shared_ptr<platform::Window> window_;
     std::shared_ptr<platform::SideMenuController> sideMenu_;
     std::shared_ptr<PVATabBarVC> tabVC_;
+    // The guide ads renew the login at most once per launch.
+    bool splashAdsRenewed_ = false;
+    // The URL each shown update alert opens.
+    std::vector<std::pair<std::weak_ptr<platform::AlertView>, std::string>> updateUrls_;
 };

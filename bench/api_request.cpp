@@ -1,11 +1,16 @@
 // A signed GET through BaseAPIRequest, timed from the call to its completion on
 // the main queue, against a bare libcurl GET of the same URL with the same
 // headers to the same local server; then both with 8 requests in flight.
-// Prints the ratio of the single-request times at the end.
+// Prints the ratio of the single-request times at the end, and the same ratio
+// measured alternately (a round of each in turn) so a machine whose speed
+// drifts still gives a fair figure. The bare handles stay open for the whole
+// run, so their connections are kept alive across batches.
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -125,15 +130,35 @@ void BM_SignedRequest(benchmark::State& state) {
 }
 BENCHMARK(BM_SignedRequest)->UseRealTime();
 
+// Bare handles made once for the run: each keeps its connection alive.
+struct BareClients {
+    std::vector<curl_slist*> headers;
+    std::vector<CURL*> handles;
+    CURLM* multi = curl_multi_init();
+
+    explicit BareClients(const HttpRequest& request) : headers(kInFlight + 1, nullptr) {
+        for (int i = 0; i <= kInFlight; ++i) handles.push_back(bareHandle(request, &headers[i]));
+    }
+    ~BareClients() {
+        for (size_t i = 0; i < handles.size(); ++i) {
+            curl_easy_cleanup(handles[i]);
+            curl_slist_free_all(headers[i]);
+        }
+        curl_multi_cleanup(multi);
+    }
+    CURL* single() { return handles.back(); }
+};
+
+BareClients& bareClients() {
+    static BareClients clients(fixture().request);
+    return clients;
+}
+
 void BM_BareCurlGet(benchmark::State& state) {
-    auto& f = fixture();
-    curl_slist* headers = nullptr;
-    CURL* easy = bareHandle(f.request, &headers);
+    CURL* easy = bareClients().single();
     for (auto _ : state) {
         if (curl_easy_perform(easy) != CURLE_OK) state.SkipWithError("bare GET failed");
     }
-    curl_easy_cleanup(easy);
-    curl_slist_free_all(headers);
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_BareCurlGet)->UseRealTime();
@@ -150,14 +175,12 @@ void BM_SignedRequest8InFlight(benchmark::State& state) {
 BENCHMARK(BM_SignedRequest8InFlight)->UseRealTime();
 
 void BM_BareCurlGet8InFlight(benchmark::State& state) {
-    auto& f = fixture();
-    CURLM* multi = curl_multi_init();
-    std::vector<curl_slist*> headers(kInFlight, nullptr);
-    std::vector<CURL*> handles;
-    for (int i = 0; i < kInFlight; ++i) handles.push_back(bareHandle(f.request, &headers[i]));
+    auto& clients = bareClients();
+    CURLM* multi = clients.multi;
     for (auto _ : state) {
         int started = 0, finished = 0;
-        for (CURL* h : handles) {
+        for (int i = 0; i < kInFlight; ++i) {
+            CURL* h = clients.handles[i];
             curl_multi_add_handle(multi, h);
             ++started;
         }
@@ -178,11 +201,6 @@ void BM_BareCurlGet8InFlight(benchmark::State& state) {
             if (finished < kBatch) curl_multi_poll(multi, nullptr, 0, 100, nullptr);
         }
     }
-    for (size_t i = 0; i < handles.size(); ++i) {
-        curl_easy_cleanup(handles[i]);
-        curl_slist_free_all(headers[i]);
-    }
-    curl_multi_cleanup(multi);
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
 BENCHMARK(BM_BareCurlGet8InFlight)->UseRealTime();
@@ -223,6 +241,38 @@ public:
     std::map<std::string, double> perRequest;
 };
 
+// Signed and bare in turn, a round of each, so both see the same machine:
+// the ratio of each round's pair, then the minimum and median over the rounds.
+void printAlternatingRatio(int rounds, int perRound) {
+    auto& f = fixture();
+    CURL* easy = bareClients().single();
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> ratios, signedTimes, bareTimes;
+    for (int round = 0; round < rounds; ++round) {
+        auto t0 = Clock::now();
+        for (int i = 0; i < perRound; ++i) {
+            int finished = 0, started = 0;
+            f.start(finished, started, 1);
+            platform::MainQueue::pumpUntil([&finished] { return finished == 1; });
+        }
+        auto t1 = Clock::now();
+        for (int i = 0; i < perRound; ++i) curl_easy_perform(easy);
+        auto t2 = Clock::now();
+        double signedUs = std::chrono::duration<double, std::micro>(t1 - t0).count() / perRound;
+        double bareUs = std::chrono::duration<double, std::micro>(t2 - t1).count() / perRound;
+        signedTimes.push_back(signedUs);
+        bareTimes.push_back(bareUs);
+        ratios.push_back(signedUs / bareUs);
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    std::printf("signed / bare, alternating, %d rounds of %d: min %.2fx, median %.2fx (median %.1f us vs %.1f us)\n",
+                rounds, perRound, *std::min_element(ratios.begin(), ratios.end()), median(ratios),
+                median(signedTimes), median(bareTimes));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -244,6 +294,7 @@ int main(int argc, char** argv) {
     if (t.count("BM_TransportRoundTrip/real_time") && t.count("BM_BareCurlGet/real_time"))
         std::printf("transport round trip / bare GET: %.2fx\n",
                     t["BM_TransportRoundTrip/real_time"] / t["BM_BareCurlGet/real_time"]);
+    printAlternatingRatio(9, 300);
     benchmark::Shutdown();
     return 0;
 }

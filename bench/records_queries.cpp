@@ -3,8 +3,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/testing/TestContext.h"
 #include "services/records/MessageInfo.h"
@@ -174,4 +177,32 @@ BENCHMARK(BM_messagePage_rawSameStatements)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_messagePage_rawOneQuery)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_openWithKeyDerivation)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+namespace {
+
+// Keeps each benchmark's time per iteration so the page ratio can be printed at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const auto& run : runs)
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+                perIteration[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> perIteration;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    auto& t = reporter.perIteration;
+    if (t.count("BM_messagePage_records") && t.count("BM_messagePage_rawOneQuery") &&
+        t["BM_messagePage_rawOneQuery"] > 0)
+        std::printf("\nmessage page through the records / one raw query: %.2fx (%.1f us vs %.1f us)\n",
+                    t["BM_messagePage_records"] / t["BM_messagePage_rawOneQuery"], t["BM_messagePage_records"] * 1e6,
+                    t["BM_messagePage_rawOneQuery"] * 1e6);
+    benchmark::Shutdown();
+    return 0;
+}

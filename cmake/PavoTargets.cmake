@@ -41,6 +41,14 @@ function(pavo_test_suite name dir)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE PAVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                              PAVO_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "PAVO_RESOURCES_DIR=${PAVO_RESOURCES_OUT}")
+  # The suite runs as a few shards, each one process running its share of the
+  # tests: a process per test would cost more in start-up under the sanitizers
+  # than most tests take.
+  foreach(shard RANGE 1 ${PAVO_TEST_SHARDS})
+    math(EXPR index "${shard} - 1")
+    add_test(NAME ${name}.${shard} COMMAND ${name} --gtest_brief=1)
+    set_tests_properties(${name}.${shard} PROPERTIES
+      ENVIRONMENT "PAVO_RESOURCES_DIR=${PAVO_RESOURCES_OUT};GTEST_TOTAL_SHARDS=${PAVO_TEST_SHARDS};GTEST_SHARD_INDEX=${index}"
+      TIMEOUT 600)
+  endforeach()
 endfunction()

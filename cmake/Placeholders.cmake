@@ -2,7 +2,7 @@
 # made from resources/images.txt into the bundle. No image is committed.
 
 add_executable(make_placeholders ${CMAKE_SOURCE_DIR}/tools/make_placeholders.cpp)
-target_link_libraries(make_placeholders PRIVATE PkgConfig::CAIRO JPEG::JPEG)
+target_link_libraries(make_placeholders PRIVATE PkgConfig::CAIRO PkgConfig::PANGOCAIRO JPEG::JPEG)
 set_target_properties(make_placeholders PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 
 set(PAVO_PLACEHOLDERS_STAMP ${PAVO_RESOURCES_OUT}/.placeholders)

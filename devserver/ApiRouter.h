@@ -38,7 +38,29 @@ struct ApiReply {
                              int httpStatus = 200);
 };
 
-// The API's endpoints by path (no leading "/").
+// A request on a raw path: not signed, no token, any method (the image service
+// and the outside web APIs). Header names in lower case.
+struct RawRequest {
+    std::string method;
+    std::string path;  // no leading "/"
+    std::multimap<std::string, std::string> params;
+    std::map<std::string, std::string> headers;
+    std::string body;
+
+    std::optional<std::string> param(const std::string& key) const;
+};
+
+// Any status, content type and bytes.
+struct RawReply {
+    int status = 200;
+    std::string contentType = "application/json; charset=utf-8";
+    std::string body;
+
+    static RawReply json(const nlohmann::json& body, int status = 200);
+};
+
+// The API's endpoints by path (no leading "/"), and the raw routes by path
+// prefix, which skip the signature and token checks.
 class ApiRouter {
 public:
     using Handler = std::function<ApiReply(const ApiRequest&, ServerState&)>;
@@ -46,12 +68,19 @@ public:
         bool needsLogin = false;
         Handler handler;
     };
+    using RawHandler = std::function<RawReply(const RawRequest&, ServerState&)>;
 
     void add(const std::string& path, bool needsLogin, Handler handler);
     const Route* find(const std::string& path) const;
 
+    // Every path starting with `prefix` ("wechat/") goes to `handler`; the
+    // longest matching prefix wins.
+    void addRaw(const std::string& prefix, RawHandler handler);
+    const RawHandler* findRaw(const std::string& path) const;
+
 private:
     std::map<std::string, Route> routes_;
+    std::map<std::string, RawHandler> rawRoutes_;
 };
 
 }  // namespace devserver

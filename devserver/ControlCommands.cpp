@@ -62,6 +62,12 @@ ApiReply runControlCommand(const std::string& path, const std::multimap<std::str
             tokens.expire(token);
         return answer(true);
     }
+    if (command == "drop-older-tokens") {
+        std::string on = param(params, "on");
+        if (on != "1" && on != "0") return answer(false, "on must be 1 or 0");
+        tokens.setDropOlderAtIssue(on == "1");
+        return answer(true);
+    }
     if (command == "clear") {
         script.clear();
         return answer(true);

@@ -14,6 +14,7 @@ namespace devserver {
 //   _control/release[?path=P]     lets held replies go (all without a path)
 //   _control/expire[?token=T]     expires one token (all without a token)
 //   _control/clear                drops the queued replies
+//   _control/drop-older-tokens?on=1|0   each login ends the user's earlier tokens
 bool isControlPath(const std::string& path);
 ApiReply runControlCommand(const std::string& path, const std::multimap<std::string, std::string>& params,
                            ReplyScript& script, TokenStore& tokens);

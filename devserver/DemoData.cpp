@@ -1,5 +1,6 @@
 #include "devserver/DemoData.h"
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -54,5 +55,50 @@ std::optional<nlohmann::json> DemoData::findUser(const std::string& key, const s
 std::optional<nlohmann::json> DemoData::userByPhone(const std::string& phone) const { return findUser("Phone", phone); }
 
 std::optional<nlohmann::json> DemoData::userById(const std::string& id) const { return findUser("Id", id); }
+
+nlohmann::json DemoData::list(const std::string& key) const {
+    std::lock_guard lock(m_);
+    auto it = data_.find(key);
+    return it != data_.end() && it->is_array() ? *it : nlohmann::json::array();
+}
+
+std::optional<int64_t> DemoData::creditUser(const std::string& id, int64_t hundredths) {
+    std::lock_guard lock(m_);
+    auto users = data_.find("users");
+    if (users == data_.end() || !users->is_array()) return std::nullopt;
+    for (auto& user : *users) {
+        if (!user.is_object()) continue;
+        auto field = user.find("Id");
+        if (field == user.end() || text(*field) != id) continue;
+        auto balance = user.find("Integral");
+        double old = balance != user.end() && balance->is_number() ? balance->get<double>() : 0;
+        int64_t total = std::llround(old * 100) + hundredths;
+        if (total % 100 == 0)
+            user["Integral"] = total / 100;
+        else
+            user["Integral"] = static_cast<double>(total) / 100;
+        return total;
+    }
+    return std::nullopt;
+}
+
+bool DemoData::updateUser(const std::string& id, const std::function<void(nlohmann::json& user)>& change) {
+    std::lock_guard lock(m_);
+    auto users = data_.find("users");
+    if (users == data_.end() || !users->is_array()) return false;
+    for (auto& user : *users) {
+        if (!user.is_object() || idText(user) != id) continue;
+        change(user);
+        return true;
+    }
+    return false;
+}
+
+std::optional<nlohmann::json> DemoData::value(const std::string& key) const {
+    std::lock_guard lock(m_);
+    auto it = data_.find(key);
+    if (it == data_.end()) return std::nullopt;
+    return *it;
+}
 
 }  // namespace devserver

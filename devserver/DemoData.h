@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -18,9 +19,20 @@ public:
 
     std::optional<nlohmann::json> userByPhone(const std::string& phone) const;
     std::optional<nlohmann::json> userById(const std::string& id) const;
+    // Changes the stored user of that id in place; false when there is none.
+    bool updateUser(const std::string& id, const std::function<void(nlohmann::json& user)>& change);
+    // A copy of a top-level entry ("guideAds"); none when absent.
+    std::optional<nlohmann::json> value(const std::string& key) const;
 
     // The text form of a user's "Id" (numbers as decimal text).
     static std::string idText(const nlohmann::json& user);
+
+    // A copy of a top-level array ("ads"); an empty array when there is none.
+    nlohmann::json list(const std::string& key) const;
+    // Adds `hundredths` of a coin to the user's "Integral" (the balance that
+    // "v1/user/getUserCoins" answers), counting in whole hundredths so sums stay
+    // exact; answers the new balance in hundredths, none for an unknown user.
+    std::optional<int64_t> creditUser(const std::string& id, int64_t hundredths);
 
 private:
     std::optional<nlohmann::json> findUser(const std::string& key, const std::string& value) const;

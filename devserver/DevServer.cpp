@@ -9,11 +9,20 @@
 #include <mutex>
 #include <thread>
 
+#include "devserver/AccountEndpoints.h"
+#include "devserver/AdEndpoints.h"
+#include "devserver/AnswerEndpoints.h"
 #include "devserver/ApiRouter.h"
 #include "devserver/ControlCommands.h"
 #include "devserver/DayStamp.h"
+#include "devserver/ImageService.h"
+#include "devserver/LoopbackServer.h"
+#include "devserver/ShareEndpoints.h"
+#include "devserver/ShellEndpoints.h"
 #include "devserver/SignatureCheck.h"
 #include "devserver/UserEndpoints.h"
+#include "devserver/WeChatEndpoints.h"
+#include "devserver/WeiboEndpoints.h"
 
 namespace devserver {
 
@@ -21,6 +30,8 @@ namespace {
 
 constexpr size_t kReceivedKept = 256;
 constexpr int kServerThreads = 32;  // held replies each keep a thread
+// Room for many clients reconnecting in a burst; the library's default of 5 overflows.
+constexpr int kListenBacklog = 1024;
 constexpr double kDay = 86400;
 
 std::string lower(std::string text) {
@@ -62,7 +73,7 @@ void send(httplib::Response& res, const ScriptedReply& reply) {
 
 struct DevServer::Impl {
     Options options;
-    httplib::Server server;
+    LoopbackServer server;
     std::thread thread;
     int port = 0;
     bool running = false;
@@ -114,6 +125,10 @@ struct DevServer::Impl {
             send(res, *scripted);
             return;
         }
+        if (const ApiRouter::RawHandler* raw = router.findRaw(path)) {
+            sendRaw(req, res, path, *raw);
+            return;
+        }
         if (!signatureHolds(req)) {
             send(res, ApiReply::envelope(0, "签名错误", nullptr, 403));
             return;
@@ -133,15 +148,52 @@ struct DevServer::Impl {
         }
         send(res, route->handler(request, state));
     }
+
+    void sendRaw(const httplib::Request& req, httplib::Response& res, const std::string& path,
+                 const ApiRouter::RawHandler& handler) {
+        RawRequest request{req.method, path, {req.params.begin(), req.params.end()}, {}, req.body};
+        for (const auto& [name, value] : req.headers) request.headers[lower(name)] = value;
+        RawReply reply = handler(request, state);
+        res.status = reply.status;
+        res.set_content(std::move(reply.body), reply.contentType);
+    }
+
+    // Only the raw routes take other methods than GET.
+    void handleOther(const httplib::Request& req, httplib::Response& res) {
+        std::string path = req.matches.size() > 1 ? std::string(req.matches[1]) : std::string();
+        const ApiRouter::RawHandler* raw = router.findRaw(path);
+        if (!raw) {
+            send(res, ApiReply::envelope(0, "只接受GET请求", nullptr, 405));
+            return;
+        }
+        record(req, path);
+        if (auto scripted = script.take(path)) {
+            if (!script.wait(path, *scripted)) {
+                send(res, ApiReply::envelope(0, "服务停止", nullptr, 503));
+                return;
+            }
+            send(res, *scripted);
+            return;
+        }
+        sendRaw(req, res, path, *raw);
+    }
 };
 
 DevServer::DevServer(Options options) : impl_(std::make_unique<Impl>()) {
     impl_->options = std::move(options);
     if (!impl_->options.dataFile.empty()) impl_->state.data.load(impl_->options.dataFile);
     addUserEndpoints(impl_->router);
+    addAccountEndpoints(impl_->router);
+    addShellEndpoints(impl_->router);
+    addAdEndpoints(impl_->router);
+    addAnswerEndpoints(impl_->router);
+    addShareEndpoints(impl_->router);
+    addWeChatEndpoints(impl_->router);
+    addWeiboEndpoints(impl_->router);
+    addImageService(impl_->router);
 
     auto& server = impl_->server;
-    server.new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
+    server.new_task_queue = [] { return new OnDemandThreadPool(kServerThreads); };
     server.set_keep_alive_max_count(100000);
     server.set_keep_alive_timeout(5);
     // Headers and body go out in separate writes; without this each reply waits on a delayed ACK.
@@ -153,9 +205,7 @@ DevServer::DevServer(Options options) : impl_(std::make_unique<Impl>()) {
     });
     Impl* impl = impl_.get();
     server.Get(R"(/(.*))", [impl](const httplib::Request& req, httplib::Response& res) { impl->handleGet(req, res); });
-    auto refuse = [](const httplib::Request&, httplib::Response& res) {
-        send(res, ApiReply::envelope(0, "只接受GET请求", nullptr, 405));
-    };
+    auto refuse = [impl](const httplib::Request& req, httplib::Response& res) { impl->handleOther(req, res); };
     server.Post(R"(/(.*))", refuse);
     server.Put(R"(/(.*))", refuse);
     server.Delete(R"(/(.*))", refuse);
@@ -177,6 +227,7 @@ bool DevServer::start() {
         if (!server.bind_to_port(impl_->options.host, impl_->options.port)) return false;
         impl_->port = impl_->options.port;
     }
+    server.readyToServe(kListenBacklog);
     auto finished = std::make_shared<std::atomic<bool>>(false);
     impl_->thread = std::thread([&server, finished] {
         server.listen_after_bind();
@@ -192,7 +243,8 @@ void DevServer::stop() {
     if (!impl_->running) return;
     impl_->running = false;
     impl_->script.shutdown();
-    impl_->server.stop();
+    // Idle keep-alive connections are closed, not waited out.
+    impl_->server.stopNow();
     if (impl_->thread.joinable()) impl_->thread.join();
 }
 

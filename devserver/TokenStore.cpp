@@ -7,8 +7,19 @@ namespace devserver {
 std::string TokenStore::issue(const std::string& userId) {
     std::string token = randomHex(16);
     std::lock_guard lock(m_);
+    if (dropOlder_) std::erase_if(users_, [&](const auto& entry) { return entry.second == userId; });
     users_[token] = userId;
     return token;
+}
+
+void TokenStore::setDropOlderAtIssue(bool on) {
+    std::lock_guard lock(m_);
+    dropOlder_ = on;
+}
+
+bool TokenStore::dropOlderAtIssue() const {
+    std::lock_guard lock(m_);
+    return dropOlder_;
 }
 
 std::optional<std::string> TokenStore::userFor(const std::string& token) const {

@@ -9,6 +9,9 @@ namespace {
 nlohmann::json loginResult(const nlohmann::json& user, const std::string& token) {
     nlohmann::json result = user;
     result["LoginToken"] = token;
+    // 1 once the account's ID-card number is confirmed; the app asks for it otherwise.
+    auto confirmed = user.find("IdcardIsCorrect");
+    result["IdcardIsCorrect"] = confirmed != user.end() && *confirmed == 1 ? 1 : 0;
     return result;
 }
 

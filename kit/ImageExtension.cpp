@@ -15,8 +15,14 @@ using platform::Size;
 
 namespace {
 
+// Cairo answers an image surface wider or taller than 32767 pixels with an
+// error state that draws nothing, and at 32767 itself its drawing falls short
+// of the edge: sides stay below that.
+constexpr int kMaxSide = 32766;
+
 bool hasPixels(const Image& image) {
-    return image.pixelWidth() > 0 && image.pixelHeight() > 0 &&
+    return image.pixelWidth() > 0 && image.pixelHeight() > 0 && image.pixelWidth() <= kMaxSide &&
+           image.pixelHeight() <= kMaxSide &&
            image.pixels().size() == static_cast<size_t>(image.pixelWidth()) * static_cast<size_t>(image.pixelHeight());
 }
 
@@ -26,41 +32,61 @@ struct Canvas {
 };
 
 // The whole-pixel canvas for a size in points at scale 1; nothing for a size
-// that is not positive, not a number or too large to hold.
+// that is not positive, not a number or too large to draw on.
 std::optional<Canvas> canvasFor(Size size) {
     if (!(size.width > 0) || !(size.height > 0)) return std::nullopt;
     double w = std::ceil(size.width), h = std::ceil(size.height);
+    if (!(w <= kMaxSide) || !(h <= kMaxSide)) return std::nullopt;
     if (!(w * h <= static_cast<double>(platform::ImageCodec::kMaxPixels))) return std::nullopt;
     return Canvas{static_cast<int>(w), static_cast<int>(h)};
 }
 
+// Releases what one drawing made, whatever state it ended in.
+struct Drawing {
+    cairo_surface_t* target = nullptr;
+    cairo_surface_t* bitmap = nullptr;
+    cairo_t* cr = nullptr;
+    ~Drawing() {
+        if (cr) cairo_destroy(cr);
+        if (bitmap) cairo_surface_destroy(bitmap);
+        if (target) cairo_surface_destroy(target);
+    }
+    bool ok() const {
+        return cairo_surface_status(target) == CAIRO_STATUS_SUCCESS &&
+               cairo_surface_status(bitmap) == CAIRO_STATUS_SUCCESS && cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+    }
+};
+
 // A transparent canvas with the image's bitmap stretched into `dest` (canvas
 // points, top-left origin). Edges stay sharp; what `dest` leaves uncovered
-// stays transparent.
+// stays transparent. Nothing when Cairo fails at any step: a canvas it could
+// not draw on must not pass for a transparent picture.
 std::shared_ptr<Image> draw(Canvas canvas, const Image& image, Rect dest) {
     std::vector<uint32_t> out(static_cast<size_t>(canvas.width) * static_cast<size_t>(canvas.height), 0);
     std::vector<uint32_t> source = image.pixels();  // Cairo wants writable memory; it only reads this
-    cairo_surface_t* target =
-        cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(out.data()), CAIRO_FORMAT_ARGB32,
-                                            canvas.width, canvas.height, canvas.width * 4);
-    cairo_surface_t* bitmap =
-        cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(source.data()), CAIRO_FORMAT_ARGB32,
-                                            image.pixelWidth(), image.pixelHeight(), image.pixelWidth() * 4);
-    cairo_t* cr = cairo_create(target);
+    Drawing d;
+    d.target = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(out.data()), CAIRO_FORMAT_ARGB32,
+                                                   canvas.width, canvas.height, canvas.width * 4);
+    d.bitmap = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(source.data()),
+                                                   CAIRO_FORMAT_ARGB32, image.pixelWidth(), image.pixelHeight(),
+                                                   image.pixelWidth() * 4);
+    d.cr = cairo_create(d.target);
+    if (!d.ok()) return nullptr;
     if (dest.width() > 0 && dest.height() > 0) {
-        cairo_rectangle(cr, dest.x(), dest.y(), dest.width(), dest.height());
-        cairo_clip(cr);
-        cairo_translate(cr, dest.x(), dest.y());
-        cairo_scale(cr, dest.width() / image.pixelWidth(), dest.height() / image.pixelHeight());
-        cairo_set_source_surface(cr, bitmap, 0, 0);
-        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-        cairo_paint(cr);
+        cairo_rectangle(d.cr, dest.x(), dest.y(), dest.width(), dest.height());
+        cairo_clip(d.cr);
+        cairo_translate(d.cr, dest.x(), dest.y());
+        cairo_scale(d.cr, dest.width() / image.pixelWidth(), dest.height() / image.pixelHeight());
+        if (!d.ok()) return nullptr;
+        cairo_set_source_surface(d.cr, d.bitmap, 0, 0);
+        if (!d.ok()) return nullptr;
+        cairo_pattern_set_extend(cairo_get_source(d.cr), CAIRO_EXTEND_PAD);
+        cairo_pattern_set_filter(cairo_get_source(d.cr), CAIRO_FILTER_GOOD);
+        cairo_paint(d.cr);
+        if (!d.ok()) return nullptr;
     }
-    cairo_destroy(cr);
-    cairo_surface_flush(target);
-    cairo_surface_destroy(bitmap);
-    cairo_surface_destroy(target);
+    cairo_surface_flush(d.target);
+    if (!d.ok()) return nullptr;
     return Image::withPixels(canvas.width, canvas.height, std::move(out), 1);
 }
 

@@ -114,12 +114,19 @@ void PBSendRequest(const std::shared_ptr<platform::ViewController>& screen, PBRe
         [hold, overlay, request = std::move(request)](bool success, std::optional<platform::Json> reply,
                                                       std::optional<platform::Error> error) mutable {
             if (overlay) PBUtils::removeLoadingView();
-            if (!hold.alive()) return;
-            auto screen = hold.lock();
-            if (success) {
-                if (request.success) request.success(reply ? *reply : platform::Json::object());
+            if (!hold.alive()) {
+                if (success && request.successWithoutScreen)
+                    request.successWithoutScreen(reply ? *reply : platform::Json::object());
                 return;
             }
-            handleFailure(screen, std::move(request), error, reply);
+            auto screen = hold.lock();
+            if (request.answered) request.answered(reply);
+            auto completed = request.completed;
+            if (success) {
+                if (request.success) request.success(reply ? *reply : platform::Json::object());
+            } else {
+                handleFailure(screen, std::move(request), error, reply);
+            }
+            if (completed) completed();
         });
 }

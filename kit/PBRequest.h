@@ -53,8 +53,18 @@ struct PBRequest {
     std::function<void()> repeat;
 
     std::function<void(const platform::Json& reply)> success;
+    // What a success still does once the screen has gone (without it: nothing),
+    // for replies that must be kept even when nobody sees them.
+    std::function<void(const platform::Json& reply)> successWithoutScreen;
     std::function<void(const std::optional<platform::Error>& error, const std::optional<platform::Json>& reply)>
         failure;
+    // Runs last after every answer while the screen lives, whatever the outcome;
+    // after a 401 before the renewal has answered (a pull-to-refresh ends there).
+    std::function<void()> completed;
+    // Runs first after every answer while the screen lives: right after the
+    // overlay went, before the outcome is read (success, alerts, renewal),
+    // with the reply (none when none came).
+    std::function<void(const std::optional<platform::Json>& reply)> answered;
 
     // Set on the repeat after a renewal: a 401 then is an ordinary failure.
     bool isRepeat = false;

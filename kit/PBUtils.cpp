@@ -10,10 +10,10 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
-#include <mutex>
 #include <random>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "kit/PBLoadingView.h"
 #include "platform/AlertView.h"
@@ -137,7 +137,13 @@ std::string trimWhiteSpace(const std::string& text) {
     return text.substr(static_cast<size_t>(begin), static_cast<size_t>(end - begin));
 }
 
-// A compiled pattern kept for the whole run.
+// ICU's limit on one match, in its match steps (a few milliseconds): the
+// patterns below cannot backtrack without bound, and this refuses a text
+// should one ever take long.
+constexpr int32_t kMatchTimeLimit = 50;
+
+// A compiled pattern kept for the whole run. A compiled ICU pattern hands out
+// matchers to any thread at once, so validators never wait for each other.
 class Pattern {
 public:
     explicit Pattern(const char* source) {
@@ -146,30 +152,35 @@ public:
         pattern_.reset(icu::RegexPattern::compile(icu::UnicodeString::fromUTF8(source), 0, parseError, status));
         if (U_FAILURE(status)) pattern_.reset();
     }
-    // The whole text must match, anchored or not.
-    bool matchesWhole(const std::string& text) const {
+    // The whole text must match, anchored or not. With `group`, the text of
+    // capture group `number` is stored there on a match.
+    bool matchesWhole(const std::string& text, icu::UnicodeString* group = nullptr, int32_t number = 0) const {
         if (!pattern_) return false;
         icu::UnicodeString input = icu::UnicodeString::fromUTF8(text);
         UErrorCode status = U_ZERO_ERROR;
         std::unique_ptr<icu::RegexMatcher> matcher(pattern_->matcher(input, status));
         if (U_FAILURE(status) || !matcher) return false;
+        matcher->setTimeLimit(kMatchTimeLimit, status);
         bool matched = matcher->matches(status);
-        return U_SUCCESS(status) && matched;
+        if (U_FAILURE(status) || !matched) return false;
+        if (group) *group = matcher->group(number, status);
+        return U_SUCCESS(status);
     }
 
 private:
     std::unique_ptr<icu::RegexPattern> pattern_;
 };
 
-bool matches(const char* source, const std::string& text) {
-    // One compiled pattern per source text; the sources are the literals below.
-    static std::mutex mutex;
-    static std::vector<std::pair<const char*, std::unique_ptr<Pattern>>> cache;
-    std::lock_guard lock(mutex);
-    for (auto& [key, pattern] : cache)
-        if (key == source) return pattern->matchesWhole(text);
-    cache.emplace_back(source, std::make_unique<Pattern>(source));
-    return cache.back().second->matchesWhole(text);
+// Digits made of blocks of 7 or 8, each beginning with 2 to 9, in one linear
+// pass over where a block may end.
+bool isLandlineNumber(const icu::UnicodeString& digits) {
+    int32_t n = digits.length();
+    std::vector<bool> blockEnd(static_cast<size_t>(n) + 1, false);
+    blockEnd[0] = true;
+    auto startsBlock = [&](int32_t i) { return digits[i] >= u'2' && digits[i] <= u'9'; };
+    for (int32_t i = 7; i <= n; ++i)
+        blockEnd[i] = (blockEnd[i - 7] && startsBlock(i - 7)) || (i >= 8 && blockEnd[i - 8] && startsBlock(i - 8));
+    return n > 0 && blockEnd[n];
 }
 
 // The first view under the overlay's tag in the key window.
@@ -309,39 +320,76 @@ std::vector<int64_t> PBUtils::makeArrayByRandom(int64_t count) {
 
 // Validators. The patterns are ICU syntax and must cover the whole text.
 
-bool PBUtils::detectIsValidUserName(const std::string& text) { return matches(R"(^[0-9A-Za-z\u4e00-\u9fa5]+$)", text); }
+// Where the plain form of a pattern would backtrack without bound, it is
+// written to accept the same texts in one pass: possessive runs where what
+// follows can never take the characters back, and the landline's repeated
+// blocks checked outside the pattern.
 
-bool PBUtils::detectIsValidPassword(const std::string& text) { return matches(R"(^[0-9A-Za-z]{6,18}$)", text); }
+bool PBUtils::detectIsValidUserName(const std::string& text) {
+    static const Pattern pattern(R"(^[0-9A-Za-z\u4e00-\u9fa5]+$)");
+    return pattern.matchesWhole(text);
+}
+
+bool PBUtils::detectIsValidPassword(const std::string& text) {
+    static const Pattern pattern(R"(^[0-9A-Za-z]{6,18}$)");
+    return pattern.matchesWhole(text);
+}
 
 bool PBUtils::detectIsValidMobile(const std::string& text) {
-    return matches(R"(^(13[0-9]|15[0-9]|17[0678]|18[0-9]|14[57])[0-9]{8}$)", text);
+    static const Pattern pattern(R"(^(13[0-9]|15[0-9]|17[0678]|18[0-9]|14[57])[0-9]{8}$)");
+    return pattern.matchesWhole(text);
 }
 
 bool PBUtils::detectIsValidImmobile(const std::string& text) {
-    return matches(R"(^(0[0-9]{2,3}\-)?([2-9][0-9]{6,7})+(\-[0-9]{1,4})?$)", text);
+    // Optional area code "0" + 2 or 3 digits + "-", the number, optional "-" and
+    // 1 to 4 digits; the number is one or more blocks of 7 or 8 digits that each
+    // begin with 2 to 9. An area code begins with 0 and a number never does, so
+    // the parts split one way only.
+    static const Pattern pattern(R"(^(?:0[0-9]{2,3}-)?+([0-9]++)(?:-[0-9]{1,4})?+$)");
+    icu::UnicodeString number;
+    return pattern.matchesWhole(text, &number, 1) && isLandlineNumber(number);
 }
 
 bool PBUtils::detectIsValidPhotoId(const std::string& text) {
-    return matches(R"((^[0-9]{15}$)|(^[1-9]{1}[0-9]{16}([0-9]|X)$))", text);
+    static const Pattern pattern(R"((^[0-9]{15}$)|(^[1-9]{1}[0-9]{16}([0-9]|X)$))");
+    return pattern.matchesWhole(text);
 }
 
-bool PBUtils::detectIsValidPostCode(const std::string& text) { return matches(R"([1-9]{1}(\d+){5})", text); }
+bool PBUtils::detectIsValidPostCode(const std::string& text) {
+    // A digit 1 to 9 and at least five more digits.
+    static const Pattern pattern(R"([1-9]\d{5,}+)");
+    return pattern.matchesWhole(text);
+}
 
 bool PBUtils::detectIsValidEmail(const std::string& text) {
-    return matches(R"(^[A-Za-z0-9]+([-_.][A-Za-z0-9]+)*@([A-Za-z0-9]+[-.])+[A-Za-z0-9]{2,5}$)", text);
+    static const Pattern pattern(
+        R"(^[A-Za-z0-9]++(?:[-_.][A-Za-z0-9]++)*+@(?:[A-Za-z0-9]++[-.])++[A-Za-z0-9]{2,5}$)");
+    return pattern.matchesWhole(text);
 }
 
 bool PBUtils::detectIsValidUrl(const std::string& text) {
-    return matches(R"((http|ftp|https)://[\w\-_]+(\.[\w\-_]+)+([\w\-\.,@?^=%:/~\+#]*[\w\-\@?^=%/~\+#])?)", text);
+    // Further ".name" parts are texts the optional tail accepts as well, so one
+    // part is enough to ask for. The tail is any run of its characters whose
+    // last one may end an address.
+    static const Pattern pattern(
+        R"((?:http|ftp|https)://[\w\-_]++\.[\w\-_]++(?:[\w\-\.,@?^=%:/~\+#]*+(?<=[\w\-\@?^=%/~\+#]))?+)");
+    return pattern.matchesWhole(text);
 }
 
 bool PBUtils::detectIsValidCarNo(const std::string& text) {
-    return matches(R"(^[\u4e00-\u9fa5]{1}[A-Za-z]{1}[0-9A-Za-z]{5}$)", text);
+    static const Pattern pattern(R"(^[\u4e00-\u9fa5]{1}[A-Za-z]{1}[0-9A-Za-z]{5}$)");
+    return pattern.matchesWhole(text);
 }
 
-bool PBUtils::detectIsValidCoinNo(const std::string& text) { return matches(R"(^[1-9]{1}([0-9]*)$)", text); }
+bool PBUtils::detectIsValidCoinNo(const std::string& text) {
+    static const Pattern pattern(R"(^[1-9]{1}([0-9]*)$)");
+    return pattern.matchesWhole(text);
+}
 
-bool PBUtils::detectIsValidChassisNo(const std::string& text) { return matches(R"(^[0-9A-Za-z]{17}$)", text); }
+bool PBUtils::detectIsValidChassisNo(const std::string& text) {
+    static const Pattern pattern(R"(^[0-9A-Za-z]{17}$)");
+    return pattern.matchesWhole(text);
+}
 
 bool PBUtils::detectIsValidBankNo(const std::string& text) {
     // Positions count every UTF-16 unit from the right, digits or not.

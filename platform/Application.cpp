@@ -106,6 +106,15 @@ void Application::simulateMemoryWarning() {
     post(kApplicationDidReceiveMemoryWarningNotification);
 }
 
+bool Application::simulateShake() {
+    auto responder = ViewController::firstResponder();
+    if (!responder) return false;
+    MotionEvent event{EventSubtype::MotionShake, Clock::now()};
+    responder->motionBegan(EventSubtype::MotionShake, event);
+    responder->motionEnded(EventSubtype::MotionShake, event);
+    return true;
+}
+
 void Application::setStatusBarStyle(StatusBarStyle style, bool animated) {
     (void)animated;
     statusBarStyle_ = style;

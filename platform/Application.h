@@ -61,6 +61,13 @@ public:
     // Tells every screen in the key window, and posts the notification.
     void simulateMemoryWarning();
 
+    // Whether a shake offers undo while editing text; on by default, as on the phone.
+    bool applicationSupportsShakeToEdit() const { return shakeToEdit_; }
+    void setApplicationSupportsShakeToEdit(bool supports) { shakeToEdit_ = supports; }
+    // The user shakes the device: the first responder screen hears the motion
+    // begin and end. Returns whether a screen heard it.
+    bool simulateShake();
+
     int64_t applicationIconBadgeNumber() const { return badge_; }
     void setApplicationIconBadgeNumber(int64_t number) { badge_ = number; }
     StatusBarStyle statusBarStyle() const { return statusBarStyle_; }
@@ -110,6 +117,7 @@ private:
     std::shared_ptr<ApplicationDelegate> delegate_;
     ApplicationState state_ = ApplicationState::Inactive;
     int64_t badge_ = 0;
+    bool shakeToEdit_ = true;
     StatusBarStyle statusBarStyle_ = StatusBarStyle::Default;
     bool statusBarHidden_ = false;
     InterfaceOrientation orientation_ = InterfaceOrientationPortrait;

@@ -29,10 +29,14 @@ State& state() {
     return s;
 }
 
-std::string programFolder() {
-    std::error_code ec;
-    auto exe = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string(".") : exe.parent_path().string();
+// The program does not move while it runs: looked up once, not on every request.
+const std::string& programFolder() {
+    static const std::string folder = [] {
+        std::error_code ec;
+        auto exe = fs::read_symlink("/proc/self/exe", ec);
+        return ec ? std::string(".") : exe.parent_path().string();
+    }();
+    return folder;
 }
 }  // namespace
 

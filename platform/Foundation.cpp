@@ -1,5 +1,6 @@
 #include "platform/Foundation.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -165,10 +166,35 @@ bool isValidUtf8(std::string_view bytes) {
     return true;
 }
 
+namespace {
+// The deepest nesting of arrays and objects, brackets inside strings aside.
+// Stops counting once past `limit`.
+int nestingDepth(std::string_view bytes, int limit) {
+    int depth = 0, deepest = 0;
+    bool inString = false;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        char c = bytes[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+            if (deepest > limit) break;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+}  // namespace
+
 std::optional<Json> parseJson(std::string_view bytes) {
     // A raw NUL is never valid JSON; the parser would take it for the end of input
     // and accept whatever came before it.
     if (bytes.find('\0') != std::string_view::npos || !isValidUtf8(bytes)) return std::nullopt;
+    if (nestingDepth(bytes, kMaxJsonDepth) > kMaxJsonDepth) return std::nullopt;
     Json parsed = Json::parse(bytes.begin(), bytes.end(), nullptr, /*allow_exceptions=*/false);
     if (parsed.is_discarded()) return std::nullopt;
     return parsed;

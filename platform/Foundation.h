@@ -55,7 +55,13 @@ std::optional<std::string> memberString(const Json& object, std::string_view key
 int64_t memberInteger(const Json& object, std::string_view key);
 double memberDouble(const Json& object, std::string_view key);
 
-// Parses bytes as JSON (any top-level value); nullopt on any fault, invalid UTF-8 included.
+// Arrays and objects nested deeper than this are refused: reading and writing
+// a value recurse once per level, and no reply needs more than a few.
+inline constexpr int kMaxJsonDepth = 256;
+
+// Parses bytes as JSON (any top-level value); nullopt on any fault, invalid
+// UTF-8 and nesting beyond kMaxJsonDepth included. Every reader of outside JSON
+// (API replies, web API replies, settings) goes through here.
 std::optional<Json> parseJson(std::string_view bytes);
 
 // UTF-16 units, as the platform counts characters.

@@ -6,6 +6,7 @@
 #include <jpeglib.h>
 // clang-format on
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 
@@ -106,7 +107,7 @@ void jpegQuiet(j_common_ptr) {}
 
 // Kept free of C++ objects with destructors between setjmp and longjmp; the
 // output vector lives in the caller.
-bool decodeJpegInto(std::string_view bytes, int& width, int& height, std::vector<uint32_t>* out,
+bool decodeJpegInto(std::string_view bytes, int64_t maxPixels, int& width, int& height, std::vector<uint32_t>* out,
                     std::vector<unsigned char>* row) {
     jpeg_decompress_struct info;
     JpegError err;
@@ -125,9 +126,23 @@ bool decodeJpegInto(std::string_view bytes, int& width, int& height, std::vector
     }
     bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
-    jpeg_start_decompress(&info);
+    // The largest scale whose output fits; libjpeg then never makes the full-size pixels.
+    info.scale_num = 1;
+    for (unsigned denom : {1u, 2u, 4u, 8u}) {
+        info.scale_denom = denom;
+        jpeg_calc_output_dimensions(&info);
+        if (static_cast<int64_t>(info.output_width) * info.output_height <= maxPixels) break;
+    }
+    // A progressive file keeps every coefficient of the full image; past what an
+    // allowed image needs, libjpeg stops with an error instead of taking it.
+    info.mem->max_memory_to_use = static_cast<long>(std::min<int64_t>(maxPixels, ImageCodec::kMaxPixels) * 8);
     int w = static_cast<int>(info.output_width), h = static_cast<int>(info.output_height);
-    if (!sizeAllowed(w, h)) {
+    if (!sizeAllowed(w, h) || static_cast<int64_t>(w) * h > maxPixels) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_start_decompress(&info);
+    if (static_cast<int>(info.output_width) != w || static_cast<int>(info.output_height) != h) {
         jpeg_destroy_decompress(&info);
         return false;
     }
@@ -171,12 +186,18 @@ std::optional<ImageCodec::Header> ImageCodec::readHeader(std::string_view bytes)
 }
 
 bool ImageCodec::decode(std::string_view bytes, int& width, int& height, std::vector<uint32_t>& pixels) {
+    return decode(bytes, width, height, pixels, kMaxPixels);
+}
+
+bool ImageCodec::decode(std::string_view bytes, int& width, int& height, std::vector<uint32_t>& pixels,
+                        int64_t maxPixels) {
     pixels.clear();
     auto header = readHeader(bytes);
-    if (!header) return false;
+    if (!header || maxPixels < 1) return false;
+    if (header->kind == Kind::PNG && static_cast<int64_t>(header->width) * header->height > maxPixels) return false;
     std::vector<unsigned char> row;
     bool ok = header->kind == Kind::PNG ? decodePng(bytes, width, height, pixels)
-                                        : decodeJpegInto(bytes, width, height, &pixels, &row);
+                                        : decodeJpegInto(bytes, maxPixels, width, height, &pixels, &row);
     if (!ok) pixels.clear();
     return ok;
 }

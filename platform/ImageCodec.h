@@ -26,6 +26,11 @@ public:
     static std::optional<Header> readHeader(std::string_view bytes);
     // Decodes the whole image; false on any fault, leaving `pixels` empty.
     static bool decode(std::string_view bytes, int& width, int& height, std::vector<uint32_t>& pixels);
+    // The same within `maxPixels` decoded pixels, checked from the header first:
+    // a larger JPEG is decoded at the largest of libjpeg's scales (1/2, 1/4,
+    // 1/8) that fits, anything else larger is refused.
+    static bool decode(std::string_view bytes, int& width, int& height, std::vector<uint32_t>& pixels,
+                       int64_t maxPixels);
 };
 
 }  // namespace platform

@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <sstream>
+
+#include <unicode/timezone.h>
 
 #include "platform/Bundle.h"
 #include "platform/Foundation.h"
@@ -84,6 +88,45 @@ std::string Settings::databaseKey() { return string("database_key"); }
 std::string Settings::timeZone() { return string("time_zone", "Asia/Shanghai"); }
 double Settings::httpTimeout() { return number("http_timeout", 25); }
 std::string Settings::screenProfile() { return string("screen_profile", "375x667@2"); }
+
+namespace {
+constexpr double kDefaultReplySizeLimit = 8 * 1024 * 1024;
+constexpr double kDefaultImagePixelLimit = 4 * 1024 * 1024;
+
+// A whole count of at least 1, kept below `most`; 0 for anything else.
+double positiveCount(std::string_view key, double fallback, double most) {
+    double v = Settings::number(key, fallback);
+    return v >= 1 && v <= most ? std::floor(v) : 0;
+}
+}  // namespace
+
+size_t Settings::replySizeLimit() {
+    // A bad value falls back to the default so that a request never runs unbounded.
+    double v = positiveCount("reply_size_limit", kDefaultReplySizeLimit, 1e12);
+    return static_cast<size_t>(v > 0 ? v : kDefaultReplySizeLimit);
+}
+
+int64_t Settings::imagePixelLimit() {
+    double v = positiveCount("image_pixel_limit", kDefaultImagePixelLimit, 1e12);
+    return static_cast<int64_t>(v > 0 ? v : kDefaultImagePixelLimit);
+}
+
+std::optional<std::string> Settings::validate() {
+    std::string digits = dayStampDigits();
+    if (digits.size() != 3 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return "day_stamp_digits must be exactly three digits";
+    std::string zone = timeZone();
+    std::unique_ptr<icu::TimeZone> tz(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zone)));
+    icu::UnicodeString id, id2;
+    // ICU answers an unknown name with its "Etc/Unknown" zone, which acts as GMT.
+    if (!tz || tz->getID(id) == icu::TimeZone::getUnknown().getID(id2))
+        return "time_zone is not a known time zone: " + zone;
+    if (positiveCount("reply_size_limit", kDefaultReplySizeLimit, 1e12) == 0)
+        return "reply_size_limit must be a positive number of bytes";
+    if (positiveCount("image_pixel_limit", kDefaultImagePixelLimit, 1e12) == 0)
+        return "image_pixel_limit must be a positive number of pixels";
+    return std::nullopt;
+}
 
 bool Settings::isSecretKey(std::string_view key) {
     for (std::string_view marker : {"key", "secret", "password", "token", "_iv"})

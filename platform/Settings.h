@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +25,12 @@ public:
     static std::string timeZone();         // IANA name, e.g. "Asia/Shanghai"
     static double httpTimeout();           // seconds
     static std::string screenProfile();    // e.g. "375x667@2"
+    static size_t replySizeLimit();        // bytes of a reply body; a longer reply is unreadable
+    static int64_t imagePixelLimit();      // decoded pixels of a picture from the network
+
+    // The first setting that cannot work, as a message naming it; nullopt when
+    // all can. The program refuses to start on a message.
+    static std::optional<std::string> validate();
 
     static bool isSecretKey(std::string_view key);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "platform/ViewController.h"
 
@@ -73,8 +74,21 @@ public:
 
     std::string className() const override { return "SideMenuController"; }
 
+    SideMenuController();
+    ~SideMenuController() override;
+    void loadView() override;
+
+protected:
+    std::vector<std::shared_ptr<ViewController>> childrenSharingAppearance() const override;
+    void attachChildViews() override;
+
 private:
     struct Impl;
+    void handlePan(PanGestureRecognizer& pan);
+    void moveContent(double centerX);
+    double closedCenterX() const;
+    double openCenterX() const;
+
     std::shared_ptr<Impl> impl_;
 };
 

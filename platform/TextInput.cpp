@@ -5,6 +5,7 @@
 #include "platform/Foundation.h"
 #include "platform/Keyboard.h"
 #include "platform/View.h"
+#include "platform/ViewController.h"
 
 namespace platform {
 
@@ -64,6 +65,7 @@ bool TextInput::endEditing(View& root, bool force) {
 
 void TextInput::resetForTests() {
     gCurrent = {};
+    ViewController::dropFirstResponder();
     Keyboard::reset();
 }
 
@@ -103,6 +105,8 @@ bool TextInput::takeFirstResponder() {
     }
     gCurrent.view = inputView().weak_from_this();
     gCurrent.input = this;
+    // One first responder: a screen holding it lets go.
+    ViewController::dropFirstResponder();
     return true;
 }
 

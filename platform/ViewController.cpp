@@ -8,7 +8,9 @@
 #include "platform/Log.h"
 #include "platform/NavigationController.h"
 #include "platform/Screen.h"
+#include "platform/MainQueue.h"
 #include "platform/TabBarController.h"
+#include "platform/TextInput.h"
 #include "platform/Window.h"
 
 namespace platform {
@@ -29,7 +31,38 @@ std::string typeNameOf(const std::type_info& type) {
     return cut == std::string::npos ? name : name.substr(cut + 1);
 }
 
+namespace {
+// The screen holding first responder (text inputs keep their own).
+std::weak_ptr<ViewController> gFirstResponder;
+}  // namespace
+
 ViewController::~ViewController() = default;
+
+bool ViewController::becomeFirstResponder() {
+    if (isFirstResponder()) return true;
+    if (!canBecomeFirstResponder()) return false;
+    if (auto input = TextInput::firstResponderInput())
+        if (!input->resignFirstResponder()) return false;
+    gFirstResponder = weak_from_this();
+    return !gFirstResponder.expired();
+}
+
+bool ViewController::resignFirstResponder() {
+    if (isFirstResponder()) gFirstResponder.reset();
+    return true;
+}
+
+bool ViewController::isFirstResponder() const { return gFirstResponder.lock().get() == this; }
+
+std::shared_ptr<ViewController> ViewController::firstResponder() { return gFirstResponder.lock(); }
+
+void ViewController::dropFirstResponder() { gFirstResponder.reset(); }
+
+void ViewController::performAfterDelay(double seconds, std::function<void()> work) {
+    MainQueue::after(seconds, [self = shared_from_this(), work = std::move(work)] {
+        if (work) work();
+    });
+}
 
 std::shared_ptr<View> ViewController::view() {
     if (view_ || loadingView_) return view_;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/InterfaceOrientation.h"
+#include "platform/MotionEvent.h"
 #include "platform/View.h"
 
 namespace platform {
@@ -87,6 +88,36 @@ public:
     // Brings this controller to fully appeared or disappeared, calling the
     // "will" first when it has not been called.
     void settleAppearance(bool appeared, bool animated);
+
+    // First responder. A screen that answers canBecomeFirstResponder can hold
+    // it, and then hears motion events (a shake). There is one first responder
+    // in the process: a text input taking over drops the screen, and the
+    // screen taking over asks an editing text input to resign first.
+    virtual bool canBecomeFirstResponder() { return false; }
+    bool becomeFirstResponder();
+    bool resignFirstResponder();
+    bool isFirstResponder() const;
+    static std::shared_ptr<ViewController> firstResponder();
+    // Drops the screen that holds first responder, without callbacks (a text
+    // input took over; a fresh test).
+    static void dropFirstResponder();
+    // Motion events, delivered to the first responder; nothing by default.
+    virtual void motionBegan(EventSubtype motion, const MotionEvent& event) {
+        (void)motion;
+        (void)event;
+    }
+    virtual void motionEnded(EventSubtype motion, const MotionEvent& event) {
+        (void)motion;
+        (void)event;
+    }
+    virtual void motionCancelled(EventSubtype motion, const MotionEvent& event) {
+        (void)motion;
+        (void)event;
+    }
+
+    // Runs `work` once on the main queue after `seconds`; the call holds this
+    // screen until it has run, even when the screen has been left meanwhile.
+    void performAfterDelay(double seconds, std::function<void()> work);
 
     // The class name, for the screen print and the registry ("PVAHomeVC").
     virtual std::string className() const;

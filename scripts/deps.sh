@@ -6,9 +6,10 @@ packages=(
   libsqlcipher-dev sqlcipher
   libcurl4-openssl-dev libssl-dev openssl ca-certificates
   nlohmann-json3-dev libfmt-dev libicu-dev libcpp-httplib-dev
-  libcairo2-dev libjpeg-dev
+  libcairo2-dev libjpeg-dev libpango1.0-dev fonts-wqy-microhei
+  libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  python3
+  python3 lld ccache
 )
 missing=()
 for p in "${packages[@]}"; do

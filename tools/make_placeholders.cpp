@@ -1,7 +1,8 @@
 // Makes the app's placeholder images: for each line "name width height [scales]"
 // of the list, a plain picture of the given size in points (a tint taken from
 // the name, a frame, a cross and the name written small), as PNG or JPEG by the
-// name's extension.
+// name's extension. The name is written with Pango in a CJK font, so Chinese
+// names read as Chinese.
 //
 //   make_placeholders <images.txt> <output folder>
 //
@@ -11,6 +12,7 @@
 // entry's scaled copy.
 
 #include <cairo.h>
+#include <pango/pangocairo.h>
 // clang-format off
 #include <cstdio>  // jpeglib.h needs FILE and size_t first
 #include <jpeglib.h>
@@ -84,6 +86,9 @@ std::vector<Entry> readList(const std::string& path, bool& ok) {
     return out;
 }
 
+// The same families the app's display asks for.
+constexpr const char* kFontFamilies = "WenQuanYi Micro Hei,Noto Sans CJK SC,sans-serif";
+
 uint32_t hashOf(const std::string& s) {
     uint32_t h = 2166136261u;
     for (unsigned char c : s) h = (h ^ c) * 16777619u;
@@ -108,16 +113,22 @@ cairo_surface_t* draw(const Output& o) {
     cairo_move_to(cr, w, 0);
     cairo_line_to(cr, 0, hh);
     cairo_stroke(cr);
-    // The name, small, when there is room for it.
+    // The name, small, when there is room for it; through Pango in a CJK
+    // font, so Chinese names read as Chinese.
     double size = std::min(10.0 * o.scale, hh * 0.4);
     if (size >= 6) {
-        cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-        cairo_set_font_size(cr, size);
-        cairo_text_extents_t ext;
-        cairo_text_extents(cr, o.label.c_str(), &ext);
+        PangoLayout* layout = pango_cairo_create_layout(cr);
+        PangoFontDescription* font = pango_font_description_from_string(kFontFamilies);
+        pango_font_description_set_absolute_size(font, size * PANGO_SCALE);
+        pango_layout_set_font_description(layout, font);
+        pango_layout_set_text(layout, o.label.c_str(), -1);
+        PangoRectangle ink, logical;
+        pango_layout_get_pixel_extents(layout, &ink, &logical);
         cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
-        cairo_move_to(cr, std::max(line, (w - ext.width) / 2 - ext.x_bearing), (hh - ext.height) / 2 - ext.y_bearing);
-        cairo_show_text(cr, o.label.c_str());
+        cairo_move_to(cr, std::max(line, (w - logical.width) / 2), (hh - logical.height) / 2);
+        pango_cairo_show_layout(cr, layout);
+        pango_font_description_free(font);
+        g_object_unref(layout);
     }
     cairo_destroy(cr);
     cairo_surface_flush(surface);
@@ -204,6 +215,5 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    cairo_debug_reset_static_data();
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "platform/Foundation.h"
 #include "platform/Keyboard.h"
 #include "platform/MainQueue.h"
+#include "platform/Renderer.h"
 #include "platform/ScrollView.h"
 #include "platform/TableView.h"
 #include "platform/TextField.h"
@@ -163,11 +164,16 @@ bool Driver::tap(const std::shared_ptr<View>& view) {
     auto hit = w->hitTest(p);
     if (!hit || !(hit == view || hit->isDescendantOf(view.get()) || view->isDescendantOf(hit.get())))
         return fail("tap " + describe(*view) + ": covered by " + (hit ? describe(*hit) : std::string("nothing")));
+    // A disabled control swallows the finger: refuse before the tap, since a
+    // control may well disable itself in its own action.
+    for (auto v = hit; v; v = v->superview())
+        if (auto c = std::dynamic_pointer_cast<Control>(v)) {
+            if (!c->isEnabled()) return fail("tap " + describe(*view) + ": " + describe(*c) + " is disabled");
+            break;
+        }
     auto handled = deliverTap(*w, p);
     settle();
     if (!handled) return fail("tap " + describe(*view) + ": nothing there takes a tap");
-    if (auto c = std::dynamic_pointer_cast<Control>(handled); c && !c->isEnabled())
-        return fail("tap " + describe(*view) + ": " + describe(*c) + " is disabled");
     return true;
 }
 
@@ -376,6 +382,18 @@ std::string Driver::printScreen() const {
     }
     if (Keyboard::isVisible()) out += "Keyboard " + frameText(Keyboard::frame()) + "\n";
     return out;
+}
+
+bool Driver::snapshot(const std::string& path) {
+    auto w = window();
+    if (!w) return fail("snapshot: no key window");
+    // The phone lays out pending changes before it draws a frame.
+    w->layoutIfNeeded();
+    auto picture = Renderer::draw(*w);
+    if (!picture) return fail("snapshot: the window cannot be drawn at this size");
+    std::string error;
+    if (!Renderer::writePNG(*picture, path, &error)) return fail("snapshot: " + error);
+    return true;
 }
 
 }  // namespace platform::testing

@@ -102,6 +102,9 @@ public:
     // An indented outline of what is visible: class, tag, frame, text, state,
     // and the screen (view controller) that owns a view.
     std::string printScreen() const;
+    // A picture of the screen as the phone shows it, at the screen's scale,
+    // written to `path` as PNG. False with the reason in lastFailure().
+    bool snapshot(const std::string& path);
 
     // Why the last action answered false.
     const std::string& lastFailure() const { return failure_; }

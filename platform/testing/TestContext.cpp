@@ -14,10 +14,12 @@
 #include "platform/Log.h"
 #include "platform/MainQueue.h"
 #include "platform/NotificationCenter.h"
+#include "platform/RandomSource.h"
 #include "platform/RemoteImageLoader.h"
 #include "platform/Screen.h"
 #include "platform/Settings.h"
 #include "platform/TextInput.h"
+#include "platform/Toast.h"
 #include "platform/UserDefaults.h"
 
 namespace platform::testing {
@@ -42,6 +44,8 @@ void resetPlatform() {
     Bundle::setResourcesPathForTests("");
     Keychain::failAllCallsForTests(std::nullopt);
     Log::setSink({});
+    Toast::resetForTests();
+    RandomSource::reset();
 }
 }  // namespace
 

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/Settings.h"
+
 namespace {
 
 using platform::Error;
@@ -9,12 +11,18 @@ using platform::Json;
 
 constexpr const char* kURLDomain = "NSURLErrorDomain";
 
+// A body over the reply size limit is read as one that does not parse.
+std::optional<Json> readBody(const std::string& body) {
+    if (body.size() > platform::Settings::replySizeLimit()) return std::nullopt;
+    return platform::parseJson(body);
+}
+
 // A 2xx reply: any JSON value; success exactly when its "StatusCode" reads as
 // the integer 1. A top-level value that is not an object has no "StatusCode",
 // so it is a failure that still hands over the reply.
 APIResult fromSuccessfulReply(const std::string& body) {
     APIResult result;
-    auto parsed = platform::parseJson(body);
+    auto parsed = readBody(body);
     if (!parsed) {
         result.error = Error{"NSCocoaErrorDomain", 3840, std::string("未能读取数据，因为它的格式不正确。")};
         return result;
@@ -27,7 +35,7 @@ APIResult fromSuccessfulReply(const std::string& body) {
 
 // The body's "Message" when it is JSON text that is not empty.
 std::optional<std::string> bodyMessage(const std::string& body) {
-    auto parsed = platform::parseJson(body);
+    auto parsed = readBody(body);
     if (!parsed) return std::nullopt;
     auto message = platform::memberString(*parsed, "Message");
     if (!message || message->empty()) return std::nullopt;
@@ -56,7 +64,7 @@ std::optional<Error> errorForStatus(long status, const std::string& body) {
     if (status >= 500 && status <= 599) return Error{kURLDomain, 555, bodyMessage(body).value_or("服务器错误")};
     // Any other status: an empty body is no body, and the failure carries no error.
     if (body.empty()) return std::nullopt;
-    auto parsed = platform::parseJson(body);
+    auto parsed = readBody(body);
     if (!parsed) return fixed(886, "任务超时");
     return Error{kURLDomain, 443, platform::memberString(*parsed, "Message")};
 }

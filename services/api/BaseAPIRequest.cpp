@@ -77,4 +77,6 @@ std::shared_ptr<HttpOperation> BaseAPIRequest::operationForPath(const std::strin
     return it == operationDictionary_.end() ? nullptr : it->second;
 }
 
+void BaseAPIRequest::releaseConnections() { HttpTransport::releaseSharedConnections(); }
+
 void BaseAPIRequest::resetForTests() { sharedInstance()->operationDictionary_.clear(); }

@@ -34,6 +34,9 @@ public:
 
     // The operation registered for a path, if any.
     std::shared_ptr<HttpOperation> operationForPath(const std::string& path) const;
+    // Closes the shared transport's kept-alive connections. The program calls it
+    // before stopping its local server (quit, end of script, interrupt, check).
+    static void releaseConnections();
     // Tests: forgets every registered operation without cancelling it.
     static void resetForTests();
 

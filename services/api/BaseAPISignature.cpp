@@ -18,6 +18,25 @@ namespace {
 
 char lowered(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
+// Building a calendar and loading its zone costs more than the rest of the
+// signature: each thread keeps one, rebuilt only when the zone setting changes.
+struct DayCalendar {
+    std::string zoneId;
+    std::unique_ptr<icu::GregorianCalendar> calendar;
+
+    icu::GregorianCalendar* forZone(const std::string& id) {
+        if (calendar && id == zoneId) return calendar.get();
+        calendar.reset();
+        zoneId = id;
+        UErrorCode status = U_ZERO_ERROR;
+        auto made = std::make_unique<icu::GregorianCalendar>(
+            icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(id)), status);
+        if (U_SUCCESS(status)) calendar = std::move(made);
+        return calendar.get();
+    }
+};
+thread_local DayCalendar tDayCalendar;
+
 }  // namespace
 
 std::string BaseAPISignature::generateSignedString(const APIParameters& parameters) {
@@ -41,22 +60,26 @@ std::string BaseAPISignature::generateUUIDString() {
     }
     bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);  // version 4
     bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);  // RFC 4122 variant
-    std::string out;
-    for (unsigned char b : bytes) out += fmt::format("{:02X}", b);
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out(bytes.size() * 2, '0');
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        out[2 * i] = kHex[bytes[i] >> 4];
+        out[2 * i + 1] = kHex[bytes[i] & 0x0F];
+    }
     return out;
 }
 
 std::string BaseAPISignature::generateTimestampString() {
     std::string digits = platform::Settings::dayStampDigits();
     auto fixed = [&digits](size_t i) { return i < digits.size() ? digits[i] : '0'; };
-    std::unique_ptr<icu::TimeZone> zone(
-        icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(platform::Settings::timeZone())));
-    UErrorCode status = U_ZERO_ERROR;
-    icu::GregorianCalendar calendar(zone.release(), status);
-    calendar.setTime(platform::Clock::now() * 1000.0, status);
-    int year = calendar.get(UCAL_YEAR, status);
-    int month = calendar.get(UCAL_MONTH, status) + 1;
-    int day = calendar.get(UCAL_DATE, status);
-    if (U_FAILURE(status)) year = month = day = 0;
+    int year = 0, month = 0, day = 0;
+    if (icu::GregorianCalendar* calendar = tDayCalendar.forZone(platform::Settings::timeZone())) {
+        UErrorCode status = U_ZERO_ERROR;
+        calendar->setTime(platform::Clock::now() * 1000.0, status);
+        year = calendar->get(UCAL_YEAR, status);
+        month = calendar->get(UCAL_MONTH, status) + 1;
+        day = calendar->get(UCAL_DATE, status);
+        if (U_FAILURE(status)) year = month = day = 0;
+    }
     return fmt::format("{:02}{}{:02}{}{:02}{}", year % 100, fixed(0), month, fixed(1), day, fixed(2));
 }

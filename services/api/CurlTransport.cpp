@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cmath>
 #include <cstdint>
 #include <deque>
@@ -13,16 +14,48 @@
 #include <vector>
 
 #include "platform/MainQueue.h"
+#include "platform/Settings.h"
 
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
+// Easy handles kept for the next transfer: making one anew costs more than
+// resetting a used one. Worker thread only.
+class HandlePool {
+public:
+    ~HandlePool() {
+        for (CURL* easy : idle_) curl_easy_cleanup(easy);
+    }
+    CURL* take() {
+        if (idle_.empty()) return curl_easy_init();
+        CURL* easy = idle_.back();
+        idle_.pop_back();
+        curl_easy_reset(easy);
+        return easy;
+    }
+    void give(CURL* easy) {
+        if (idle_.size() < kKept)
+            idle_.push_back(easy);
+        else
+            curl_easy_cleanup(easy);
+    }
+
+private:
+    static constexpr size_t kKept = 16;
+    std::vector<CURL*> idle_;
+};
+
 struct Transfer {
     uint64_t id = 0;
     CURL* easy = nullptr;
+    HandlePool* pool = nullptr;
     curl_slist* headers = nullptr;
     std::string body;
+    // A reply longer than this is cut one byte past it and the transfer stopped;
+    // the reader refuses a body over the limit, so memory stays bounded.
+    size_t bodyLimit = 0;
+    bool overLimit = false;
     HttpTransport::Handler handler;
     // The time-out counts from the last byte of answer, as the phone's HTTP
     // client does: a reply that keeps coming is never cut off.
@@ -32,7 +65,10 @@ struct Transfer {
     bool idleTooLong(SteadyClock::time_point now) const { return timeout.count() > 0 && now - lastActivity >= timeout; }
 
     ~Transfer() {
-        if (easy) curl_easy_cleanup(easy);
+        if (easy && pool)
+            pool->give(easy);
+        else if (easy)
+            curl_easy_cleanup(easy);
         if (headers) curl_slist_free_all(headers);
     }
 };
@@ -46,8 +82,14 @@ struct Submission {
 size_t appendBody(char* data, size_t size, size_t count, void* userdata) {
     auto* transfer = static_cast<Transfer*>(userdata);
     transfer->lastActivity = SteadyClock::now();
-    transfer->body.append(data, size * count);
-    return size * count;
+    size_t bytes = size * count;
+    if (transfer->body.size() + bytes > transfer->bodyLimit) {
+        transfer->body.append(data, std::min(bytes, transfer->bodyLimit + 1 - transfer->body.size()));
+        transfer->overLimit = true;
+        return 0;  // stops the transfer
+    }
+    transfer->body.append(data, bytes);
+    return bytes;
 }
 
 size_t noteHeader(char*, size_t size, size_t count, void* userdata) {
@@ -77,8 +119,13 @@ struct CurlTransport::Worker {
     std::vector<uint64_t> cancelled;
     bool stopping = false;
     uint64_t nextId = 1;
-    CURLM* multi = nullptr;
+    // Asks for the kept connections to be closed; `released` counts the asks met.
+    uint64_t releaseAsked = 0;
+    uint64_t released = 0;
+    std::condition_variable releasedChanged;
+    CURLM* multi = nullptr;  // replaced only under `m`, by the worker
     std::thread thread;
+    HandlePool pool;                                       // worker thread only
     std::map<uint64_t, std::unique_ptr<Transfer>> active;  // worker thread only
 
     Worker() {
@@ -92,8 +139,8 @@ struct CurlTransport::Worker {
         {
             std::lock_guard lock(m);
             stopping = true;
+            curl_multi_wakeup(multi);
         }
-        curl_multi_wakeup(multi);
         thread.join();
         for (auto& [id, transfer] : active) curl_multi_remove_handle(multi, transfer->easy);
         active.clear();
@@ -106,8 +153,8 @@ struct CurlTransport::Worker {
             std::lock_guard lock(m);
             id = nextId++;
             submitted.push_back({id, std::move(request), std::move(handler)});
+            curl_multi_wakeup(multi);
         }
-        curl_multi_wakeup(multi);
         return id;
     }
 
@@ -115,16 +162,18 @@ struct CurlTransport::Worker {
         {
             std::lock_guard lock(m);
             cancelled.push_back(id);
+            curl_multi_wakeup(multi);
         }
-        curl_multi_wakeup(multi);
     }
 
     void begin(Submission submission) {
         auto transfer = std::make_unique<Transfer>();
         transfer->id = submission.id;
         transfer->handler = std::move(submission.handler);
-        CURL* easy = curl_easy_init();
+        transfer->bodyLimit = platform::Settings::replySizeLimit();
+        CURL* easy = pool.take();
         transfer->easy = easy;
+        transfer->pool = &pool;
         const HttpRequest& request = submission.request;
         for (const auto& [name, value] : request.headers)
             transfer->headers = curl_slist_append(transfer->headers, headerLine(name, value).c_str());
@@ -168,7 +217,8 @@ struct CurlTransport::Worker {
         HttpResponse response;
         long status = 0;
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-        if (code == CURLE_OK && status > 0) {
+        bool complete = code == CURLE_OK || (code == CURLE_WRITE_ERROR && transfer->overLimit);
+        if (complete && status > 0) {
             response.outcome = HttpResponse::Outcome::Received;
             response.status = status;
             response.body = std::move(transfer->body);
@@ -210,13 +260,43 @@ struct CurlTransport::Worker {
         return std::max(1, static_cast<int>(std::ceil(wait)));
     }
 
+    // Blocks until the kept connections are closed, or, while transfers are
+    // under way, until the worker has seen the ask (it then closes them once
+    // the last transfer has ended).
+    void releaseConnections() {
+        std::unique_lock lock(m);
+        const uint64_t ask = ++releaseAsked;
+        curl_multi_wakeup(multi);
+        releasedChanged.wait_for(lock, std::chrono::seconds(2), [&] { return released >= ask || stopping; });
+    }
+
+    // Closing the multi handle is what closes its cached connections; nothing
+    // else in libcurl lets them go at once.
+    // Called under `m`, with no transfer attached to the handle.
+    void closeKeptConnections() {
+        CURLM* fresh = curl_multi_init();
+        if (!fresh) return;
+        curl_multi_cleanup(multi);
+        multi = fresh;
+    }
+
     void run() {
+        bool releasePending = false;
         for (;;) {
             std::deque<Submission> toStart;
             std::vector<uint64_t> toCancel;
             {
                 std::lock_guard lock(m);
                 if (stopping) return;
+                if (released < releaseAsked) releasePending = true;
+                if (releasePending && active.empty() && submitted.empty()) {
+                    closeKeptConnections();
+                    releasePending = false;
+                }
+                if (released < releaseAsked) {
+                    released = releaseAsked;
+                    releasedChanged.notify_all();
+                }
                 toStart.swap(submitted);
                 toCancel.swap(cancelled);
             }
@@ -252,6 +332,8 @@ private:
 CurlTransport::CurlTransport() : worker_(std::make_shared<Worker>()) {}
 
 CurlTransport::~CurlTransport() = default;
+
+void CurlTransport::releaseConnections() { worker_->releaseConnections(); }
 
 std::shared_ptr<HttpOperation> CurlTransport::start(HttpRequest request, Handler handler) {
     uint64_t id = worker_->submit(std::move(request), std::move(handler));

@@ -17,6 +17,9 @@ public:
     CurlTransport& operator=(const CurlTransport&) = delete;
 
     std::shared_ptr<HttpOperation> start(HttpRequest request, Handler handler) override;
+    // Closes the kept-alive connections at once when no transfer is under way;
+    // otherwise once the last one has ended.
+    void releaseConnections() override;
 
     struct Worker;
 

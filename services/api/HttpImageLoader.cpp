@@ -1,8 +1,11 @@
 #include "services/api/HttpImageLoader.h"
 
 #include <atomic>
+#include <cstdint>
+#include <vector>
 
 #include "platform/Image.h"
+#include "platform/ImageCodec.h"
 #include "platform/MainQueue.h"
 #include "platform/Settings.h"
 #include "services/api/HttpTransport.h"
@@ -38,6 +41,18 @@ platform::Error loadError(const HttpResponse& response) {
     }
 }
 
+// A picture from the network costs at most the decoded-pixel limit: a few
+// hundred bytes can claim a size that takes seconds and hundreds of MB to
+// decode. A larger JPEG comes scaled down, anything else too large not at all.
+std::shared_ptr<platform::Image> decodeDownloaded(const std::string& body) {
+    if (body.size() > platform::Settings::replySizeLimit()) return nullptr;
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    if (!platform::ImageCodec::decode(body, width, height, pixels, platform::Settings::imagePixelLimit()))
+        return nullptr;
+    return platform::Image::withPixels(width, height, std::move(pixels));
+}
+
 }  // namespace
 
 std::shared_ptr<platform::RemoteImageLoader::Handle> HttpImageLoader::load(const std::string& url, Callback done) {
@@ -54,7 +69,7 @@ std::shared_ptr<platform::RemoteImageLoader::Handle> HttpImageLoader::load(const
             return;
         }
         platform::BackgroundQueue::async([weak, done, body = std::move(response.body)] {
-            auto image = platform::Image::withData(body);
+            auto image = decodeDownloaded(body);
             auto load = weak.lock();
             if (!load || load->isCancelled()) return;
             std::optional<platform::Error> error;

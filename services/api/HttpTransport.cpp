@@ -33,3 +33,15 @@ void HttpTransport::setShared(std::shared_ptr<HttpTransport> transport) {
     std::lock_guard lock(s.m);
     s.installed = std::move(transport);
 }
+
+void HttpTransport::releaseSharedConnections() {
+    std::shared_ptr<HttpTransport> installed, fallback;
+    {
+        auto& s = state();
+        std::lock_guard lock(s.m);
+        installed = s.installed;
+        fallback = s.fallback;
+    }
+    if (installed) installed->releaseConnections();
+    if (fallback && fallback != installed) fallback->releaseConnections();
+}

@@ -33,10 +33,16 @@ public:
     // Starts the transfer and returns at once. `handler` runs exactly once, on
     // the main queue and never inside this call.
     virtual std::shared_ptr<HttpOperation> start(HttpRequest request, Handler handler) = 0;
+    // Lets go of the connections kept open between requests, so a server being
+    // stopped has none to wait for. Transfers may still start afterwards.
+    virtual void releaseConnections() {}
 
     // The process's transport: libcurl unless one was installed.
     static std::shared_ptr<HttpTransport> shared();
     // Installs a transport (tests: a scripted one, or a fresh libcurl one);
     // nullptr goes back to the default.
     static void setShared(std::shared_ptr<HttpTransport> transport);
+    // releaseConnections on the installed and the default transport, where made;
+    // makes none.
+    static void releaseSharedConnections();
 };

@@ -1,5 +1,6 @@
 #include "services/records/MessageInfo.h"
 
+#include "services/records/PVADatabaseManager.h"
 #include "services/records/PVADatabaseSession.h"
 #include "services/records/PVADatabaseStatement.h"
 
@@ -40,8 +41,11 @@ std::shared_ptr<MessageInfo> MessageInfo::initWithDictionary(const platform::Jso
 bool MessageInfo::existsItem() { return tableExists(kTable); }
 
 bool MessageInfo::createItem() {
-    return runFixed(
-        "CREATE TABLE IF NOT EXISTS TBL_MESSAGEINFO(msg_id TEXT PRIMARY KEY, title TEXT, content TEXT, time TEXT)");
+    PVADatabaseSession session;
+    if (!runFixed("CREATE TABLE IF NOT EXISTS TBL_MESSAGEINFO(msg_id TEXT PRIMARY KEY, title TEXT, content TEXT, time TEXT)"))
+        return false;
+    runFixed(PVADatabaseManager::kMessageTimeIndex);  // only speeds up the list: the table stands without it
+    return true;
 }
 
 bool MessageInfo::containsProperty(const std::string& column) { return tableHasColumn(kTable, column); }

@@ -31,4 +31,10 @@ public:
     bool saveItem() override;
     bool deleteItem() override;
     bool isHasItem() override;
+
+private:
+    friend class MessageManager;
+    struct FromRow {};
+    // A record made from a row just read: its table is known to exist.
+    explicit MessageInfo(FromRow) {}
 };

@@ -15,17 +15,26 @@ int64_t bounded(size_t value) {
 
 std::vector<std::shared_ptr<MessageInfo>> MessageManager::fetchMessagesForRange(platform::Range range) {
     std::vector<std::shared_ptr<MessageInfo>> page;
-    // Held across the query and the nested loads, so a message stored meanwhile waits for the page.
+    // Held across the query, so a message stored meanwhile waits for the page.
     PVADatabaseSession session;
     if (!session || range.length == 0) return page;
+    // The whole page in one query: each row becomes its record directly. Equal
+    // times stay in table order, as the sort without the time index left them.
     PVADatabaseStatement query(session.handle(),
-                               "SELECT msg_id FROM tbl_messageinfo ORDER BY time DESC LIMIT ? OFFSET ?");
+                               "SELECT msg_id, title, content, time FROM tbl_messageinfo "
+                               "ORDER BY time DESC, rowid ASC LIMIT ? OFFSET ?");
     query.bindInteger(bounded(range.length)).bindInteger(bounded(range.location));
     while (query.next()) {
         auto msgId = query.text("msg_id");
         if (!msgId) continue;
-        auto message = MessageInfo::initById(*msgId);
-        if (message->mTitle && !message->mTitle->empty()) page.push_back(std::move(message));
+        auto title = query.text("title");
+        if (!title || title->empty()) continue;
+        std::shared_ptr<MessageInfo> message(new MessageInfo(MessageInfo::FromRow{}));
+        message->mMsgId = std::move(msgId);
+        message->mTitle = std::move(title);
+        message->mContent = query.text("content");
+        message->mTime = query.text("time");
+        page.push_back(std::move(message));
     }
     return page;
 }

@@ -24,6 +24,17 @@ Shared& shared_state() {
     return s;
 }
 
+// Bumped by the handle's commit and rollback hooks (which run under the lock)
+// and on every open and reset.
+std::atomic<uint64_t> gWriteGeneration{1};
+
+int noteCommit(void*) {
+    gWriteGeneration.fetch_add(1, std::memory_order_relaxed);
+    return 0;  // let the commit go ahead
+}
+
+void noteRollback(void*) { gWriteGeneration.fetch_add(1, std::memory_order_relaxed); }
+
 // One entry per startDB of this thread not yet ended: whether it took the lock.
 // endDB pops its own pair's entry, so an end that follows a start which got no
 // handle releases nothing, even while an outer pair holds the lock.
@@ -84,6 +95,22 @@ void PVADatabaseManager::initDataBase() {
         return;  // no handle for the rest of the run; the file stays as it is
     }
     mDB = db;
+    sqlite3_commit_hook(mDB, noteCommit, nullptr);
+    sqlite3_rollback_hook(mDB, noteRollback, nullptr);
+    gWriteGeneration.fetch_add(1, std::memory_order_relaxed);
+    addMissingIndexes();
+}
+
+// Indexes added after files were first written: created on open when their
+// table is there, so an older file gains them and reads the same.
+void PVADatabaseManager::addMissingIndexes() {
+    sqlite3_stmt* stmt = nullptr;
+    bool hasMessages = false;
+    if (sqlite3_prepare_v2(mDB, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'tbl_messageinfo' COLLATE NOCASE",
+                           -1, &stmt, nullptr) == SQLITE_OK)
+        hasMessages = sqlite3_step(stmt) == SQLITE_ROW;
+    sqlite3_finalize(stmt);
+    if (hasMessages) sqlite3_exec(mDB, kMessageTimeIndex, nullptr, nullptr, nullptr);
 }
 
 PVADatabaseManager* PVADatabaseManager::shared() {
@@ -115,6 +142,8 @@ void PVADatabaseManager::endDB() {
     if (!took) return;
     if (PVADatabaseManager* m = shared_state().manager.load(std::memory_order_acquire)) m->mLock.unlock();
 }
+
+uint64_t PVADatabaseManager::writeGeneration() { return gWriteGeneration.load(std::memory_order_relaxed); }
 
 std::string PVADatabaseManager::getDBPath() { return platform::Paths::documentsFolder() + "/" + kFileName; }
 
@@ -156,4 +185,5 @@ void PVADatabaseManager::resetForTests() {
     s.manager.store(nullptr, std::memory_order_release);
     s.owner.reset();
     tOpenPairs.clear();
+    gWriteGeneration.fetch_add(1, std::memory_order_relaxed);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -13,6 +14,10 @@ struct sqlite3;
 class PVADatabaseManager {
 public:
     static constexpr const char* kFileName = "PVADatabase.db";
+    // The message list pages newest time first, equal times in table order:
+    // without this every page sorts all rows.
+    static constexpr const char* kMessageTimeIndex =
+        "CREATE INDEX IF NOT EXISTS idx_messageinfo_time ON tbl_messageinfo(time DESC)";
 
     // Prepares the file, then takes the lock and answers the handle; nullptr (and
     // no lock) when the file cannot be prepared or the database cannot be read.
@@ -27,6 +32,11 @@ public:
     // Sets the backup-exclusion mark; YES when the file is absent or the mark was set.
     static bool addSkipBackupAttributeToItemAtURL(const std::string& path);
 
+    // Changes whenever a write is committed or rolled back and whenever the
+    // handle is opened or dropped, so a value read earlier can tell it is stale.
+    // Read it while holding a session.
+    static uint64_t writeGeneration();
+
     // Tests: close the handle and forget the manager, so the next statement opens
     // the working copy of the current data folder afresh. No statement may be running.
     static void resetForTests();
@@ -38,6 +48,7 @@ public:
 private:
     PVADatabaseManager();
     void initDataBase();
+    void addMissingIndexes();
     static PVADatabaseManager* shared();
 
     std::recursive_mutex mLock;

@@ -1,7 +1,9 @@
 #include "services/records/UserInfo.h"
 
+#include "services/records/PVADatabaseManager.h"
 #include "services/records/PVADatabaseSession.h"
 #include "services/records/PVADatabaseStatement.h"
+#include "services/records/SqlCipher.h"
 
 namespace {
 
@@ -88,13 +90,40 @@ std::string UserInfo::userIdByLogin() {
     return query.text("user_id").value_or("");
 }
 
-std::string UserInfo::userAuthByLogin() {
-    const std::string userId = userIdByLogin();
-    PVADatabaseSession session;
-    PVADatabaseStatement query(session.handle(), firstRowById("user_auth"));
+namespace {
+
+// The token every request signs with, kept once read: reading it means two
+// statements through the cipher. Guarded by the database lock; stale as soon
+// as any write commits or rolls back.
+struct TokenCache {
+    bool valid = false;
+    uint64_t generation = 0;
+    std::string token;
+};
+TokenCache gTokenCache;
+
+std::string readAuthByLogin(sqlite3* db) {
+    PVADatabaseStatement current(db, "SELECT user_id FROM tbl_userinfo WHERE user_login = 1 ORDER BY rowid LIMIT 1");
+    const std::string userId = current.next() ? current.text("user_id").value_or("") : "";
+    PVADatabaseStatement query(db, firstRowById("user_auth"));
     query.bindText(userId);
     if (!query.next()) return "";
     return query.text("user_auth").value_or("");
+}
+
+}  // namespace
+
+std::string UserInfo::userAuthByLogin() {
+    PVADatabaseSession session;
+    if (!session) return "";
+    // Inside an open transaction its own uncommitted writes count, and a
+    // rollback may still undo them: read the rows themselves then.
+    if (!sqlite3_get_autocommit(session.handle())) return readAuthByLogin(session.handle());
+    const uint64_t generation = PVADatabaseManager::writeGeneration();
+    if (gTokenCache.valid && gTokenCache.generation == generation) return gTokenCache.token;
+    std::string token = readAuthByLogin(session.handle());
+    gTokenCache = {true, PVADatabaseManager::writeGeneration(), token};
+    return token;
 }
 
 int64_t UserInfo::userAutoByLogin() {

@@ -50,7 +50,7 @@ TEST_F(LocalServerTest, HostileRepliesEndInTheirCompletionValues) {
         {"invalid utf-8", body("{\"StatusCode\":1,\"Message\":\"\xff\xfe\"}"), Expect::FailUnreadable},
         {"truncated", body(R"({"StatusCode":1,"Result":{"a":)"), Expect::FailUnreadable},
         {"trailing garbage", body(R"({"StatusCode":1} x)"), Expect::FailUnreadable},
-        {"deep nesting", body(deep), Expect::FailWithReply},
+        {"deep nesting", body(deep), Expect::FailUnreadable},
         {"several megabytes", body(R"({"StatusCode":1,"Result":")" + bigText + R"("})"), Expect::Succeed},
         {"megabytes of garbage", body(bigText), Expect::FailUnreadable},
         {"closed mid-reply", cutAfter(R"({"StatusCode":1,"Result":"abcdefgh"})", 10), Expect::FailNothing},

@@ -174,6 +174,23 @@ TEST_F(DriverTest, HiddenDisabledCoveredAndOffScreenViewsRefuseTaps) {
     }
 }
 
+TEST_F(DriverTest, AButtonThatDisablesItselfInItsActionWasStillTapped) {
+    int taps = 0;
+    auto holder = View::create({0, 0, 375, 667});
+    std::weak_ptr<Button> weak;
+    auto button = makeButton({10, 10, 80, 30}, "喜欢", [&taps, &weak] {
+        ++taps;
+        if (auto b = weak.lock()) b->setEnabled(false);
+    });
+    weak = button;
+    holder->addSubview(button);
+    show(holder);
+    EXPECT_TRUE(driver.tap(button)) << driver.lastFailure();
+    EXPECT_EQ(taps, 1);
+    EXPECT_FALSE(driver.tap(button));  // now it is disabled
+    EXPECT_EQ(taps, 1);
+}
+
 TEST_F(DriverTest, TypingGoesThroughTheFieldDelegateOneKeyAtATime) {
     struct FourDigits : TextFieldDelegate {
         int asked = 0;

@@ -1,0 +1,9 @@
+#include "account/PVAUserAgreementVC.h"
+
+#include "platform/ScreenRegistry.h"
+
+PAVO_REGISTER_SCREEN(PVAUserAgreementVC);
+
+void PVAUserAgreementVC::viewDidLoad() { PBBaseVC::viewDidLoad(); }
+
+void PVAUserAgreementVC::didReceiveMemoryWarning() { PBBaseVC::didReceiveMemoryWarning(); }

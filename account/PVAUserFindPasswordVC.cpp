@@ -1,0 +1,9 @@
+#include "account/PVAUserFindPasswordVC.h"
+
+#include "platform/ScreenRegistry.h"
+
+PAVO_REGISTER_SCREEN(PVAUserFindPasswordVC);
+
+void PVAUserFindPasswordVC::viewDidLoad() { PBBaseVC::viewDidLoad(); }
+
+void PVAUserFindPasswordVC::didReceiveMemoryWarning() { PBBaseVC::didReceiveMemoryWarning(); }

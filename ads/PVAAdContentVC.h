@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "kit/PBBaseVC.h"
+#include "platform/Button.h"
+#include "platform/Foundation.h"
+#include "platform/MainQueue.h"
+#include "platform/View.h"
+
+// One ad to like. The like button stays disabled through a random countdown of
+// two to four seconds; a tap reports the like, shows the server's message and
+// puts a random ad in place of the liked one. The running countdown's timer
+// holds the screen until it stops.
+class PVAAdContentVC : public PBBaseVC {
+public:
+    // Tags inside topView that a reply is written through.
+    static constexpr int64_t kImageTag = 5420;
+    static constexpr int64_t kNameTag = 4040;
+    static constexpr int64_t kDescriptionTag = 5050;
+
+    ~PVAAdContentVC() override;
+
+    // The ad on screen; the opener may set it before the view loads.
+    const std::string& adID() const { return adID_; }
+    void setAdID(std::string adID) { adID_ = std::move(adID); }
+
+    std::shared_ptr<platform::View> navView() const { return navView_; }
+    std::shared_ptr<platform::View> topView() const { return topView_; }
+    std::shared_ptr<platform::View> bottomView() const { return bottomView_; }
+    std::shared_ptr<platform::Button> likeButton() const { return likeButton_; }
+    // The running countdown's timer; null when none runs.
+    std::shared_ptr<platform::Timer> timer() const { return timer_.lock(); }
+    int32_t leftTime() const { return leftTime_; }
+
+    void viewDidLoad() override;
+
+    void getAdDetail();
+    void getRandomAd();
+    void reloadTopView(const platform::Json& reply);
+    void setLikeBtn();
+    void timerFired();
+    void clickLikeBtn();
+    void makeMoney();
+    void makeToast(const std::string& text);
+    void makeRandomAd();
+    void clickBackBtn();
+    // A random integer from `from` to `to`, both included.
+    static int32_t getRandom(int32_t from, int32_t to);
+
+    std::string className() const override { return "PVAAdContentVC"; }
+
+private:
+    std::shared_ptr<platform::View> createNavigationView();
+    std::shared_ptr<platform::View> createTopView();
+    std::shared_ptr<platform::View> createBottomView();
+    // The first load of either kind.
+    void loadFirstAd(const std::string& path, bool withID);
+    void stopTimer();
+
+    std::string adID_;
+    std::shared_ptr<platform::View> navView_;
+    std::shared_ptr<platform::View> topView_;
+    std::shared_ptr<platform::View> bottomView_;
+    std::shared_ptr<platform::Button> likeButton_;
+    // Weak: the main queue owns a scheduled timer, and the timer holds the
+    // screen, so a queue dropped in a test frees both.
+    std::weak_ptr<platform::Timer> timer_;
+    int32_t leftTime_ = 0;
+};

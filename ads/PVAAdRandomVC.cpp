@@ -1,0 +1,234 @@
+#include "ads/PVAAdRandomVC.h"
+
+#include <string>
+
+#include "ads/PVAAdContentVC.h"
+#include "ads/PVAFullScreenAd.h"
+#include "kit/PBRequest.h"
+#include "kit/PBUtils.h"
+#include "platform/Color.h"
+#include "platform/Font.h"
+#include "platform/ImageView.h"
+#include "platform/Label.h"
+#include "platform/NavigationController.h"
+#include "platform/ScreenRegistry.h"
+#include "platform/Toast.h"
+#include "services/records/UserInfo.h"
+
+PAVO_REGISTER_SCREEN(PVAAdRandomVC);
+
+using platform::Color;
+using platform::Font;
+using platform::Json;
+
+namespace {
+
+const char* const kDetailPath = "v1/ads/getAdDetail";
+const char* const kRandomPath = "v1/ads/getRandomAd";
+const char* const kLikePath = "v1/user/makeMoney";
+const char* const kLikeTitle = "喜欢";
+const char* const kLoadingText = "获取广告...";
+
+double screenWidth() { return static_cast<double>(PBUtils::fetchScreenWidth()); }
+double screenHeight() { return static_cast<double>(PBUtils::fetchScreenHeight()); }
+
+}  // namespace
+
+PVAAdRandomVC::~PVAAdRandomVC() { stopTimer(); }
+
+std::shared_ptr<platform::ScrollView> PVAAdRandomVC::scrollView() const {
+    return contentView_ ? std::dynamic_pointer_cast<platform::ScrollView>(contentView_->viewWithTag(kScrollTag))
+                        : nullptr;
+}
+
+void PVAAdRandomVC::viewDidLoad() {
+    PBBaseVC::viewDidLoad();
+    view()->setBackgroundColor(Color::whiteColor());
+    adInfo_ = Json::object();
+    navView_ = createNavigationView();
+    view()->addSubview(navView_);
+    contentView_ = createContentView();
+    view()->addSubview(contentView_);
+    view()->sendSubviewToBack(contentView_.get());
+    errorView_ = createErrorView();
+    view()->addSubview(errorView_);
+    errorView_->setHidden(true);
+    if (!adID_.empty())
+        getAdDetail();
+    else
+        getRandomAd();
+}
+
+void PVAAdRandomVC::viewWillAppear(bool animated) {
+    PBBaseVC::viewWillAppear(animated);
+    PVAShowDarkStatusBar(true);
+}
+
+void PVAAdRandomVC::viewWillDisappear(bool animated) {
+    PBBaseVC::viewWillDisappear(animated);
+    PVAShowDarkStatusBar(false);
+}
+
+std::shared_ptr<platform::View> PVAAdRandomVC::createNavigationView() {
+    return PVACreateClearNavView(kTitleTag, this, [this] { clickBackBtn(); });
+}
+
+std::shared_ptr<platform::View> PVAAdRandomVC::createContentView() { return PVACreateFullScreenContentView(kScrollTag); }
+
+std::shared_ptr<platform::View> PVAAdRandomVC::createErrorView() {
+    return PVACreateRetryView(this, [this] { clickRefreshBtn(); });
+}
+
+// Loads.
+
+void PVAAdRandomVC::getAdDetail() { loadFirstAd(kDetailPath, true); }
+
+void PVAAdRandomVC::getRandomAd() { loadFirstAd(kRandomPath, false); }
+
+void PVAAdRandomVC::loadFirstAd(const std::string& path, bool withID) {
+    PBRequest request;
+    request.path = path;
+    if (withID) request.parameters = [this] { return parameterList({{"id", adID_}}); };
+    request.loadingText = kLoadingText;
+    request.success = [this](const Json& reply) { takeLoad(reply, false); };
+    request.failure = [this](const std::optional<platform::Error>&, const std::optional<Json>&) { showLoadFailed(); };
+    PBSendRequest(shared_from_this(), std::move(request));
+}
+
+void PVAAdRandomVC::makeRandomAd() {
+    PBRequest request;
+    request.path = kRandomPath;
+    request.loadingText = kLoadingText;
+    request.silentFailure = true;
+    request.success = [this](const Json& reply) { takeLoad(reply, true); };
+    request.failure = [this](const std::optional<platform::Error>&, const std::optional<Json>&) { showLoadFailed(); };
+    PBSendRequest(shared_from_this(), std::move(request));
+}
+
+void PVAAdRandomVC::takeLoad(const Json& reply, bool next) {
+    if (next) removeFromContentView();
+    reloadContentView(reply);
+    adInfo_ = reply;
+    adID_ = platform::memberText(PBReplyResult(reply), "Id").value_or("");
+    setLikeBtn();
+}
+
+void PVAAdRandomVC::showLoadFailed() {
+    removeFromContentView();
+    errorView_->setHidden(false);
+}
+
+void PVAAdRandomVC::clickRefreshBtn() {
+    errorView_->setHidden(true);
+    makeRandomAd();
+}
+
+void PVAAdRandomVC::clickBackBtn() {
+    if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
+}
+
+// Drawing.
+
+void PVAAdRandomVC::reloadContentView(const Json& reply) {
+    const double w = screenWidth();
+    const double h = screenHeight();
+    const Json& result = PBReplyResult(reply);
+    if (auto title = std::dynamic_pointer_cast<platform::Label>(navView_->viewWithTag(kTitleTag)))
+        title->setText(platform::memberString(result, "Name").value_or(""));
+    auto scroll = scrollView();
+    if (!scroll) return;
+
+    auto image = platform::ImageView::create({0, 0, w, h});
+    image->setTag(kImageTag);
+    image->setBackgroundColor(Color::clearColor());
+    scroll->addSubview(image);
+
+    const int32_t wi = static_cast<int32_t>(w);
+    const int32_t hi = static_cast<int32_t>(h);
+    const int32_t x = PVAAdContentVC::getRandom(45, wi - 45);
+    const int32_t y = PVAAdContentVC::getRandom(64 + 45, hi - 64 - 45);
+
+    likeButton_ = platform::Button::create({static_cast<double>(x), static_cast<double>(y), 50, 50});
+    likeButton_->setTag(kLikeTag);
+    likeButton_->setBackgroundColor(Color::rgb(255, 127, 0));
+    likeButton_->setCornerRadius(25);
+    likeButton_->setClipsToBounds(true);
+    likeButton_->titleLabel()->setFont(Font::systemFontOfSize(17));
+    likeButton_->setTitleColor(Color::whiteColor(), platform::ControlStateNormal);
+    likeButton_->setTitle(kLikeTitle, platform::ControlStateNormal);
+    likeButton_->addTarget(
+        this, [this](platform::Control&) { clickLikeBtn(); }, platform::ControlEventTouchUpInside);
+    scroll->addSubview(likeButton_);
+
+    if (auto url = PVAFullScreenImageURL(result)) image->setImageWithURL(*url);
+}
+
+void PVAAdRandomVC::removeFromContentView() {
+    auto scroll = scrollView();
+    if (!scroll) return;
+    auto subviews = scroll->subviews();
+    for (auto& v : subviews) v->removeFromSuperview();
+}
+
+// Countdown.
+
+void PVAAdRandomVC::setLikeBtn() {
+    if (!likeButton_) return;
+    int32_t n = PVAAdContentVC::getRandom(2, 4);
+    likeButton_->setEnabled(false);
+    likeButton_->titleLabel()->setFont(Font::systemFontOfSize(20));
+    likeButton_->setTitle(std::to_string(n), platform::ControlStateDisabled);
+    leftTime_ = n;
+    // One countdown at a time: an orphan timer would keep firing and hold the screen.
+    stopTimer();
+    auto self = std::static_pointer_cast<PVAAdRandomVC>(shared_from_this());
+    timer_ = platform::Timer::scheduled(1.0, true, [self] { self->timerFired(); });
+}
+
+void PVAAdRandomVC::timerFired() {
+    leftTime_ -= 1;
+    if (leftTime_ >= 1) {
+        likeButton_->setTitle(std::to_string(leftTime_), platform::ControlStateDisabled);
+        return;
+    }
+    likeButton_->setEnabled(true);
+    likeButton_->titleLabel()->setFont(Font::systemFontOfSize(17));
+    stopTimer();
+    likeButton_->setTitle(kLikeTitle, platform::ControlStateNormal);
+}
+
+void PVAAdRandomVC::stopTimer() {
+    if (auto timer = timer_.lock()) timer->invalidate();
+    timer_.reset();
+}
+
+// The like.
+
+void PVAAdRandomVC::clickLikeBtn() {
+    likeButton_->setEnabled(false);
+    likeButton_->setTitle(kLikeTitle, platform::ControlStateDisabled);
+    makeMoney();
+}
+
+void PVAAdRandomVC::makeMoney() {
+    PBRequest request;
+    request.path = kLikePath;
+    request.parameters = [this] { return parameterList({{"uid", UserInfo::userIdByLogin()}, {"aid", adID_}}); };
+    request.loadingText = "处理中...";
+    auto liked = std::make_shared<bool>(false);
+    request.success = [this, liked](const Json& reply) {
+        *liked = true;
+        auto message = platform::memberString(reply, "Message");
+        if (message && !message->empty()) makeToast(*message);
+        performAfterDelay(2.0, [this] { makeRandomAd(); });
+    };
+    // Every failure, a 401 under renewal included, gives the button back at once.
+    request.completed = [this, liked] {
+        if (!*liked && likeButton_) likeButton_->setEnabled(true);
+    };
+    PBSendRequest(shared_from_this(), std::move(request));
+}
+
+void PVAAdRandomVC::makeToast(const std::string& text) {
+    platform::Toast::show(view(), text, {screenWidth() * 0.5, screenHeight() - 50 - 40}, 2.0);
+}

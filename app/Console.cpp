@@ -1,0 +1,345 @@
+#include "app/Console.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <istream>
+#include <mutex>
+#include <ostream>
+#include <regex>
+
+#include "platform/Application.h"
+#include "platform/MainQueue.h"
+#include "platform/NavigationController.h"
+#include "platform/PushServiceB.h"
+#include "platform/RefreshHeaderView.h"
+#include "platform/ScreenRegistry.h"
+#include "platform/ScrollView.h"
+#include "platform/SideMenuController.h"
+#include "platform/TabBarController.h"
+#include "platform/ViewController.h"
+#include "platform/Window.h"
+
+namespace {
+
+struct Registered {
+    std::string usage;
+    ConsoleHandler handler;
+};
+
+// Filled from static initialisers of other files; guarded for that reason.
+std::map<std::string, Registered>& registry() {
+    static std::map<std::string, Registered> commands;
+    return commands;
+}
+
+std::mutex& registryMutex() {
+    static std::mutex m;
+    return m;
+}
+
+const char* const kBuiltInHelp =
+    "  tap TEXT | tap #TAG | tap X,Y   tap a text, an image name (as the screen prints it), a tag or a point\n"
+    "  type FIELD TEXT                 type into the field found by its text, placeholder or #TAG\n"
+    "                                  (quote a FIELD with blanks: type \"a b\" text)\n"
+    "  clear FIELD                     empty that field\n"
+    "  alert BUTTON                    tap the visible alert's button\n"
+    "  alert-type TEXT                 type into the visible alert's field\n"
+    "  swipe left|right|up|down        a finger across the screen (pages, lists, the side menu)\n"
+    "  pull                            pull the visible list down to refresh it\n"
+    "  wait SECONDS                    let time pass\n"
+    "  screen                          print the screen\n"
+    "  shot FILE.png                   save a picture of the screen (its folder is made when missing)\n"
+    "  open CLASS                      push a registered screen on the top navigation controller\n"
+    "                                  (PVAAdDetailVC, PVAAdRandomVC: nothing in the app itself opens them)\n"
+    "  push PAYLOAD                    push service B delivers the text \"time---title---content\"\n"
+    "  background | foreground         the app leaves for the background, or comes back\n"
+    "  expect TEXT                     (scripts) wait until the text or image name shows, fail otherwise\n"
+    "  help | quit\n";
+
+std::string trim(const std::string& text) {
+    const char* blanks = " \t\r\n";
+    auto first = text.find_first_not_of(blanks);
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+// "word rest" -> {"word", "rest"}; a leading quoted part is one word.
+std::pair<std::string, std::string> splitFirst(const std::string& text) {
+    std::string t = trim(text);
+    if (!t.empty() && t[0] == '"') {
+        auto close = t.find('"', 1);
+        if (close != std::string::npos) return {t.substr(1, close - 1), trim(t.substr(close + 1))};
+    }
+    auto blank = t.find_first_of(" \t");
+    if (blank == std::string::npos) return {t, {}};
+    return {t.substr(0, blank), trim(t.substr(blank + 1))};
+}
+
+std::optional<int64_t> tagOf(const std::string& text) {
+    static const std::regex tag(R"(#(-?\d{1,18}))");
+    std::smatch m;
+    if (!std::regex_match(text, m, tag)) return std::nullopt;
+    return std::strtoll(m[1].str().c_str(), nullptr, 10);
+}
+
+bool hasImageNamed(const platform::View& view, const std::string& name) {
+    std::string state = " " + view.describeState() + " ";
+    return state.find(" image=" + name + " ") != std::string::npos;
+}
+
+// The navigation controller whose screen the user sees: through presented
+// screens, the side menu's shown side, navigation tops and selected tabs.
+std::shared_ptr<platform::NavigationController> topNavigationController() {
+    auto window = platform::Window::keyWindow();
+    std::shared_ptr<platform::ViewController> vc = window ? window->rootViewController() : nullptr;
+    std::shared_ptr<platform::NavigationController> top;
+    for (int depth = 0; vc && depth < 64; ++depth) {
+        if (auto presented = vc->presentedViewController()) {
+            vc = presented;
+        } else if (auto menu = std::dynamic_pointer_cast<platform::SideMenuController>(vc)) {
+            vc = menu->isMenuVisible() && menu->leftMenuViewController() ? menu->leftMenuViewController()
+                                                                         : menu->contentViewController();
+        } else if (auto nav = std::dynamic_pointer_cast<platform::NavigationController>(vc)) {
+            top = nav;
+            vc = nav->topViewController();
+        } else if (auto tabs = std::dynamic_pointer_cast<platform::TabBarController>(vc)) {
+            vc = tabs->selectedViewController();
+        } else {
+            break;
+        }
+    }
+    return top;
+}
+
+}  // namespace
+
+bool registerConsoleCommand(const std::string& name, const std::string& usage, ConsoleHandler handler) {
+    std::lock_guard lock(registryMutex());
+    registry()[name] = Registered{usage, std::move(handler)};
+    return true;
+}
+
+Console::Console(std::ostream& out, Options options) : out_(out), options_(std::move(options)) {}
+
+std::string Console::help() const {
+    std::string text = "Commands:\n" + std::string(kBuiltInHelp);
+    std::lock_guard lock(registryMutex());
+    for (const auto& [name, command] : registry()) text += "  " + command.usage + "\n";
+    return text;
+}
+
+void Console::settle() {
+    if (options_.settle)
+        options_.settle();
+    else
+        platform::MainQueue::pump();
+}
+
+ConsoleResult Console::driverResult(bool ok) {
+    return ok ? ConsoleResult::done() : ConsoleResult::failed(driver_.lastFailure());
+}
+
+Console::Outcome Console::execute(const std::string& line) {
+    std::string text = trim(line);
+    if (text.empty() || text[0] == '#') return Outcome::Done;
+    auto [command, arguments] = splitFirst(text);
+    if (command == "quit" || command == "exit") return Outcome::Quit;
+    ConsoleResult result = run(command, arguments);
+    settle();
+    if (!result.message.empty()) out_ << result.message << (result.message.back() == '\n' ? "" : "\n");
+    bool printed = command == "screen" || command == "help";
+    if (options_.printScreenAfterEach && !printed) out_ << driver_.printScreen();
+    out_.flush();
+    if (!result.ok) {
+        failure_ = result.message;
+        return Outcome::Failed;
+    }
+    return Outcome::Done;
+}
+
+int Console::runScript(std::istream& in, const std::string& name) {
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        std::string text = trim(line);
+        if (text.empty() || text[0] == '#') continue;
+        out_ << "> " << text << "\n";
+        Outcome outcome = execute(text);
+        if (outcome == Outcome::Quit) return 0;
+        if (outcome == Outcome::Failed) {
+            out_ << name << ":" << number << ": step failed: " << text << "\n";
+            if (!options_.printScreenAfterEach) out_ << driver_.printScreen();
+            out_.flush();
+            return 1;
+        }
+    }
+    return 0;
+}
+
+ConsoleResult Console::run(const std::string& command, const std::string& arguments) {
+    auto& app = platform::Application::shared();
+    if (command == "help") return ConsoleResult::done(help());
+    if (command == "screen") return ConsoleResult::done(driver_.printScreen());
+    if (command == "tap") return tap(arguments);
+    if (command == "type") return typeInto(arguments, false);
+    if (command == "clear") return typeInto(arguments, true);
+    if (command == "alert") {
+        if (!driver_.alert()) return ConsoleResult::failed("alert: no alert is up");
+        if (auto index = tagOf(arguments); index && arguments.size() > 1)  // "#1": the button at that index
+            return driverResult(driver_.tapAlertButton(*index));
+        return driverResult(driver_.tapAlertButton(arguments));
+    }
+    if (command == "alert-type") return driverResult(driver_.typeInAlert(arguments));
+    if (command == "swipe") return swipe(arguments);
+    if (command == "pull") return pull();
+    if (command == "wait") {
+        char* end = nullptr;
+        double seconds = std::strtod(arguments.c_str(), &end);
+        if (arguments.empty() || *end != '\0' || !std::isfinite(seconds) || seconds < 0 || seconds > 3600)
+            return ConsoleResult::failed("wait: give the seconds (0 to 3600)");
+        platform::MainQueue::advance(seconds);
+        return ConsoleResult::done();
+    }
+    if (command == "shot") return shot(arguments);
+    if (command == "open") return open(arguments);
+    if (command == "expect") return expect(arguments);
+    if (command == "background") {
+        app.enterBackground();
+        return ConsoleResult::done();
+    }
+    if (command == "foreground") {
+        app.enterForeground();
+        return ConsoleResult::done();
+    }
+    ConsoleHandler handler;
+    {
+        std::lock_guard lock(registryMutex());
+        auto it = registry().find(command);
+        if (it != registry().end()) handler = it->second.handler;
+    }
+    if (handler) return handler(arguments);
+    if (command == "push") {
+        if (arguments.empty()) return ConsoleResult::failed("push: give the payload text (time---title---content)");
+        if (!platform::PushServiceB::shared().deliverPayload(arguments))
+            return ConsoleResult::failed("push: push service B has not been started by the app");
+        return ConsoleResult::done();
+    }
+    return ConsoleResult::failed("unknown command \"" + command + "\" (help lists them)");
+}
+
+ConsoleResult Console::tap(const std::string& target) {
+    if (target.empty()) return ConsoleResult::failed("tap: tap what? (TEXT, #TAG or X,Y)");
+    if (auto tag = tagOf(target)) return driverResult(driver_.tapTag(*tag));
+    static const std::regex point(R"((-?\d+(?:\.\d+)?)\s*,\s*(-?\d+(?:\.\d+)?))");
+    std::smatch m;
+    if (std::regex_match(target, m, point))
+        return driverResult(
+            driver_.tapAt({std::strtod(m[1].str().c_str(), nullptr), std::strtod(m[2].str().c_str(), nullptr)}));
+    if (driver_.findByText(target) || driver_.alert()) return driverResult(driver_.tapText(target));
+    // A button that is only a picture: by the image name the screen prints.
+    auto views = driver_.visibleViews();
+    for (auto it = views.rbegin(); it != views.rend(); ++it)
+        if (hasImageNamed(**it, target)) return driverResult(driver_.tap(*it));
+    return ConsoleResult::failed("tap \"" + target + "\": no visible text or image shows it");
+}
+
+ConsoleResult Console::typeInto(const std::string& arguments, bool clear) {
+    const char* name = clear ? "clear" : "type";
+    auto [field, text] = splitFirst(arguments);
+    if (field.empty())
+        return ConsoleResult::failed(std::string(name) + ": which field? (its text, placeholder or #TAG)");
+    auto view = tagOf(field) ? driver_.findByTag(*tagOf(field)) : driver_.findByText(field);
+    if (!view) return ConsoleResult::failed(std::string(name) + ": no visible field \"" + field + "\"");
+    return driverResult(clear ? driver_.clearText(view) : driver_.typeText(view, text));
+}
+
+ConsoleResult Console::swipe(const std::string& direction) {
+    auto window = driver_.window();
+    if (!window) return ConsoleResult::failed("swipe: no window");
+    platform::Rect area = window->bounds();
+    double w = area.width(), h = area.height();
+    platform::Point move;
+    if (direction == "left")
+        move = {-0.6 * w, 0};
+    else if (direction == "right")
+        move = {0.6 * w, 0};
+    else if (direction == "up")
+        move = {0, -0.6 * h};
+    else if (direction == "down")
+        move = {0, 0.6 * h};
+    else
+        return ConsoleResult::failed("swipe: left, right, up or down");
+
+    // The front-most scroll view that can still move that way takes the finger.
+    auto scrollViews = driver_.findAll<platform::ScrollView>();
+    for (auto it = scrollViews.rbegin(); it != scrollViews.rend(); ++it) {
+        auto& sv = *it;
+        platform::Point offset = sv->contentOffset(), lo = sv->minimumContentOffset(), hi = sv->maximumContentOffset();
+        bool can = (move.x < 0 && offset.x < hi.x) || (move.x > 0 && offset.x > lo.x) ||
+                   (move.y < 0 && offset.y < hi.y) || (move.y > 0 && offset.y > lo.y);
+        if (can && sv->isScrollEnabled() && driver_.scroll(sv, move)) {
+            restAfterScroll(*sv);
+            return ConsoleResult::done();
+        }
+    }
+    // Otherwise a pan across the middle of the screen (the side menu).
+    platform::Point from{w / 2 - move.x / 2, h / 2 - move.y / 2};
+    return driverResult(driver_.drag(from, {from.x + move.x, from.y + move.y}));
+}
+
+// Content let go keeps moving for a moment; the next command finds it at rest.
+void Console::restAfterScroll(platform::ScrollView& scrollView) {
+    for (int i = 0; i < 20 && scrollView.isDecelerating(); ++i) settle();
+}
+
+ConsoleResult Console::pull() {
+    auto scrollViews = driver_.findAll<platform::ScrollView>();
+    for (auto it = scrollViews.rbegin(); it != scrollViews.rend(); ++it) {
+        bool refreshes = std::any_of((*it)->subviews().begin(), (*it)->subviews().end(), [](const auto& v) {
+            return dynamic_cast<platform::RefreshHeaderView*>(v.get()) != nullptr;
+        });
+        if (refreshes) {
+            bool pulled = driver_.scroll(*it, {0, platform::RefreshHeaderView::kTriggerHeight + 35});
+            restAfterScroll(**it);
+            return driverResult(pulled);
+        }
+    }
+    return ConsoleResult::failed("pull: no visible list can be pulled to refresh");
+}
+
+ConsoleResult Console::shot(const std::string& file) {
+    if (file.size() < 5 || file.compare(file.size() - 4, 4, ".png") != 0)
+        return ConsoleResult::failed("shot: give the picture's file name, FILE.png");
+    std::error_code error;
+    auto folder = std::filesystem::u8path(file).parent_path();
+    if (!folder.empty()) std::filesystem::create_directories(folder, error);
+    if (!driver_.snapshot(file)) return ConsoleResult::failed(driver_.lastFailure());
+    return ConsoleResult::done("shot " + file);
+}
+
+ConsoleResult Console::open(const std::string& className) {
+    if (className.empty()) return ConsoleResult::failed("open: which screen class?");
+    auto nav = topNavigationController();
+    if (!nav) return ConsoleResult::failed("open: no navigation controller is showing");
+    auto screen = platform::ScreenRegistry::create(className);
+    if (!screen) return ConsoleResult::failed("open: no screen class \"" + className + "\" is registered");
+    nav->pushViewController(screen, true);
+    return ConsoleResult::done();
+}
+
+ConsoleResult Console::expect(const std::string& text) {
+    if (text.empty()) return ConsoleResult::failed("expect: expect what text?");
+    // A text, or an image name as the screen prints it ("首页选中.png", "750x1334").
+    auto shows = [&] {
+        if (driver_.isShowing(text)) return true;
+        auto views = driver_.visibleViews();
+        return std::any_of(views.begin(), views.end(), [&](const auto& v) { return hasImageNamed(*v, text); });
+    };
+    if (driver_.pumpUntil(shows, options_.expectTimeout)) return ConsoleResult::done();
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%g", options_.expectTimeout);
+    return ConsoleResult::failed("expect \"" + text + "\": not shown within " + seconds + " s");
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/Image.h"
+#include "social/QQData.h"
+
+// A picture.
+class QQPictureData : public QQData {
+public:
+    std::shared_ptr<platform::Image> mImage;
+};

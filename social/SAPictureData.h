@@ -1,0 +1,12 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/Image.h"
+#include "social/SAData.h"
+
+// A picture.
+class SAPictureData : public SAData {
+public:
+    std::shared_ptr<platform::Image> mImage;
+};

@@ -1,0 +1,75 @@
+#include "social/WXWebRequest.h"
+
+#include <curl/curl.h>
+
+#include <cmath>
+#include <mutex>
+
+#include "platform/Foundation.h"
+#include "platform/MainQueue.h"
+#include "platform/Settings.h"
+
+namespace {
+
+// OAuth replies are a few hundred bytes; anything far larger is not one.
+constexpr size_t kMaxReplyBytes = 1 << 20;
+
+size_t collect(char* data, size_t size, size_t count, void* user) {
+    auto* body = static_cast<std::string*>(user);
+    size_t bytes = size * count;
+    if (body->size() + bytes > kMaxReplyBytes) return 0;  // ends the transfer as a failure
+    body->append(data, bytes);
+    return bytes;
+}
+
+}  // namespace
+
+std::string WXQueryValue(const std::string& value) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : value) {
+        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                     c == '.' || c == '_' || c == '~';
+        if (plain) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+std::optional<std::string> WXFetchText(const std::string& url) {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    CURL* easy = curl_easy_init();
+    if (!easy) return std::nullopt;
+    std::string body;
+    double timeout = platform::Settings::httpTimeout();
+    long timeoutMs = timeout > 0 && std::isfinite(timeout) ? static_cast<long>(timeout * 1000) : 25000L;
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, timeoutMs);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, collect);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
+    CURLcode result = curl_easy_perform(easy);
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_cleanup(easy);
+    if (result != CURLE_OK || status != 200 || !platform::isValidUtf8(body)) return std::nullopt;
+    return body;
+}
+
+void WXFetchTextAsync(const std::string& url, std::function<void(std::optional<std::string>)> done) {
+    platform::BackgroundQueue::async([url, done = std::move(done)]() mutable {
+        auto text = WXFetchText(url);
+        platform::MainQueue::async(
+            [done = std::move(done), text = std::move(text)]() mutable { done(std::move(text)); });
+    });
+}

@@ -1,0 +1,221 @@
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "../shell/ShellTestSupport.h"
+#include "devserver/DevServer.h"
+#include "platform/Bundle.h"
+#include "services/api/CurlTransport.h"
+
+namespace {
+
+const platform::Json kUnauthorizedBody = {{"StatusCode", 0}};
+
+platform::Json loginReply(const std::string& token) {
+    return {{"StatusCode", 1}, {"Message", "登录成功"}, {"Result", {{"Id", 1001}, {"LoginToken", token}}}};
+}
+
+class RenewalTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        // The delegate installs the renewal that screens call; no launch needed.
+        app = std::make_shared<AppDelegate>();
+    }
+
+    // A screen request through the standard handling, counting its outcomes.
+    struct Outcome {
+        int successes = 0;
+        int failures = 0;
+    };
+    std::shared_ptr<Outcome> request(const std::string& path, const std::shared_ptr<platform::ViewController>& screen) {
+        auto outcome = std::make_shared<Outcome>();
+        PBRequest r;
+        r.path = path;
+        r.parameters = [] { return APIParameters{{"uid", "1001"}}; };
+        r.success = [outcome](const platform::Json&) { ++outcome->successes; };
+        r.failure = [outcome](auto&, auto&) { ++outcome->failures; };
+        PBSendRequest(screen, std::move(r));
+        return outcome;
+    }
+
+    std::vector<std::optional<bool>> answers;
+    std::function<void(bool)> recordAnswer() {
+        size_t slot = answers.size();
+        answers.emplace_back();
+        return [this, slot](bool ok) { answers[slot] = ok; };
+    }
+};
+
+TEST_F(RenewalTest, NobodyLoggedInAnswersNoLaterWithoutARequest) {
+    std::optional<bool> answer;
+    AppDelegate::autoLoginWithCompletion([&answer](bool ok) { answer = ok; });
+    EXPECT_EQ(answer, std::nullopt);  // never inside the call
+    settle();
+    EXPECT_EQ(answer, false);
+    EXPECT_TRUE(transport->history().empty());
+}
+
+TEST_F(RenewalTest, ALoginWithTheStoredCredentialsStoresTheNewToken) {
+    logIn("old-token");
+    auto done = recordAnswer();
+    AppDelegate::autoLoginWithCompletion(done);
+    auto login = transport->pendingRequest(kLogin);
+    ASSERT_TRUE(login);
+    auto parameters = ScriptedTransport::parametersOf(*login);
+    EXPECT_EQ(parameters["userName"], "13800138000");
+    EXPECT_EQ(parameters["password"], "dc3949ba59abbe56");
+    ASSERT_TRUE(answer(kLogin, loginReply("new-token")));
+    EXPECT_EQ(answers[0], true);
+    EXPECT_EQ(UserInfo::userAuthByLogin(), "new-token");
+}
+
+// YES only for a non-empty token read and stored; anything else leaves the old token.
+TEST_F(RenewalTest, RepliesWithoutAUsableTokenAnswerNo) {
+    struct Case {
+        const char* name;
+        platform::Json body;
+        long status;
+    };
+    const std::vector<Case> cases = {
+        {"status 0", {{"StatusCode", 0}, {"Message", "用户名或密码错误"}}, 200},
+        {"result not an object", {{"StatusCode", 1}, {"Result", "token"}}, 200},
+        {"result an array", {{"StatusCode", 1}, {"Result", {{{"LoginToken", "t"}}}}}, 200},
+        {"no token", {{"StatusCode", 1}, {"Result", {{"Id", 1001}}}}, 200},
+        {"empty token", loginReply(""), 200},
+        {"null token", {{"StatusCode", 1}, {"Result", {{"LoginToken", nullptr}}}}, 200},
+        {"401 on the login itself", kUnauthorizedBody, 401},
+        {"server error", kUnauthorizedBody, 500},
+    };
+    logIn("old-token");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        answers.clear();
+        AppDelegate::autoLoginWithCompletion(recordAnswer());
+        ASSERT_TRUE(answer(kLogin, c.body, c.status));
+        EXPECT_EQ(answers[0], false);
+        EXPECT_EQ(UserInfo::userAuthByLogin(), "old-token");
+        EXPECT_FALSE(transport->hasPending(kLogin));  // no renewal of the renewal
+    }
+}
+
+TEST_F(RenewalTest, ATokenForAUserWhoLoggedOutMeanwhileIsNotWritten) {
+    logIn("old-token");
+    AppDelegate::autoLoginWithCompletion(recordAnswer());
+    ASSERT_TRUE(UserInfo::logoutByUserId("1001"));
+    ASSERT_TRUE(answer(kLogin, loginReply("late-token")));
+    EXPECT_EQ(answers[0], false);
+    EXPECT_EQ(UserInfo::initById("1001")->mUserAuth.value_or(""), "");
+}
+
+// Concurrent 401s wait for one login and all repeat with the token it brought.
+TEST_F(RenewalTest, ConcurrentUnauthorizedRequestsShareOneLogin) {
+    logIn("old-token");
+    const std::vector<std::string> paths = {"v1/user/getUserCoins", "v1/ads/getAdList", "v1/ads/getSharingAdList"};
+    std::vector<std::shared_ptr<Outcome>> outcomes;
+    std::vector<std::shared_ptr<platform::ViewController>> screens;
+    for (auto& path : paths) {
+        screens.push_back(std::make_shared<platform::ViewController>());
+        outcomes.push_back(request(path, screens.back()));
+    }
+    for (auto& path : paths) ASSERT_TRUE(answer(path, kUnauthorizedBody, 401));
+    // An activation with automatic login joins the renewal under way.
+    AppDelegate::autoLoginWithCompletion(nullptr);
+    settle();
+    EXPECT_EQ(sent(kLogin), 1u);
+
+    ASSERT_TRUE(answer(kLogin, loginReply("new-token")));
+    for (auto& path : paths) {
+        SCOPED_TRACE(path);
+        auto repeat = transport->pendingRequest(path);
+        ASSERT_TRUE(repeat);
+        EXPECT_EQ(ScriptedTransport::headerOf(*repeat, "Authorization"), "new-token");
+        ASSERT_TRUE(answer(path, {{"StatusCode", 1}, {"Result", 1}}));
+    }
+    for (auto& outcome : outcomes) {
+        EXPECT_EQ(outcome->successes, 1);
+        EXPECT_EQ(outcome->failures, 0);
+    }
+    EXPECT_EQ(sent(kLogin), 1u);
+
+    // Once answered, the next renewal sends a login of its own.
+    AppDelegate::autoLoginWithCompletion(nullptr);
+    EXPECT_EQ(sent(kLogin), 2u);
+}
+
+TEST_F(RenewalTest, WaitersShareAFailedAnswerToo) {
+    logIn("old-token");
+    AppDelegate::autoLoginWithCompletion(recordAnswer());
+    AppDelegate::autoLoginWithCompletion(recordAnswer());
+    ASSERT_TRUE(answer(kLogin, {{"StatusCode", 0}}));
+    EXPECT_EQ(answers, (std::vector<std::optional<bool>>{false, false}));
+    EXPECT_EQ(sent(kLogin), 1u);
+}
+
+// Against the local server, which ends a user's older tokens at every login:
+// one shared login leaves every repeated request with the live token.
+class RenewalWithServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PVADatabaseManager::resetForTests();
+        BaseAPIRequest::resetForTests();
+        devserver::DevServer::Options options;
+        options.dataFile = platform::Bundle::resourcesPath() + "/devserver-data.json";
+        options.dayStampDigits = platform::Settings::dayStampDigits();
+        options.timeZone = platform::Settings::timeZone();
+        options.clock = [] { return platform::Clock::now(); };
+        server = std::make_unique<devserver::DevServer>(options);
+        ASSERT_TRUE(server->start());
+        platform::Settings::overrideValue("api_base_url", server->baseUrl());
+        transport = std::make_shared<CurlTransport>();
+        HttpTransport::setShared(transport);
+        app = std::make_shared<AppDelegate>();
+    }
+    void TearDown() override {
+        HttpTransport::setShared(nullptr);
+        transport.reset();
+        server->stop();
+        PBLoginRenewal::install(nullptr);
+        BaseAPIRequest::resetForTests();
+        PVADatabaseManager::resetForTests();
+    }
+
+    platform::testing::TestContext context;
+    std::unique_ptr<devserver::DevServer> server;
+    std::shared_ptr<CurlTransport> transport;
+    std::shared_ptr<AppDelegate> app;
+};
+
+TEST_F(RenewalWithServerTest, NobodyIsLeftHoldingADeadToken) {
+    UserInfo user;
+    user.mUserId = "10001";
+    user.mUserMobile = "13800138000";
+    user.mUserPassword = "dc3949ba59abbe56";
+    user.mUserAuth = server->tokens().issue("10001");
+    user.mUserLogin = 1;
+    ASSERT_TRUE(user.saveItem());
+    server->tokens().setDropOlderAtIssue(true);
+    server->tokens().expireAll();
+
+    int successes = 0, failures = 0;
+    std::vector<std::shared_ptr<platform::ViewController>> screens;
+    for (int i = 0; i < 3; ++i) {
+        PBRequest r;
+        r.path = "v1/user/getUserCoins";
+        r.parameters = [] { return APIParameters{{"uid", "10001"}}; };
+        r.silentFailure = true;
+        r.success = [&successes](const platform::Json&) { ++successes; };
+        r.failure = [&failures](auto&, auto&) { ++failures; };
+        // Each from its own screen, as three tabs would.
+        screens.push_back(std::make_shared<platform::ViewController>());
+        PBSendRequest(screens.back(), std::move(r));
+    }
+    ASSERT_TRUE(platform::MainQueue::pumpUntil([&] { return successes + failures == 3; }, 20));
+    EXPECT_EQ(successes, 3);
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(server->receivedCount("v1/user/login"), 1u);
+    EXPECT_EQ(server->tokens().liveCount(), 1u);
+    EXPECT_TRUE(server->tokens().userFor(UserInfo::userAuthByLogin()));
+}
+
+}  // namespace

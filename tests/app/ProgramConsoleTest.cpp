@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "app/Console.h"
+#include "platform/AlertView.h"
+#include "platform/Button.h"
+#include "platform/Image.h"
+#include "platform/Label.h"
+#include "platform/MainQueue.h"
+#include "platform/NavigationController.h"
+#include "platform/Screen.h"
+#include "platform/ScreenRegistry.h"
+#include "platform/ScrollView.h"
+#include "platform/TextField.h"
+#include "platform/Window.h"
+#include "platform/testing/TestContext.h"
+
+using namespace platform;
+
+namespace {
+
+std::shared_ptr<Button> makeButton(Rect frame, std::function<void()> action) {
+    auto b = Button::create(frame);
+    b->addTarget(
+        nullptr, [action = std::move(action)](Control&) { action(); }, ControlEventTouchUpInside);
+    return b;
+}
+
+// One screen with something for every kind of command: a titled button, a
+// tagged one, a picture-only one, a field, a two-page scroller and an alert.
+class PlaygroundScreen : public ViewController {
+public:
+    std::vector<std::string> taps;
+    std::shared_ptr<TextField> field;
+    std::shared_ptr<ScrollView> pages;
+
+    void viewDidLoad() override {
+        auto titled = makeButton({20, 80, 100, 40}, [this] { taps.push_back("titled"); });
+        titled->setTitle("提交");
+        view()->addSubview(titled);
+        auto tagged = makeButton({140, 80, 100, 40}, [this] { taps.push_back("tagged"); });
+        tagged->setTitle("其他");
+        tagged->setTag(77);
+        view()->addSubview(tagged);
+        auto picture = makeButton({260, 80, 40, 40}, [this] { taps.push_back("picture"); });
+        picture->setImage(Image::named("点击进入.png"));
+        view()->addSubview(picture);
+        auto asking = makeButton({20, 140, 100, 40}, [] {
+            AlertView::initWithTitle(std::nullopt, "确定删除？", {}, "取消", {"删除"})->show();
+        });
+        asking->setTitle("询问");
+        view()->addSubview(asking);
+
+        field = TextField::create({20, 200, 200, 30});
+        field->setPlaceholder("手机号码");
+        view()->addSubview(field);
+
+        double w = Screen::main().width;
+        pages = ScrollView::create({0, 300, w, 200});
+        pages->setPagingEnabled(true);
+        pages->setContentSize({w * 2, 200});
+        for (int i = 0; i < 2; ++i) {
+            auto label = Label::create({w * i + 20, 20, 100, 20});
+            label->setText("第" + std::to_string(i + 1) + "页");
+            pages->addSubview(label);
+        }
+        view()->addSubview(pages);
+    }
+};
+
+class PushedScreen : public ViewController {
+public:
+    void viewDidLoad() override {
+        auto label = Label::create({20, 100, 200, 20});
+        label->setText("新页面");
+        view()->addSubview(label);
+    }
+};
+
+class ProgramConsoleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        nav->setNavigationBarHidden(true);
+        window->setRootViewController(nav);
+        window->makeKeyAndVisible();
+        ASSERT_TRUE(Image::named("点击进入.png")) << "the bundle's placeholder images are missing";
+    }
+
+    Console::Outcome run(const std::string& line) { return console.execute(line); }
+
+    platform::testing::TestContext context;
+    std::shared_ptr<Window> window = Window::create(Screen::main().bounds());
+    std::shared_ptr<PlaygroundScreen> screen = std::make_shared<PlaygroundScreen>();
+    std::shared_ptr<NavigationController> nav =
+        NavigationController::initWithRootViewController<NavigationController>(screen);
+    std::ostringstream out;
+    Console console{out, Console::Options{[] { MainQueue::advance(0.5); }, 0.05, false}};
+};
+
+TEST_F(ProgramConsoleTest, TapFindsItsTargetByTextTagPointOrPicture) {
+    struct Case {
+        std::string command;
+        std::string tapped;
+    };
+    for (const Case& c : std::vector<Case>{{"tap 提交", "titled"},
+                                           {"tap #77", "tagged"},
+                                           {"tap 190,100", "tagged"},
+                                           {"tap 点击进入.png", "picture"},
+                                           {"  tap   提交  ", "titled"}}) {
+        screen->taps.clear();
+        EXPECT_EQ(run(c.command), Console::Outcome::Done) << c.command << ": " << console.lastFailure();
+        EXPECT_EQ(screen->taps, std::vector<std::string>{c.tapped}) << c.command;
+    }
+}
+
+TEST_F(ProgramConsoleTest, FailedCommandsSayWhyAndChangeNothing) {
+    struct Case {
+        std::string command;
+        std::string reason;  // a part of the message
+    };
+    for (const Case& c : std::vector<Case>{{"tap 不存在", "no visible text or image"},
+                                           {"tap #12345", ""},
+                                           {"tap", "tap what"},
+                                           {"type 没有 123", "no visible field"},
+                                           {"alert 确定", "no alert"},
+                                           {"wait soon", "seconds"},
+                                           {"wait -1", "seconds"},
+                                           {"swipe sideways", "left, right, up or down"},
+                                           {"pull", "no visible list"},
+                                           {"open PVANoSuchScreen", "no screen class"},
+                                           {"shot screen", "FILE.png"},
+                                           {"dance", "unknown command"}}) {
+        EXPECT_EQ(run(c.command), Console::Outcome::Failed) << c.command;
+        EXPECT_NE(console.lastFailure().find(c.reason), std::string::npos)
+            << c.command << ": " << console.lastFailure();
+    }
+    EXPECT_TRUE(screen->taps.empty());
+    EXPECT_EQ(nav->topViewController(), screen);
+}
+
+TEST_F(ProgramConsoleTest, TypeAndClearReachTheFieldByPlaceholderOrTag) {
+    ASSERT_EQ(run("type 手机号码 13800138000"), Console::Outcome::Done) << console.lastFailure();
+    EXPECT_EQ(screen->field->text(), "13800138000");
+    screen->field->setTag(5);
+    ASSERT_EQ(run("clear #5"), Console::Outcome::Done) << console.lastFailure();
+    EXPECT_EQ(screen->field->text(), "");
+    ASSERT_EQ(run("type \"手机号码\" 1 2"), Console::Outcome::Done) << console.lastFailure();
+    EXPECT_EQ(screen->field->text(), "1 2");
+}
+
+TEST_F(ProgramConsoleTest, AlertButtonsAreTappedByTitle) {
+    ASSERT_EQ(run("tap 询问"), Console::Outcome::Done) << console.lastFailure();
+    ASSERT_TRUE(AlertView::visibleAlert());
+    EXPECT_EQ(run("tap 提交"), Console::Outcome::Failed) << "the alert covers the screen";
+    EXPECT_EQ(run("alert 删除"), Console::Outcome::Done) << console.lastFailure();
+    EXPECT_FALSE(AlertView::visibleAlert());
+}
+
+TEST_F(ProgramConsoleTest, SwipePagesTheScrollerBothWays) {
+    double w = Screen::main().width;
+    ASSERT_EQ(run("swipe left"), Console::Outcome::Done) << console.lastFailure();
+    EXPECT_DOUBLE_EQ(screen->pages->contentOffset().x, w);
+    ASSERT_EQ(run("swipe right"), Console::Outcome::Done) << console.lastFailure();
+    EXPECT_DOUBLE_EQ(screen->pages->contentOffset().x, 0);
+}
+
+TEST_F(ProgramConsoleTest, WaitMovesTheClock) {
+    double before = Clock::now();
+    ASSERT_EQ(run("wait 2.5"), Console::Outcome::Done);
+    EXPECT_GE(Clock::now() - before, 2.5);
+}
+
+TEST_F(ProgramConsoleTest, OpenPushesARegisteredScreenOnTheShownNavigation) {
+    ScreenRegistry::registerClass("ProgramConsolePushedScreen", [] { return std::make_shared<PushedScreen>(); });
+    auto outcome = run("open ProgramConsolePushedScreen");
+    ScreenRegistry::unregisterClass("ProgramConsolePushedScreen");
+    ASSERT_EQ(outcome, Console::Outcome::Done) << console.lastFailure();
+    EXPECT_TRUE(std::dynamic_pointer_cast<PushedScreen>(nav->topViewController()));
+}
+
+TEST_F(ProgramConsoleTest, RegisteredCommandsRunAndShowInHelp) {
+    std::string heard;
+    registerConsoleCommand("echo-test", "echo-test WORDS   repeat the words", [&heard](const std::string& words) {
+        heard = words;
+        return words == "bad" ? ConsoleResult::failed("bad words") : ConsoleResult::done("heard " + words);
+    });
+    EXPECT_EQ(run("echo-test share ok"), Console::Outcome::Done);
+    EXPECT_EQ(heard, "share ok");
+    EXPECT_NE(out.str().find("heard share ok"), std::string::npos);
+    EXPECT_EQ(run("echo-test bad"), Console::Outcome::Failed);
+    EXPECT_EQ(console.lastFailure(), "bad words");
+    EXPECT_NE(console.help().find("echo-test WORDS   repeat the words"), std::string::npos);
+    EXPECT_NE(console.help().find("shot FILE.png"), std::string::npos);
+}
+
+TEST_F(ProgramConsoleTest, ScriptStopsAtTheFirstFailedStepAndPrintsTheScreen) {
+    std::istringstream script(
+        "# a comment\n"
+        "\n"
+        "tap 提交\n"
+        "expect 第1页\n"
+        "expect 没有这个\n"
+        "tap 提交\n");
+    EXPECT_EQ(console.runScript(script, "steps.pavo"), 1);
+    EXPECT_EQ(screen->taps.size(), 1u) << "nothing after the failed step runs";
+    EXPECT_NE(out.str().find("steps.pavo:5: step failed: expect 没有这个"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("\"第1页\""), std::string::npos) << "the screen is printed:\n" << out.str();
+}
+
+TEST_F(ProgramConsoleTest, ScriptPassesOrQuitsEarly) {
+    std::istringstream passing("tap 提交\nexpect 提交\n");
+    EXPECT_EQ(console.runScript(passing, "a.pavo"), 0);
+    std::istringstream quitting("tap 提交\nquit\ntap 不存在\n");
+    EXPECT_EQ(console.runScript(quitting, "b.pavo"), 0);
+    EXPECT_EQ(screen->taps.size(), 2u);
+}
+
+}  // namespace

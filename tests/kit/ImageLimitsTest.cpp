@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "kit/ImageExtension.h"
+#include "kit/ImageRepresentation.h"
+#include "platform/ImageCodec.h"
+
+using platform::Image;
+using platform::ImageCodec;
+using platform::Size;
+
+namespace {
+
+std::shared_ptr<Image> opaque(int width, int height) {
+    return Image::withPixels(width, height,
+                             std::vector<uint32_t>(static_cast<size_t>(width) * static_cast<size_t>(height), 0xFF336699u));
+}
+
+// The file claims another size in its start-of-frame header, as a crafted file
+// does: a few hundred bytes that say 8192 by 8192.
+std::string withClaimedSize(std::string jpeg, int width, int height) {
+    for (size_t i = 2; i + 9 < jpeg.size();) {
+        auto marker = static_cast<unsigned char>(jpeg[i + 1]);
+        size_t length = static_cast<unsigned char>(jpeg[i + 2]) << 8 | static_cast<unsigned char>(jpeg[i + 3]);
+        if (marker == 0xC0 || marker == 0xC2) {
+            jpeg[i + 5] = static_cast<char>(height >> 8);
+            jpeg[i + 6] = static_cast<char>(height & 0xFF);
+            jpeg[i + 7] = static_cast<char>(width >> 8);
+            jpeg[i + 8] = static_cast<char>(width & 0xFF);
+            return jpeg;
+        }
+        i += 2 + length;
+    }
+    ADD_FAILURE() << "no frame header";
+    return jpeg;
+}
+
+bool allOpaque(const Image& image) {
+    for (uint32_t p : image.pixels())
+        if ((p >> 24) != 0xFF) return false;
+    return !image.pixels().empty();
+}
+
+TEST(ImageLimitsTest, ATinyJpegClaimingAHugeSizeDecodesScaledDownWithinTheLimit) {
+    std::string crafted = withClaimedSize(JPEGRepresentation(*opaque(16, 16), 0.5), 8192, 8192);
+    ASSERT_LT(crafted.size(), 1000u);
+    struct Case {
+        int64_t limit;
+        bool decodes;
+        int side;  // the decoded side when it decodes
+    };
+    for (const Case& c : std::vector<Case>{{4 * 1024 * 1024, true, 2048},  // 1/4 fits
+                                           {2048 * 2048 - 1, true, 1024},
+                                           {1024 * 1024, true, 1024},
+                                           {1024 * 1024 - 1, false, 0},  // even 1/8 is too large
+                                           {1, false, 0}}) {
+        int width = 0, height = 0;
+        std::vector<uint32_t> pixels;
+        bool decoded = ImageCodec::decode(crafted, width, height, pixels, c.limit);
+        EXPECT_EQ(decoded, c.decodes) << c.limit;
+        if (decoded) {
+            EXPECT_EQ(width, c.side) << c.limit;
+            EXPECT_EQ(height, c.side) << c.limit;
+            EXPECT_EQ(pixels.size(), static_cast<size_t>(c.side) * c.side) << c.limit;
+        } else {
+            EXPECT_TRUE(pixels.empty()) << c.limit;
+        }
+    }
+}
+
+TEST(ImageLimitsTest, AnImageWithinTheLimitKeepsItsFullSizeAndOthersAreRefused) {
+    auto source = opaque(40, 30);
+    std::string jpeg = JPEGRepresentation(*source, 0.9);
+    std::string png = PNGRepresentation(*source);
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    ASSERT_TRUE(ImageCodec::decode(jpeg, width, height, pixels, 40 * 30));
+    EXPECT_EQ(width, 40);
+    EXPECT_EQ(height, 30);
+    ASSERT_TRUE(ImageCodec::decode(png, width, height, pixels, 40 * 30));
+    EXPECT_EQ(width, 40);
+    // A PNG cannot be decoded scaled down: over the limit it is refused.
+    EXPECT_FALSE(ImageCodec::decode(png, width, height, pixels, 40 * 30 - 1));
+    EXPECT_TRUE(pixels.empty());
+    // A JPEG just over the limit comes at half size.
+    ASSERT_TRUE(ImageCodec::decode(jpeg, width, height, pixels, 40 * 30 - 1));
+    EXPECT_EQ(width, 20);
+    EXPECT_EQ(height, 15);
+}
+
+TEST(ImageLimitsTest, AProgressiveJpegClaimingAHugeSizeIsRefusedOrScaledQuickly) {
+    // Progressive files hold every coefficient of the full frame in memory. The
+    // fuzz corpus keeps one such file behind the harness's six bytes of options.
+    std::ifstream in(std::string(PAVO_SOURCE_DIR) + "/fuzz/corpus/image/regression-huge-claimed-progressive.bin",
+                     std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 6u);
+    std::string crafted = bytes.substr(6);
+    ASSERT_EQ(static_cast<unsigned char>(crafted[1]), 0xD8);
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    auto start = std::chrono::steady_clock::now();
+    bool decoded = ImageCodec::decode(crafted, width, height, pixels, 4 * 1024 * 1024);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0);
+    if (decoded) {
+        EXPECT_LE(static_cast<int64_t>(width) * height, 4 * 1024 * 1024);
+    }
+}
+
+// What Cairo cannot draw gives no image, never a transparent one.
+TEST(ImageLimitsTest, OperationsBeyondWhatCairoCanDrawGiveNoImage) {
+    auto tall = opaque(1, 400);  // the size rule makes a 100 x 40000 canvas for a 100 x 100 box
+    EXPECT_EQ(cropImageCenterToSize({100, 100}, tall), nullptr);
+    EXPECT_EQ(scaleImage({100, 100}, tall), nullptr);
+    EXPECT_EQ(rescaleImageToSize({40000, 1}, opaque(2, 2)), nullptr);
+    EXPECT_EQ(rescaleImageToSize({1, 32768}, opaque(2, 2)), nullptr);
+    EXPECT_EQ(rescaleImageToSize({32767, 1}, opaque(2, 2)), nullptr);
+    EXPECT_EQ(cropImageToRect({0, 0, 32768, 2}, opaque(2, 2)), nullptr);
+    // A source wider than Cairo takes cannot be drawn from either.
+    EXPECT_EQ(rescaleImageToSize({10, 10}, opaque(40000, 1)), nullptr);
+
+    // Up to the limit the picture is really there.
+    auto longest = rescaleImageToSize({32766, 1}, opaque(2, 2));
+    ASSERT_TRUE(longest);
+    EXPECT_EQ(longest->pixelWidth(), 32766);
+    EXPECT_TRUE(allOpaque(*longest));
+    auto cropped = cropImageCenterToSize({10, 10}, opaque(1, 40));
+    ASSERT_TRUE(cropped);
+    EXPECT_TRUE(allOpaque(*cropped));
+}
+
+}  // namespace
