@@ -107,7 +107,9 @@ std::shared_ptr<platform::View> PVAAdDetailVC::createNavigationView() {
     return PVACreateClearNavView(kTitleTag, this, [this] { clickBackBtn(); });
 }
 
-std::shared_ptr<platform::View> PVAAdDetailVC::createContentView() { return PVACreateFullScreenContentView(kContainerTag); }
+std::shared_ptr<platform::View> PVAAdDetailVC::createContentView() {
+    return PVACreateFullScreenContentView(kContainerTag);
+}
 
 std::shared_ptr<platform::View> PVAAdDetailVC::createErrorView() {
     return PVACreateRetryView(this, [this] { clickRefreshBtn(); });
@@ -286,7 +288,8 @@ void PVAAdDetailVC::layoutContentView(const std::optional<Json>& reply) {
     auto box = container();
     if (!box) return;
     for (size_t i = 0; i < answers.size(); ++i) {
-        auto mark = std::dynamic_pointer_cast<platform::ImageView>(box->viewWithTag(kMarkTag + static_cast<int64_t>(i)));
+        auto mark =
+            std::dynamic_pointer_cast<platform::ImageView>(box->viewWithTag(kMarkTag + static_cast<int64_t>(i)));
         if (!mark) continue;
         auto id = platform::memberText(answers[i], "Id");
         bool isRight = right && id && *id == *right;
@@ -314,7 +317,9 @@ void PVAAdDetailVC::sendAnswer(const std::optional<std::string>& aid, const std:
     request.loadingText = "处理中...";
     request.holdsScreen = true;
     request.isRepeat = isRepeat;
-    request.repeat = [this, aid, questionId, answerId, drawing] { sendAnswer(aid, questionId, answerId, drawing, true); };
+    request.repeat = [this, aid, questionId, answerId, drawing] {
+        sendAnswer(aid, questionId, answerId, drawing, true);
+    };
     request.answered = [this, drawing](const std::optional<Json>& reply) {
         answering_ = false;
         // A reply for a question no longer shown marks nothing.

@@ -73,7 +73,9 @@ std::shared_ptr<platform::View> PVAAdRandomVC::createNavigationView() {
     return PVACreateClearNavView(kTitleTag, this, [this] { clickBackBtn(); });
 }
 
-std::shared_ptr<platform::View> PVAAdRandomVC::createContentView() { return PVACreateFullScreenContentView(kScrollTag); }
+std::shared_ptr<platform::View> PVAAdRandomVC::createContentView() {
+    return PVACreateFullScreenContentView(kScrollTag);
+}
 
 std::shared_ptr<platform::View> PVAAdRandomVC::createErrorView() {
     return PVACreateRetryView(this, [this] { clickRefreshBtn(); });

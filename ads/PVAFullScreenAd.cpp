@@ -32,7 +32,8 @@ std::shared_ptr<platform::View> PVACreateClearNavView(int64_t titleTag, const vo
     auto backButton = platform::Button::create({10, 27, 60, 30});
     backButton->setBackgroundColor(Color::clearColor());
     backButton->addTarget(
-        owner, [back = std::move(back)](platform::Control&) {
+        owner,
+        [back = std::move(back)](platform::Control&) {
             if (back) back();
         },
         platform::ControlEventTouchUpInside);
@@ -78,7 +79,8 @@ std::shared_ptr<platform::View> PVACreateRetryView(const void* owner, std::funct
     retry->setTitleColor(Color::grayColor(), platform::ControlStateNormal);
     retry->titleLabel()->setFont(platform::Font::systemFontOfSize(17));
     retry->addTarget(
-        owner, [refresh = std::move(refresh)](platform::Control&) {
+        owner,
+        [refresh = std::move(refresh)](platform::Control&) {
             if (refresh) refresh();
         },
         platform::ControlEventTouchUpInside);

@@ -11,6 +11,7 @@ ConsoleResult shake(const std::string&) {
     return ConsoleResult::failed("no screen listens for a shake");
 }
 
-[[maybe_unused]] const bool registered = registerConsoleCommand("shake", "shake                           shake the phone", shake);
+[[maybe_unused]] const bool registered =
+    registerConsoleCommand("shake", "shake                           shake the phone", shake);
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "app/Console.h"
 #include "devserver/DevServer.h"
+#include "kit/PBLoadingView.h"
 #include "kit/StringExtension.h"
 #include "platform/Application.h"
 #include "platform/Bundle.h"
@@ -24,6 +25,7 @@
 #include "platform/RemoteImageLoader.h"
 #include "platform/Screen.h"
 #include "platform/Settings.h"
+#include "platform/Window.h"
 #include "services/api/BaseAPIRequest.h"
 #include "services/api/HttpImageLoader.h"
 #include "services/api/HttpTransport.h"
@@ -237,7 +239,7 @@ std::optional<ProgramOptions> parseProgramOptions(const std::vector<std::string>
 ServiceUrls serviceUrlsFor(std::string apiBase) {
     if (apiBase.empty() || apiBase.back() != '/') apiBase += '/';
     // Image paths start with "/", so the image base has no slash of its own.
-    return {apiBase, apiBase + "img", apiBase + "wechat/"};
+    return {apiBase, apiBase + "img", apiBase + "wechat/", apiBase + "weibo/"};
 }
 
 bool emptyDataFolder(const std::string& dir, std::string& error) {
@@ -351,6 +353,7 @@ int runProgram(int argc, char** argv,
     platform::Settings::overrideValue("api_base_url", urls.api);
     platform::Settings::overrideValue("image_base_url", urls.images);
     platform::Settings::overrideValue("wechat_api_base_url", urls.wechat);
+    platform::Settings::overrideValue("weibo_api_base_url", urls.weibo);
     if (auto problem = platform::Settings::validate()) {
         std::fprintf(stderr, "pavo: %s\n", problem->c_str());
         return 1;
@@ -396,7 +399,18 @@ int runProgram(int argc, char** argv,
     settleMainQueue();
 
     Console::Options consoleOptions;
-    consoleOptions.settle = [] { settleMainQueue(); };
+    consoleOptions.settle = [] {
+        settleMainQueue();
+        // As a person would, the next step waits while the loading overlay
+        // spins (work on the background queue leaves the main queue idle).
+        auto overlayShown = [] {
+            auto window = platform::Application::shared().keyWindow();
+            return window && window->viewWithTag(PBLoadingView::kTag);
+        };
+        auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::duration<double>(platform::Settings::httpTimeout() + 1);
+        while (overlayShown() && std::chrono::steady_clock::now() < deadline) settleMainQueue(0.05, 0.5);
+    };
     consoleOptions.expectTimeout = platform::Settings::httpTimeout();
     int status = 0;
     if (!options.script.empty()) {

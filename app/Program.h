@@ -29,12 +29,13 @@ std::optional<ProgramOptions> parseProgramOptions(const std::vector<std::string>
 std::string programUsage();
 
 // The base URLs the app is pointed at for an API server at `apiBase` (ending
-// in "/"): the API itself, the image service under "img" and the WeChat web
-// API stand-in under "wechat/".
+// in "/"): the API itself, the image service under "img" and the WeChat and
+// Weibo web API stand-ins under "wechat/" and "weibo/".
 struct ServiceUrls {
     std::string api;
     std::string images;
     std::string wechat;
+    std::string weibo;
 };
 ServiceUrls serviceUrlsFor(std::string apiBase);
 

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <sstream>
 
 #include <unicode/timezone.h>
@@ -126,6 +127,38 @@ std::optional<std::string> Settings::validate() {
     if (positiveCount("image_pixel_limit", kDefaultImagePixelLimit, 1e12) == 0)
         return "image_pixel_limit must be a positive number of pixels";
     return std::nullopt;
+}
+
+bool Settings::isServiceUrlAllowed(std::string_view url) {
+    auto lower = [](std::string_view text) {
+        std::string out(text);
+        for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return out;
+    };
+    size_t schemeEnd = url.find("://");
+    std::string scheme = lower(url.substr(0, schemeEnd == std::string_view::npos ? 0 : schemeEnd));
+    std::string_view rest = schemeEnd == std::string_view::npos ? std::string_view{} : url.substr(schemeEnd + 3);
+    std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+    // user:password@ never names the host.
+    if (auto at = authority.rfind('@'); at != std::string_view::npos) authority = authority.substr(at + 1);
+    std::string_view host = authority;
+    if (!host.empty() && host.front() == '[') {
+        host = host.substr(0, host.find(']') + 1);
+    } else if (auto colon = host.find(':'); colon != std::string_view::npos) {
+        host = host.substr(0, colon);
+    }
+    std::string h = lower(host);
+    bool allowed = (scheme == "https" && !h.empty()) ||
+                   (scheme == "http" && (h == "127.0.0.1" || h == "localhost" || h == "[::1]"));
+    if (!allowed) {
+        static std::mutex m;
+        static std::set<std::string> told;
+        std::string where = scheme + "://" + std::string(host);
+        std::lock_guard lock(m);
+        if (told.insert(where).second)
+            Log::write("refusing to send requests to " + where + ": only https, or http to this machine");
+    }
+    return allowed;
 }
 
 bool Settings::isSecretKey(std::string_view key) {

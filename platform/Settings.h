@@ -34,6 +34,12 @@ public:
 
     static bool isSecretKey(std::string_view key);
 
+    // Whether the app may send requests to `url`: https anywhere, plain http
+    // only to this machine (127.0.0.1, localhost, [::1]). A refusal is logged
+    // once per scheme and host, without the rest of the URL (queries carry
+    // credentials).
+    static bool isServiceUrlAllowed(std::string_view url);
+
     // Tests: set a value above the file and the environment, or drop all overrides
     // and read the file again.
     static void overrideValue(std::string_view key, std::string_view value);

@@ -6,9 +6,9 @@
 #include <cstdlib>
 
 #include "platform/Log.h"
+#include "platform/MainQueue.h"
 #include "platform/NavigationController.h"
 #include "platform/Screen.h"
-#include "platform/MainQueue.h"
 #include "platform/TabBarController.h"
 #include "platform/TextInput.h"
 #include "platform/Window.h"

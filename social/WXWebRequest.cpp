@@ -42,6 +42,7 @@ std::string WXQueryValue(const std::string& value) {
 }
 
 std::optional<std::string> WXFetchText(const std::string& url) {
+    if (!platform::Settings::isServiceUrlAllowed(url)) return std::nullopt;
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     CURL* easy = curl_easy_init();

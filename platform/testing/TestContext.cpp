@@ -14,6 +14,9 @@
 #include "platform/Log.h"
 #include "platform/MainQueue.h"
 #include "platform/NotificationCenter.h"
+#include "platform/PushServiceA.h"
+#include "platform/PushServiceB.h"
+#include "platform/QQClient.h"
 #include "platform/RandomSource.h"
 #include "platform/RemoteImageLoader.h"
 #include "platform/Screen.h"
@@ -21,6 +24,8 @@
 #include "platform/TextInput.h"
 #include "platform/Toast.h"
 #include "platform/UserDefaults.h"
+#include "platform/WeChatClient.h"
+#include "platform/WeiboClient.h"
 
 namespace platform::testing {
 
@@ -46,6 +51,11 @@ void resetPlatform() {
     Log::setSink({});
     Toast::resetForTests();
     RandomSource::reset();
+    PushServiceA::resetForTests();
+    PushServiceB::resetForTests();
+    WeChatClient::resetForTests();
+    WeiboClient::resetForTests();
+    QQClient::resetForTests();
 }
 }  // namespace
 

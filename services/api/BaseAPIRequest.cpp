@@ -17,9 +17,19 @@ std::shared_ptr<BaseAPIRequest> BaseAPIRequest::sharedInstance() {
 
 void BaseAPIRequest::requestWithPath(const std::string& path, const std::string& method,
                                      const APIParameters& parameters, Completion completion) {
+    std::string base = platform::Settings::apiBaseUrl();
+    if (!platform::Settings::isServiceUrlAllowed(base)) {
+        // Requests carry the password digest and the token: never in the clear.
+        operationDictionary_.erase(path);
+        if (completion)
+            platform::MainQueue::async([completion = std::move(completion)] {
+                completion(false, std::nullopt, platform::Error{"NSURLErrorDomain", -1022, "无法安全连接到服务器"});
+            });
+        return;
+    }
     HttpRequest request;
     request.method = method;
-    request.url = platform::Settings::apiBaseUrl() + path;
+    request.url = base + path;
     if (!parameters.empty()) {
         request.url += '?';
         request.url += queryString(parameters);

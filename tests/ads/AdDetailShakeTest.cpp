@@ -24,7 +24,10 @@ Json adReply(int id, const std::string& name, int answers = 2) {
     return {{"StatusCode", 1},
             {"Message", ""},
             {"Result",
-             {{"Id", id}, {"Name", name}, {"Paths", "/a.jpg"}, {"Question", {{"Id", id * 100}, {"Title", "问"}}},
+             {{"Id", id},
+              {"Name", name},
+              {"Paths", "/a.jpg"},
+              {"Question", {{"Id", id * 100}, {"Title", "问"}}},
               {"Answers", list}}}};
 }
 
@@ -139,20 +142,20 @@ TEST_F(AdDetailShakeTest, ShakesWaitForTheAnswersReply) {
     EXPECT_EQ(sent(kRandom), 1u);
 }
 
-// A shake while the first load is out: both replies drawn, one set of rows.
+// A shake while the first load is out, whose reply comes last: one set of rows.
 TEST_F(AdDetailShakeTest, EveryDrawStartsFromAClearContainer) {
     auto screen = open();
     ASSERT_TRUE(shake());
     ASSERT_EQ(transport->pending().size(), 2u);
-    transport->replyJson(kInfo, adReply(7, "红酒", 3));
+    transport->replyJson(kRandom, adReply(8, "奶粉", 3));
     settle();
-    transport->replyJson(kRandom, adReply(8, "奶粉", 2));
+    transport->replyJson(kInfo, adReply(7, "红酒", 2));
     settle();
     EXPECT_EQ(count(*screen, PVAAdDetailVC::kAnswerTag), 1u);
     EXPECT_EQ(count(*screen, PVAAdDetailVC::kMarkTag + 1), 1u);
     EXPECT_FALSE(screen->container()->viewWithTag(PVAAdDetailVC::kAnswerTag + 2));
-    EXPECT_FALSE(driver.isShowing("红酒0"));
-    EXPECT_TRUE(driver.isShowing("奶粉1"));
+    EXPECT_FALSE(driver.isShowing("奶粉0"));
+    EXPECT_TRUE(driver.isShowing("红酒1"));
 }
 
 // An answer's reply that comes after its question has been replaced marks nothing on the new one.
@@ -178,8 +181,7 @@ TEST_F(AdDetailShakeTest, AnAnswerForAQuestionNoLongerShownIsDropped) {
     EXPECT_EQ(ScriptedTransport::parametersOf(*repeat), ScriptedTransport::parametersOf(*first));
     transport->replyJson(kAnswer, {{"StatusCode", 1}, {"Message", "回答正确"}, {"Result", {{"Answer", {{"Id", 80}}}}}});
     settle();
-    for (int i = 0; i < 2; ++i)
-        EXPECT_TRUE(screen->container()->viewWithTag(PVAAdDetailVC::kMarkTag + i)->isHidden());
+    for (int i = 0; i < 2; ++i) EXPECT_TRUE(screen->container()->viewWithTag(PVAAdDetailVC::kMarkTag + i)->isHidden());
     driver.advance(5);
     EXPECT_EQ(sent(kRandom), 1u);
 }

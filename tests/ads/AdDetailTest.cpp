@@ -22,12 +22,12 @@ const char* kAnswer = "v1/user/makeMoney";
 
 Json answersOf(int count, int firstId = 51) {
     Json answers = Json::array();
-    for (int i = 0; i < count; ++i)
-        answers.push_back({{"Id", firstId + i}, {"Title", "答案" + std::to_string(i)}});
+    for (int i = 0; i < count; ++i) answers.push_back({{"Id", firstId + i}, {"Title", "答案" + std::to_string(i)}});
     return answers;
 }
 
-Json adReply(const Json& id, const std::string& name = "红酒", int answers = 3, const Json& paths = "/ads/red wine.jpg") {
+Json adReply(const Json& id, const std::string& name = "红酒", int answers = 3,
+             const Json& paths = "/ads/red wine.jpg") {
     Json result = {{"Id", id}, {"Name", name}, {"Paths", paths}};
     if (answers >= 0) {
         result["Question"] = {{"Id", 900}, {"Title", name + "是哪国的？"}};
@@ -175,7 +175,9 @@ TEST_F(AdDetailTest, RepliesWithAnswersOfTheWrongShapeAreAFailedLoad) {
         {"no question", withResult([](Json& r) { r.erase("Question"); })},
         {"question null", withResult([](Json& r) { r["Question"] = nullptr; })},
         {"question a text", withResult([](Json& r) { r["Question"] = "?"; })},
-        {"question without id", withResult([](Json& r) { r["Question"] = {{"Title", "?"}}; })},
+        {"question without id", withResult([](Json& r) {
+             r["Question"] = {{"Title", "?"}};
+         })},
     };
     for (const auto& [name, reply] : cases) {
         SCOPED_TRACE(name);
@@ -231,7 +233,8 @@ TEST_F(AdDetailTest, ATapDisablesEveryAnswerAndSendsTheChosenOne) {
     auto request = transport->pendingRequest(kAnswer);
     ASSERT_TRUE(request);
     EXPECT_EQ(ScriptedTransport::parametersOf(*request),
-              (std::map<std::string, std::string>{{"uid", "10001"}, {"aid", "7"}, {"questionId", "900"}, {"answerId", "53"}}));
+              (std::map<std::string, std::string>{
+                  {"uid", "10001"}, {"aid", "7"}, {"questionId", "900"}, {"answerId", "53"}}));
 }
 
 // A credited answer: marks, the message in the middle for two seconds, and a random ad three seconds later.
@@ -278,7 +281,10 @@ TEST_F(AdDetailTest, AFailedAnswerMarksWhatItCanAndStaysPut) {
          [](ScriptedTransport& t) { t.replyJson(kAnswer, answerReply(0, "回答错误", 53)); },
          "回答错误",
          {"错误.png", "错误.png", "正确.png"}},
-        {"time-out", [](ScriptedTransport& t) { t.timeOut(kAnswer); }, "请求超时", {"错误.png", "错误.png", "错误.png"}},
+        {"time-out",
+         [](ScriptedTransport& t) { t.timeOut(kAnswer); },
+         "请求超时",
+         {"错误.png", "错误.png", "错误.png"}},
     };
     logIn();
     for (const auto& c : cases) {
@@ -331,4 +337,27 @@ TEST_F(AdDetailTest, ARenewedLoginSendsTheSameAnswerAgain) {
     settle();
     EXPECT_EQ(renewals, 1);
     EXPECT_FALSE(transport->hasPending(kAnswer));
+}
+
+// Pictures come only from the image service; anything else loads nothing and still shows the question.
+TEST_F(AdDetailTest, PathsThatLeaveTheImageServiceLoadNothing) {
+    const std::vector<std::pair<const char*, Json>> cases = {
+        {"empty", ""},
+        {"null", nullptr},
+        {"number", 12},
+        {"user part", "@evil.example/x.jpg"},
+        {"host suffix", ".evil.example/x.jpg"},
+        {"port", ":9999/x.jpg"},
+        {"scheme", "http://evil.example/x.jpg"},
+    };
+    for (const auto& [name, paths] : cases) {
+        SCOPED_TRACE(name);
+        transport = std::make_shared<ScriptedTransport>();
+        HttpTransport::setShared(transport);
+        images->loads.clear();
+        auto screen = openLoaded(adReply(7, "红酒", 3, paths));
+        EXPECT_TRUE(images->loads.empty()) << images->urls().front();
+        EXPECT_TRUE(driver.isShowing("红酒是哪国的？"));
+        nav->popToRootViewControllerAnimated(false);
+    }
 }

@@ -53,9 +53,7 @@ protected:
         EXPECT_TRUE(screen->likeButton()->isEnabled());
         return screen;
     }
-    std::string title(const PVAAdRandomVC& screen) const {
-        return screen.likeButton()->currentTitle().value_or("");
-    }
+    std::string title(const PVAAdRandomVC& screen) const { return screen.likeButton()->currentTitle().value_or(""); }
     // The tap disables the button at once, which the driver reports as a
     // refused tap; what counts is that the like went out.
     bool tapLike(const PVAAdRandomVC& screen) {
@@ -102,7 +100,8 @@ TEST_F(AdRandomTest, AnAdFillsTheScreenUnderTheTitle) {
     platform::Screen::setProfile(platform::ScreenProfile::parse("320x568@2"));
     auto screen = openLoaded();
     EXPECT_TRUE(driver.isShowing("红酒"));
-    auto image = std::dynamic_pointer_cast<platform::ImageView>(screen->scrollView()->viewWithTag(PVAAdRandomVC::kImageTag));
+    auto image =
+        std::dynamic_pointer_cast<platform::ImageView>(screen->scrollView()->viewWithTag(PVAAdRandomVC::kImageTag));
     ASSERT_TRUE(image);
     EXPECT_EQ(image->frame(), (platform::Rect{0, 0, 320, 568}));
     EXPECT_EQ(screen->scrollView()->frame(), (platform::Rect{0, -20, 320, 588}));
@@ -174,7 +173,8 @@ TEST_F(AdRandomTest, ATapShowsTheLikeDisabledWithoutACountdown) {
     EXPECT_TRUE(driver.isShowing("处理中..."));
     auto like = transport->pendingRequest(kLike);
     ASSERT_TRUE(like);
-    EXPECT_EQ(ScriptedTransport::parametersOf(*like), (std::map<std::string, std::string>{{"uid", "10001"}, {"aid", "7"}}));
+    EXPECT_EQ(ScriptedTransport::parametersOf(*like),
+              (std::map<std::string, std::string>{{"uid", "10001"}, {"aid", "7"}}));
 }
 
 // Every failed like gives the button back at once, a 401 still under renewal included.
@@ -185,7 +185,11 @@ TEST_F(AdRandomTest, AFailedLikeEnablesTheButtonAtOnce) {
         std::optional<std::string> alert;
     };
     const std::vector<Case> cases = {
-        {"refused", [](ScriptedTransport& t) { t.replyJson(kLike, {{"StatusCode", 0}, {"Message", "已喜欢"}}); }, "已喜欢"},
+        {"refused",
+         [](ScriptedTransport& t) {
+             t.replyJson(kLike, {{"StatusCode", 0}, {"Message", "已喜欢"}});
+         },
+         "已喜欢"},
         {"time-out", [](ScriptedTransport& t) { t.timeOut(kLike); }, "请求超时"},
         {"no connection", [](ScriptedTransport& t) { t.failConnection(kLike); }, std::nullopt},
         {"401", [](ScriptedTransport& t) { t.reply(kLike, 401, ""); }, std::nullopt},
@@ -250,7 +254,10 @@ TEST_F(AdRandomTest, AFailedNextAdClearsTheContentAndOffersARetry) {
         std::function<void()> fail;
     };
     const std::vector<Case> cases = {
-        {"refused", [this] { transport->replyJson(kRandom, {{"StatusCode", 0}, {"Message", "暂无广告"}}); }},
+        {"refused",
+         [this] {
+             transport->replyJson(kRandom, {{"StatusCode", 0}, {"Message", "暂无广告"}});
+         }},
         {"time-out", [this] { transport->timeOut(kRandom); }},
         {"overlay dismissed", [this] { driver.tap(window->viewWithTag(PBLoadingView::kTag)); }},
     };

@@ -92,6 +92,12 @@ protected:
         }
     }
 
+    // A finger on the overlay's box, in the middle of the screen.
+    void tapOverlay() {
+        auto screen = platform::Screen::main();
+        driver.tapAt({screen.width / 2, screen.height / 2});
+    }
+
     size_t refreshes() const { return server->receivedCount(kRefresh); }
 
     std::unique_ptr<devserver::DevServer> server;
@@ -144,7 +150,7 @@ TEST_F(ShareTabTest, TheRefreshOverlayComesFirstAndOnlyTheListsCanBeDismissed) {
     auto screen = openTab();
     ASSERT_TRUE(driver.pumpUntil([&] { return server->script().heldCount(kRefresh) == 1; }));
     EXPECT_TRUE(driver.isShowing("刷新中..."));
-    ASSERT_TRUE(driver.tapText("刷新中..."));
+    tapOverlay();
     driver.pump();
     EXPECT_TRUE(driver.isShowing("刷新中..."));
     EXPECT_EQ(sent(kList), 0u);
@@ -157,7 +163,7 @@ TEST_F(ShareTabTest, TheRefreshOverlayComesFirstAndOnlyTheListsCanBeDismissed) {
               (std::map<std::string, std::string>{{"weChatId", "oShare"}}));
     // The renewed token was stored for the bound account.
     EXPECT_EQ(WeiXinInfo::accessTokenByBind(), "A2");
-    ASSERT_TRUE(driver.tapText("正在加载..."));
+    tapOverlay();
     driver.pump();
     EXPECT_FALSE(overlayShown());
     EXPECT_FALSE(transport->hasPending(kList));

@@ -10,7 +10,7 @@ protected:
     void SetUp() override {
         PVADatabaseManager::resetForTests();
         BaseAPIRequest::resetForTests();
-        platform::Settings::overrideValue("api_base_url", "http://api.example.test/");
+        platform::Settings::overrideValue("api_base_url", "https://api.example.test/");
         HttpTransport::setShared(transport);
     }
     void TearDown() override {
@@ -34,7 +34,7 @@ TEST_F(RequestFormTest, SendsTheSevenHeadersInOrderWithAnEmptyAuthorizationWhenN
     auto request = transport->pendingRequest("v1/user/login");
     ASSERT_TRUE(request);
     EXPECT_EQ(request->method, "GET");
-    EXPECT_EQ(request->url, "http://api.example.test/v1/user/login?password=dc3949ba59abbe56&userName=13800138000");
+    EXPECT_EQ(request->url, "https://api.example.test/v1/user/login?password=dc3949ba59abbe56&userName=13800138000");
     EXPECT_EQ(request->timeout, 25);
     EXPECT_EQ(headerNames(*request),
               (std::vector<std::string>{"Content-Type", "Device-Name", "System-Name", "System-Version", "App-Version",
@@ -66,9 +66,9 @@ TEST_F(RequestFormTest, UrlIsBasePlusPathWithNoQueryForNoParameters) {
     sendRequest("v1/x", {{"a[b]", "c d"}, {"e.f", "[g]"}});
     auto history = transport->history();
     ASSERT_EQ(history.size(), 2u);
-    EXPECT_EQ(history[0].url, "http://api.example.test/v1/ads/getGuidingAds");
+    EXPECT_EQ(history[0].url, "https://api.example.test/v1/ads/getGuidingAds");
     EXPECT_EQ(history[0].timeout, 7);
-    EXPECT_EQ(history[1].url, "http://api.example.test/v1/x?a[b]=c%20d&e.f=%5Bg%5D");
+    EXPECT_EQ(history[1].url, "https://api.example.test/v1/x?a[b]=c%20d&e.f=%5Bg%5D");
     EXPECT_EQ(ScriptedTransport::parametersOf(history[1]),
               (std::map<std::string, std::string>{{"a[b]", "c d"}, {"e.f", "[g]"}}));
 }

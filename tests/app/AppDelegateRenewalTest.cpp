@@ -195,7 +195,12 @@ TEST_F(RenewalWithServerTest, NobodyIsLeftHoldingADeadToken) {
     user.mUserLogin = 1;
     ASSERT_TRUE(user.saveItem());
     server->tokens().setDropOlderAtIssue(true);
-    server->tokens().expireAll();
+    // Three 401s that reach the app together, as a token that died under three tabs.
+    for (int i = 0; i < 3; ++i) {
+        devserver::ScriptedReply expired = devserver::ScriptedReply::with(401, "");
+        expired.held = true;
+        server->script().push("v1/user/getUserCoins", expired);
+    }
 
     int successes = 0, failures = 0;
     std::vector<std::shared_ptr<platform::ViewController>> screens;
@@ -210,6 +215,9 @@ TEST_F(RenewalWithServerTest, NobodyIsLeftHoldingADeadToken) {
         screens.push_back(std::make_shared<platform::ViewController>());
         PBSendRequest(screens.back(), std::move(r));
     }
+    ASSERT_TRUE(platform::MainQueue::pumpUntil(
+        [&] { return server->script().heldCount("v1/user/getUserCoins") == 3; }, 20));
+    server->script().release("v1/user/getUserCoins");
     ASSERT_TRUE(platform::MainQueue::pumpUntil([&] { return successes + failures == 3; }, 20));
     EXPECT_EQ(successes, 3);
     EXPECT_EQ(failures, 0);

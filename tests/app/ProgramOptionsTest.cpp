@@ -58,6 +58,7 @@ TEST(ProgramOptionsTest, ServicesHangUnderTheApiBase) {
         EXPECT_EQ(urls.api, "http://127.0.0.1:4321/");
         EXPECT_EQ(urls.images + "/guide/1.jpg", "http://127.0.0.1:4321/img/guide/1.jpg");
         EXPECT_EQ(urls.wechat, "http://127.0.0.1:4321/wechat/");
+        EXPECT_EQ(urls.weibo, "http://127.0.0.1:4321/weibo/");
     }
 }
 

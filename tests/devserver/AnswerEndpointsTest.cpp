@@ -30,9 +30,9 @@ protected:
         auto info = result(get("v1/ads/getAdInfo", {{"aid", aid}}));
         Question q;
         q.id = text(info["Question"]["Id"]);
-        auto probe = get("v1/user/makeMoney",
-                         {{"uid", "10001"}, {"aid", aid}, {"questionId", q.id}, {"answerId", "0"}}, token)
-                         .json();
+        auto probe =
+            get("v1/user/makeMoney", {{"uid", "10001"}, {"aid", aid}, {"questionId", q.id}, {"answerId", "0"}}, token)
+                .json();
         q.right = text(probe["Result"]["Answer"]["Id"]);
         for (const auto& a : info["Answers"]) {
             if (text(a["Id"]) == q.right)
@@ -94,16 +94,16 @@ TEST_F(AnswerEndpointsTest, ARightAnswerIsCreditedAndEveryReplyNamesTheRightAnsw
     EXPECT_EQ(q.rightTitle, "法国波尔多红酒");
 
     double before = coins(token);
-    auto wrong = get("v1/user/makeMoney", {{"uid", "10001"}, {"aid", "2002"}, {"questionId", q.id}, {"answerId", q.wrong}},
-                     token)
+    auto wrong = get("v1/user/makeMoney",
+                     {{"uid", "10001"}, {"aid", "2002"}, {"questionId", q.id}, {"answerId", q.wrong}}, token)
                      .json();
     EXPECT_EQ(wrong["StatusCode"], 0);
     EXPECT_EQ(wrong["Message"], "回答错误");
     EXPECT_EQ(text(wrong["Result"]["Answer"]["Id"]), q.right);
     EXPECT_EQ(std::llround(coins(token) * 100), std::llround(before * 100));
 
-    auto right = get("v1/user/makeMoney", {{"uid", "10001"}, {"aid", "2002"}, {"questionId", q.id}, {"answerId", q.right}},
-                     token)
+    auto right = get("v1/user/makeMoney",
+                     {{"uid", "10001"}, {"aid", "2002"}, {"questionId", q.id}, {"answerId", q.right}}, token)
                      .json();
     EXPECT_EQ(right["StatusCode"], 1) << right.dump();
     EXPECT_EQ(right["Message"], "回答正确，获得1P币");
@@ -130,16 +130,22 @@ TEST_F(AnswerEndpointsTest, AnswersThatCannotBeCreditedFail) {
         bool namesRightAnswer;
     };
     const std::vector<Case> cases = {
-        {"another user", {{"uid", "10002"}, {"aid", "2002"}, {"questionId", q.id}, {"answerId", q.right}}, "用户不存在",
+        {"another user",
+         {{"uid", "10002"}, {"aid", "2002"}, {"questionId", q.id}, {"answerId", q.right}},
+         "用户不存在",
          false},
-        {"unknown ad", {{"uid", "10001"}, {"aid", "999999"}, {"questionId", q.id}, {"answerId", q.right}}, "广告不存在",
+        {"unknown ad",
+         {{"uid", "10001"}, {"aid", "999999"}, {"questionId", q.id}, {"answerId", q.right}},
+         "广告不存在",
          false},
         {"another ad's question",
          {{"uid", "10001"}, {"aid", "2001"}, {"questionId", q.id}, {"answerId", q.right}},
          "问题不存在",
          false},
         {"no answer", {{"uid", "10001"}, {"aid", "2002"}, {"questionId", q.id}}, "请选择答案", true},
-        {"unknown answer", {{"uid", "10001"}, {"aid", "2002"}, {"questionId", q.id}, {"answerId", "x"}}, "回答错误",
+        {"unknown answer",
+         {{"uid", "10001"}, {"aid", "2002"}, {"questionId", q.id}, {"answerId", "x"}},
+         "回答错误",
          true},
     };
     for (const auto& c : cases) {

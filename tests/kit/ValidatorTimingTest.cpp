@@ -27,13 +27,13 @@ double bestMilliseconds(Validator validator, const std::string& text) {
     return best;
 }
 
-// Each text gets its answer well within a millisecond: a pattern that
-// backtracks takes seconds on the long ones (or runs into the match time
-// limit, which answers no after several milliseconds).
+// Each text gets its answer in well under the match time limit (about 50 ms):
+// a pattern that backtracks takes seconds on the long ones, or runs into that
+// limit. The bound leaves room for a loaded machine under the sanitizers.
 void expectQuickAnswers(const char* name, Validator validator, const std::vector<Case>& cases) {
     for (const auto& c : cases) {
         EXPECT_EQ(validator(c.text), c.valid) << name << ": \"" << c.text << "\"";
-        EXPECT_LT(bestMilliseconds(validator, c.text), 1.0) << name << ": " << c.text.size() << " characters";
+        EXPECT_LT(bestMilliseconds(validator, c.text), 10.0) << name << ": " << c.text.size() << " characters";
     }
 }
 

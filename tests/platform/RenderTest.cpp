@@ -10,11 +10,13 @@
 
 #include "ControlsFixture.h"
 #include "platform/AlertView.h"
+#include "platform/Application.h"
 #include "platform/Button.h"
 #include "platform/ImageView.h"
 #include "platform/Label.h"
 #include "platform/Renderer.h"
 #include "platform/Screen.h"
+#include "platform/ScrollView.h"
 #include "platform/TextField.h"
 #include "platform/Window.h"
 #include "platform/testing/Driver.h"
@@ -229,4 +231,67 @@ TEST_F(RenderTest, SnapshotWritesThePictureAsPng) {
 
     EXPECT_FALSE(driver.snapshot(context_.dataFolder() + "/no/such/folder/screen.png"));
     EXPECT_NE(driver.lastFailure().find("cannot write"), std::string::npos) << driver.lastFailure();
+}
+
+TEST_F(RenderTest, TheStatusBarFollowsItsStyleAndHides) {
+    struct Case {
+        StatusBarStyle style;
+        bool hidden;
+        Color background;
+        int inked;  // pixels of the bar's top 20 points that differ from the background: 0 or "many"
+    };
+    for (const Case& c : std::vector<Case>{{StatusBarStyle::Default, false, Color::whiteColor(), 1},
+                                           {StatusBarStyle::LightContent, false, Color::blackColor(), 1},
+                                           {StatusBarStyle::LightContent, false, Color::whiteColor(), 0},
+                                           {StatusBarStyle::Default, true, Color::whiteColor(), 0}}) {
+        Application::shared().setStatusBarStyle(c.style);
+        Application::shared().setStatusBarHidden(c.hidden);
+        window->setBackgroundColor(c.background);
+        auto picture = Renderer::draw(*window, 2);
+        ASSERT_TRUE(picture);
+        Rgb bg{static_cast<int>(c.background.red * 255), static_cast<int>(c.background.green * 255),
+               static_cast<int>(c.background.blue * 255)};
+        int n = countPixels(*picture, {0, 0, 375, 20}, [&](Rgb p) { return !near(p, bg, 40); });
+        if (c.inked)
+            EXPECT_GT(n, 50) << static_cast<int>(c.style) << " hidden=" << c.hidden;
+        else
+            EXPECT_EQ(n, 0) << static_cast<int>(c.style) << " hidden=" << c.hidden;
+    }
+}
+
+TEST_F(RenderTest, ChildrenOutsideTheirParentShowUnlessItClipsOrScrolls) {
+    struct Case {
+        const char* parent;
+        std::function<std::shared_ptr<View>()> make;
+        bool overhangShows;
+    };
+    for (const Case& c :
+         std::vector<Case>{{"plain view",
+                            [] {
+                                return View::create({20, 560, 100, 40});
+                            },
+                            true},
+                           {"clipping view",
+                            [] {
+                                auto v = View::create({20, 560, 100, 40});
+                                v->setClipsToBounds(true);
+                                return v;
+                            },
+                            false},
+                           {"scroll view",
+                            [] {
+                                return std::static_pointer_cast<View>(ScrollView::create({20, 560, 100, 40}));
+                            },
+                            false}}) {
+        auto parent = c.make();
+        auto child = View::create({50, 10, 150, 20});  // hangs 100 points out on the right
+        child->setBackgroundColor(Color::redColor());
+        parent->addSubview(child);
+        window->addSubview(parent);
+        auto picture = Renderer::draw(*window, 2);
+        parent->removeFromSuperview();
+        ASSERT_TRUE(picture);
+        EXPECT_TRUE(near(rgbAt(*picture, 100, 580), {255, 0, 0}, 2)) << c.parent << ": inside";
+        EXPECT_EQ(near(rgbAt(*picture, 180, 580), {255, 0, 0}, 2), c.overhangShows) << c.parent << ": outside";
+    }
 }

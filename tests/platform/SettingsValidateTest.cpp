@@ -76,3 +76,30 @@ TEST(SettingsValidateTest, LimitsFallBackToTheirDefaultsWhenUnusable) {
 }
 
 }  // namespace
+
+namespace {
+
+// Requests carry the password digest and the login token: plain http only ever
+// goes to this machine.
+TEST(ServiceUrlTest, OnlyHttpsOrPlainHttpToThisMachine) {
+    platform::testing::TestContext context;
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"https://api.example.com/", true},
+        {"HTTPS://api.example.com:8443/v1/", true},
+        {"http://127.0.0.1:8080/", true},
+        {"http://localhost/", true},
+        {"http://LOCALHOST:9/x", true},
+        {"http://[::1]:8080/", true},
+        {"http://api.example.com/", false},
+        {"http://127.0.0.1.example.com/", false},
+        {"http://localhost.example.com/", false},
+        {"http://127.0.0.1@example.com/", false},
+        {"ftp://127.0.0.1/", false},
+        {"127.0.0.1:8080/", false},
+        {"https:///nohost", false},
+        {"", false},
+    };
+    for (const auto& [url, allowed] : cases) EXPECT_EQ(platform::Settings::isServiceUrlAllowed(url), allowed) << url;
+}
+
+}  // namespace
