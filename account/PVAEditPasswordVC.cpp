@@ -1,5 +1,6 @@
 #include "account/PVAEditPasswordVC.h"
 
+#include "account/PVAAccountForm.h"
 #include "account/PVAPasswordCell.h"
 #include "account/PVAUserInfoVC.h"
 #include "account/PVAUserLoginVC.h"
@@ -30,8 +31,6 @@ const RowSpec kRows[] = {
     {"确认密码：", "确认密码"},
 };
 constexpr int64_t kRowCount = 3;
-
-std::string passwordDigest(const std::string& password) { return MD5(password).substr(4, 16); }
 
 }  // namespace
 
@@ -67,32 +66,16 @@ std::shared_ptr<platform::View> PVAEditPasswordVC::createFooterView() {
     const double width = static_cast<double>(PBUtils::fetchScreenWidth());
     auto footer = platform::View::create({0, 0, width, 80});
     footer->setBackgroundColor(platform::Color::clearColor());
-    auto edit = platform::Button::create({20, 20, width - 40, 40});
-    edit->setBackgroundColor(platform::Color::rgb(196, 0, 0));
-    edit->setCornerRadius(6);
-    edit->setClipsToBounds(true);
-    edit->setTitle("确定修改");
-    edit->setTitleColor(platform::Color::whiteColor());
-    edit->titleLabel()->setFont(platform::Font::systemFontOfSize(15));
     std::weak_ptr<PVAEditPasswordVC> weak = self();
-    edit->addTarget(
-        this,
-        [weak](platform::Control&) {
-            if (auto s = weak.lock()) s->clickEditBtn();
-        },
-        platform::ControlEventTouchUpInside);
-    footer->addSubview(edit);
+    footer->addSubview(PVAMakeSubmitButton({20, 20, width - 40, 40}, "确定修改", this, [weak] {
+        if (auto s = weak.lock()) s->clickEditBtn();
+    }));
     return footer;
 }
 
 std::shared_ptr<platform::TableView> PVAEditPasswordVC::createTableView() {
-    const double width = static_cast<double>(PBUtils::fetchScreenWidth());
-    const double height = static_cast<double>(PBUtils::fetchScreenHeight());
-    auto table = platform::TableView::create({0, 64, width, height - 64}, platform::TableViewStyle::Grouped);
-    table->setSeparatorStyle(platform::TableViewCellSeparatorStyle::SingleLine);
-    table->setDataSource(std::static_pointer_cast<platform::TableViewDataSource>(self()));
-    table->setDelegate(std::static_pointer_cast<platform::TableViewDelegate>(self()));
-    return table;
+    return PVAMakeFormTable(std::static_pointer_cast<platform::TableViewDataSource>(self()),
+                            std::static_pointer_cast<platform::TableViewDelegate>(self()));
 }
 
 void PVAEditPasswordVC::addKeyboardObservers() {
@@ -126,19 +109,19 @@ void PVAEditPasswordVC::editPassword(bool isRepeat) {
     const std::string oldPassword = deleteSpecialChar(fieldText(0));
     if (oldPassword.empty()) return PBShowMessage("请输入密码");
     if (!PBUtils::detectIsValidPassword(oldPassword)) return PBShowMessage(kInvalidPassword);
-    const std::string oldDigest = passwordDigest(oldPassword);
+    const std::string oldDigest = PVAPasswordDigest(oldPassword);
 
     const std::string newPassword = deleteSpecialChar(fieldText(1));
     if (newPassword.empty()) return PBShowMessage("请输入密码");
     if (!PBUtils::detectIsValidPassword(newPassword)) return PBShowMessage(kInvalidPassword);
-    const std::string newDigest = passwordDigest(newPassword);
+    const std::string newDigest = PVAPasswordDigest(newPassword);
 
     if (oldDigest == newDigest) return PBShowMessage("新旧密码不能一样");
 
     const std::string confirmation = deleteSpecialChar(fieldText(2));
     if (confirmation.empty()) return PBShowMessage("请输入确认密码");
     if (!PBUtils::detectIsValidPassword(confirmation)) return PBShowMessage(kInvalidPassword);
-    if (passwordDigest(confirmation) != newDigest) return PBShowMessage("确认密码输入不一致");
+    if (PVAPasswordDigest(confirmation) != newDigest) return PBShowMessage("确认密码输入不一致");
 
     // Without a logged-in user there is nobody to change: log in first rather
     // than send a request without its parameters.

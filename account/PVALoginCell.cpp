@@ -1,27 +1,3 @@
 #include "account/PVALoginCell.h"
 
-#include "kit/PBUtils.h"
-
-PVALoginCell::PVALoginCell()
-    : PBBaseCell(platform::TableViewCellStyle::Default, kIdentifier),
-      mTitleLabel(platform::Label::create()),
-      mTextField(platform::TextField::create()) {
-    setSelectionStyle(platform::TableViewCellSelectionStyle::None);
-    setFrame({0, 0, static_cast<double>(PBUtils::fetchScreenWidth()), 44});
-    mTitleLabel->setBackgroundColor(platform::Color::clearColor());
-    mTitleLabel->setTextAlignment(platform::TextAlignment::Left);
-    mTitleLabel->setFont(platform::Font::systemFontOfSize(14));
-    mTitleLabel->setTextColor(platform::Color::blackColor());
-    mTextField->setBackgroundColor(platform::Color::clearColor());
-    mTextField->setFont(platform::Font::systemFontOfSize(14));
-    contentView()->addSubview(mTitleLabel);
-    contentView()->addSubview(mTextField);
-    layoutSubviews();
-}
-
-void PVALoginCell::layoutSubviews() {
-    PBBaseCell::layoutSubviews();
-    const double width = static_cast<double>(PBUtils::fetchScreenWidth());
-    mTitleLabel->setFrame({10, 12, 50, 20});
-    mTextField->setFrame({60, 12, width - 80, 20});
-}
+PVALoginCell::PVALoginCell() : PVAFormInputCell(kIdentifier, platform::TextAlignment::Left, 50) {}

@@ -6,11 +6,9 @@
 #include "kit/StringExtension.h"
 #include "platform/Button.h"
 #include "platform/Image.h"
-#include "platform/ImageView.h"
 #include "platform/Label.h"
 #include "platform/NavigationController.h"
 #include "platform/ScreenRegistry.h"
-#include "platform/TapGestureRecognizer.h"
 #include "platform/TextInput.h"
 #include "services/records/UserInfo.h"
 
@@ -34,9 +32,6 @@ const RowSpec kRows[] = {
     {"密码：", "密码", true, platform::KeyboardType::Default},
 };
 
-// The password form the server knows: 16 characters from index 4 of the MD5.
-std::string passwordDigest(const std::string& password) { return MD5(password).substr(4, 16); }
-
 // Stores a login reply as the current user; null when the reply names no user
 // or token, or the record could not be written (nobody is then logged in).
 std::shared_ptr<UserInfo> storeLogin(const platform::Json& reply, const std::string& digest, bool autoLogin) {
@@ -55,51 +50,6 @@ std::shared_ptr<UserInfo> storeLogin(const platform::Json& reply, const std::str
 platform::Color grey(double level) { return platform::Color::rgb(level, level, level); }
 
 }  // namespace
-
-bool PVATapEndsEditing(platform::View& touched) {
-    const std::string name = touched.className();
-    if (name == "TableViewCellContentView" || name == "WebBrowserView" || name == "WebView") return false;
-    if (dynamic_cast<platform::TableViewCell*>(&touched)) return false;
-    // Our cells' content view is a plain view: recognise it by its place in the cell.
-    if (auto cell = std::dynamic_pointer_cast<platform::TableViewCell>(touched.superview()))
-        if (cell->contentView().get() == &touched) return false;
-    return true;
-}
-
-void PVAAddEndEditingTap(platform::View& view, std::weak_ptr<platform::GestureRecognizerDelegate> delegate) {
-    auto tap = platform::TapGestureRecognizer::create();
-    std::weak_ptr<platform::View> weakView = view.shared_from_this();
-    tap->addTarget(&view, [weakView](platform::GestureRecognizer&) {
-        if (auto v = weakView.lock()) platform::TextInput::endEditing(*v, true);
-    });
-    tap->setDelegate(std::move(delegate));
-    view.addGestureRecognizer(tap);
-}
-
-std::shared_ptr<platform::View> PVAMakeNavigationView(const std::string& title, std::function<void()> back) {
-    const double width = static_cast<double>(PBUtils::fetchScreenWidth());
-    auto nav = platform::View::create({0, 0, width, 64});
-    nav->setBackgroundColor(platform::Color::rgb(255, 128, 0));
-    auto backImage = platform::ImageView::create({10, 33, 10, 18});
-    backImage->setImage(platform::Image::named("返回.png"));
-    nav->addSubview(backImage);
-    auto backButton = platform::Button::create({10, 27, 60, 30});
-    backButton->setBackgroundColor(platform::Color::clearColor());
-    backButton->addTarget(
-        nav.get(),
-        [back = std::move(back)](platform::Control&) {
-            if (back) back();
-        },
-        platform::ControlEventTouchUpInside);
-    nav->addSubview(backButton);
-    auto titleLabel = platform::Label::create({(width - 100) / 2, 32, 100, 20});
-    titleLabel->setTextAlignment(platform::TextAlignment::Center);
-    titleLabel->setFont(platform::Font::systemFontOfSize(17));
-    titleLabel->setTextColor(platform::Color::whiteColor());
-    titleLabel->setText(title);
-    nav->addSubview(titleLabel);
-    return nav;
-}
 
 std::shared_ptr<PVAUserLoginVC> PVAUserLoginVC::self() {
     return std::static_pointer_cast<PVAUserLoginVC>(shared_from_this());
@@ -136,20 +86,9 @@ std::shared_ptr<platform::View> PVAUserLoginVC::createFooterView() {
     footer->setBackgroundColor(platform::Color::clearColor());
     std::weak_ptr<PVAUserLoginVC> weak = self();
 
-    auto login = platform::Button::create({10, 20, width - 20, 36});
-    login->setBackgroundColor(platform::Color::rgb(196, 0, 0));
-    login->setCornerRadius(6);
-    login->setClipsToBounds(true);
-    login->setTitle("登录");
-    login->setTitleColor(platform::Color::whiteColor());
-    login->titleLabel()->setFont(platform::Font::systemFontOfSize(15));
-    login->addTarget(
-        this,
-        [weak](platform::Control&) {
-            if (auto s = weak.lock()) s->clickLoginBtn();
-        },
-        platform::ControlEventTouchUpInside);
-    footer->addSubview(login);
+    footer->addSubview(PVAMakeSubmitButton({10, 20, width - 20, 36}, "登录", this, [weak] {
+        if (auto s = weak.lock()) s->clickLoginBtn();
+    }));
 
     auto check = platform::Button::create({10, 86, 24, 24});
     check->setTag(kAutoLoginTag);
@@ -176,13 +115,8 @@ std::shared_ptr<platform::View> PVAUserLoginVC::createFooterView() {
 }
 
 std::shared_ptr<platform::TableView> PVAUserLoginVC::createTableView() {
-    const double width = static_cast<double>(PBUtils::fetchScreenWidth());
-    const double height = static_cast<double>(PBUtils::fetchScreenHeight());
-    auto table = platform::TableView::create({0, 64, width, height - 64}, platform::TableViewStyle::Grouped);
-    table->setSeparatorStyle(platform::TableViewCellSeparatorStyle::SingleLine);
-    table->setDataSource(std::static_pointer_cast<platform::TableViewDataSource>(self()));
-    table->setDelegate(std::static_pointer_cast<platform::TableViewDelegate>(self()));
-    return table;
+    return PVAMakeFormTable(std::static_pointer_cast<platform::TableViewDataSource>(self()),
+                            std::static_pointer_cast<platform::TableViewDelegate>(self()));
 }
 
 void PVAUserLoginVC::addKeyboardObservers() {
@@ -228,7 +162,7 @@ void PVAUserLoginVC::clickLoginBtn() {
     if (password.empty()) return PBShowMessage("请输入密码");
     if (!PBUtils::detectIsValidPassword(password)) return PBShowMessage("请输入6-18位的英文和数字");
 
-    const std::string digest = passwordDigest(password);
+    const std::string digest = PVAPasswordDigest(password);
     PBRequest request;
     request.path = kLoginPath;
     request.parameters = [mobile, digest] { return parameterList({{"userName", mobile}, {"password", digest}}); };

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "account/PVAAccountForm.h"
 #include "kit/PBBaseVC.h"
 #include "platform/AlertView.h"
 #include "platform/Foundation.h"
@@ -14,15 +14,6 @@
 
 class PVALoginCell;
 class UserInfo;
-
-// Shared by the account forms.
-// Whether a tap that landed on `touched` should end editing: not when it lands
-// on an input row (or a web page), so those taps reach the text fields.
-bool PVATapEndsEditing(platform::View& touched);
-// Adds to `view` a tap recognizer that ends all editing in it, asking `delegate`.
-void PVAAddEndEditingTap(platform::View& view, std::weak_ptr<platform::GestureRecognizerDelegate> delegate);
-// The orange 64-point navigation view: back image and button, centred white title.
-std::shared_ptr<platform::View> PVAMakeNavigationView(const std::string& title, std::function<void()> back);
 
 // The login screen: mobile number and password, checked here, then
 // "v1/user/login"; the reply becomes the current user. An account whose ID-card

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ads/PVAAdImageURL.h"
+#include "ads/PVALikeCountdown.h"
 #include "kit/PBRequest.h"
 #include "kit/PBUtils.h"
 #include "platform/Color.h"
@@ -10,7 +11,6 @@
 #include "platform/ImageView.h"
 #include "platform/Label.h"
 #include "platform/NavigationController.h"
-#include "platform/RandomSource.h"
 #include "platform/ScreenRegistry.h"
 #include "platform/TextAlignment.h"
 #include "platform/Toast.h"
@@ -27,7 +27,7 @@ namespace {
 const char* const kDetailPath = "v1/ads/getAdDetail";
 const char* const kRandomPath = "v1/ads/getRandomAd";
 const char* const kLikePath = "v1/user/makeMoney";
-const char* const kLikeTitle = "喜欢";
+const char* const kLikeTitle = kPVALikeTitle;
 
 std::shared_ptr<platform::Label> makeLabel(platform::Rect frame, double fontSize, Color color) {
     auto label = platform::Label::create(frame);
@@ -50,7 +50,7 @@ std::optional<std::string> usableAdID(const Json& reply) {
 
 }  // namespace
 
-PVAAdContentVC::~PVAAdContentVC() { stopTimer(); }
+PVAAdContentVC::~PVAAdContentVC() = default;
 
 void PVAAdContentVC::viewDidLoad() {
     PBBaseVC::viewDidLoad();
@@ -187,42 +187,15 @@ void PVAAdContentVC::reloadTopView(const Json& reply) {
 
 // Countdown.
 
-int32_t PVAAdContentVC::getRandom(int32_t from, int32_t to) {
-    uint32_t r = platform::RandomSource::next();
-    uint32_t span = static_cast<uint32_t>(to) - static_cast<uint32_t>(from) + 1u;
-    uint32_t offset = span == 0 ? r : r % span;
-    return static_cast<int32_t>(static_cast<uint32_t>(from) + offset);
-}
+int32_t PVAAdContentVC::getRandom(int32_t from, int32_t to) { return PVARandomBetween(from, to); }
 
 void PVAAdContentVC::setLikeBtn() {
-    int32_t n = getRandom(2, 4);
-    likeButton_->setEnabled(false);
-    likeButton_->titleLabel()->setFont(Font::systemFontOfSize(20));
-    likeButton_->setTitle(std::to_string(n), platform::ControlStateDisabled);
-    leftTime_ = n;
-    // Only one countdown at a time: a stray one would never be stopped.
-    stopTimer();
     // The timer holds the screen until the countdown stops.
     auto self = std::static_pointer_cast<PVAAdContentVC>(shared_from_this());
-    timer_ = platform::Timer::scheduled(1.0, true, [self] { self->timerFired(); });
+    countdown_.start(*likeButton_, [self] { self->timerFired(); });
 }
 
-void PVAAdContentVC::timerFired() {
-    leftTime_ -= 1;
-    if (leftTime_ >= 1) {
-        likeButton_->setTitle(std::to_string(leftTime_), platform::ControlStateDisabled);
-        return;
-    }
-    likeButton_->setEnabled(true);
-    likeButton_->titleLabel()->setFont(Font::systemFontOfSize(18));
-    stopTimer();
-    likeButton_->setTitle(kLikeTitle, platform::ControlStateNormal);
-}
-
-void PVAAdContentVC::stopTimer() {
-    if (auto timer = timer_.lock()) timer->invalidate();
-    timer_.reset();
-}
+void PVAAdContentVC::timerFired() { countdown_.tick(*likeButton_); }
 
 // The like.
 

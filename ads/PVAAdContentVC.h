@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "ads/PVALikeCountdown.h"
 #include "kit/PBBaseVC.h"
 #include "platform/Button.h"
 #include "platform/Foundation.h"
@@ -32,8 +33,8 @@ public:
     std::shared_ptr<platform::View> bottomView() const { return bottomView_; }
     std::shared_ptr<platform::Button> likeButton() const { return likeButton_; }
     // The running countdown's timer; null when none runs.
-    std::shared_ptr<platform::Timer> timer() const { return timer_.lock(); }
-    int32_t leftTime() const { return leftTime_; }
+    std::shared_ptr<platform::Timer> timer() const { return countdown_.timer(); }
+    int32_t leftTime() const { return countdown_.leftTime(); }
 
     void viewDidLoad() override;
 
@@ -58,15 +59,11 @@ private:
     std::shared_ptr<platform::View> createBottomView();
     // The first load of either kind.
     void loadFirstAd(const std::string& path, bool withID);
-    void stopTimer();
 
     std::string adID_;
     std::shared_ptr<platform::View> navView_;
     std::shared_ptr<platform::View> topView_;
     std::shared_ptr<platform::View> bottomView_;
     std::shared_ptr<platform::Button> likeButton_;
-    // Weak: the main queue owns a scheduled timer, and the timer holds the
-    // screen, so a queue dropped in a test frees both.
-    std::weak_ptr<platform::Timer> timer_;
-    int32_t leftTime_ = 0;
+    PVALikeCountdown countdown_{18};
 };

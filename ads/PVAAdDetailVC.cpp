@@ -78,13 +78,9 @@ void PVAAdDetailVC::viewDidLoad() {
     adInfo_ = Json::object();
     shake_ = true;
     navView_ = createNavigationView();
-    view()->addSubview(navView_);
     contentView_ = createContentView();
-    view()->addSubview(contentView_);
-    view()->sendSubviewToBack(contentView_.get());
     errorView_ = createErrorView();
-    view()->addSubview(errorView_);
-    errorView_->setHidden(true);
+    PVAInstallFullScreenViews(*view(), navView_, contentView_, errorView_);
     if (!adID_.empty())
         getAdInfo();
     else
@@ -273,10 +269,7 @@ void PVAAdDetailVC::reloadContentView(const Json& reply) {
 }
 
 void PVAAdDetailVC::removeFromContentView() {
-    auto box = container();
-    if (!box) return;
-    auto subviews = box->subviews();
-    for (auto& v : subviews) v->removeFromSuperview();
+    PVAClearScrollView(container());
 }
 
 void PVAAdDetailVC::layoutContentView(const std::optional<Json>& reply) {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "ads/PVAAdContentVC.h"
 #include "ads/PVAFullScreenAd.h"
+#include "ads/PVALikeCountdown.h"
 #include "kit/PBRequest.h"
 #include "kit/PBUtils.h"
 #include "platform/Color.h"
@@ -26,7 +26,7 @@ namespace {
 const char* const kDetailPath = "v1/ads/getAdDetail";
 const char* const kRandomPath = "v1/ads/getRandomAd";
 const char* const kLikePath = "v1/user/makeMoney";
-const char* const kLikeTitle = "喜欢";
+const char* const kLikeTitle = kPVALikeTitle;
 const char* const kLoadingText = "获取广告...";
 
 double screenWidth() { return static_cast<double>(PBUtils::fetchScreenWidth()); }
@@ -34,7 +34,7 @@ double screenHeight() { return static_cast<double>(PBUtils::fetchScreenHeight())
 
 }  // namespace
 
-PVAAdRandomVC::~PVAAdRandomVC() { stopTimer(); }
+PVAAdRandomVC::~PVAAdRandomVC() = default;
 
 std::shared_ptr<platform::ScrollView> PVAAdRandomVC::scrollView() const {
     return contentView_ ? std::dynamic_pointer_cast<platform::ScrollView>(contentView_->viewWithTag(kScrollTag))
@@ -46,13 +46,9 @@ void PVAAdRandomVC::viewDidLoad() {
     view()->setBackgroundColor(Color::whiteColor());
     adInfo_ = Json::object();
     navView_ = createNavigationView();
-    view()->addSubview(navView_);
     contentView_ = createContentView();
-    view()->addSubview(contentView_);
-    view()->sendSubviewToBack(contentView_.get());
     errorView_ = createErrorView();
-    view()->addSubview(errorView_);
-    errorView_->setHidden(true);
+    PVAInstallFullScreenViews(*view(), navView_, contentView_, errorView_);
     if (!adID_.empty())
         getAdDetail();
     else
@@ -147,8 +143,8 @@ void PVAAdRandomVC::reloadContentView(const Json& reply) {
 
     const int32_t wi = static_cast<int32_t>(w);
     const int32_t hi = static_cast<int32_t>(h);
-    const int32_t x = PVAAdContentVC::getRandom(45, wi - 45);
-    const int32_t y = PVAAdContentVC::getRandom(64 + 45, hi - 64 - 45);
+    const int32_t x = PVARandomBetween(45, wi - 45);
+    const int32_t y = PVARandomBetween(64 + 45, hi - 64 - 45);
 
     likeButton_ = platform::Button::create({static_cast<double>(x), static_cast<double>(y), 50, 50});
     likeButton_->setTag(kLikeTag);
@@ -166,43 +162,18 @@ void PVAAdRandomVC::reloadContentView(const Json& reply) {
 }
 
 void PVAAdRandomVC::removeFromContentView() {
-    auto scroll = scrollView();
-    if (!scroll) return;
-    auto subviews = scroll->subviews();
-    for (auto& v : subviews) v->removeFromSuperview();
+    PVAClearScrollView(scrollView());
 }
 
 // Countdown.
 
 void PVAAdRandomVC::setLikeBtn() {
     if (!likeButton_) return;
-    int32_t n = PVAAdContentVC::getRandom(2, 4);
-    likeButton_->setEnabled(false);
-    likeButton_->titleLabel()->setFont(Font::systemFontOfSize(20));
-    likeButton_->setTitle(std::to_string(n), platform::ControlStateDisabled);
-    leftTime_ = n;
-    // One countdown at a time: an orphan timer would keep firing and hold the screen.
-    stopTimer();
     auto self = std::static_pointer_cast<PVAAdRandomVC>(shared_from_this());
-    timer_ = platform::Timer::scheduled(1.0, true, [self] { self->timerFired(); });
+    countdown_.start(*likeButton_, [self] { self->timerFired(); });
 }
 
-void PVAAdRandomVC::timerFired() {
-    leftTime_ -= 1;
-    if (leftTime_ >= 1) {
-        likeButton_->setTitle(std::to_string(leftTime_), platform::ControlStateDisabled);
-        return;
-    }
-    likeButton_->setEnabled(true);
-    likeButton_->titleLabel()->setFont(Font::systemFontOfSize(17));
-    stopTimer();
-    likeButton_->setTitle(kLikeTitle, platform::ControlStateNormal);
-}
-
-void PVAAdRandomVC::stopTimer() {
-    if (auto timer = timer_.lock()) timer->invalidate();
-    timer_.reset();
-}
+void PVAAdRandomVC::timerFired() { countdown_.tick(*likeButton_); }
 
 // The like.
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "ads/PVALikeCountdown.h"
 #include "kit/PBBaseVC.h"
 #include "platform/Button.h"
 #include "platform/Foundation.h"
@@ -34,8 +35,8 @@ public:
     std::shared_ptr<platform::Button> likeButton() const { return likeButton_; }
     const platform::Json& adInfo() const { return adInfo_; }
     // The running countdown's timer; null when none runs.
-    std::shared_ptr<platform::Timer> timer() const { return timer_.lock(); }
-    int32_t leftTime() const { return leftTime_; }
+    std::shared_ptr<platform::Timer> timer() const { return countdown_.timer(); }
+    int32_t leftTime() const { return countdown_.leftTime(); }
     std::shared_ptr<platform::ScrollView> scrollView() const;
 
     void viewDidLoad() override;
@@ -65,7 +66,6 @@ private:
     // A successful load; `next` for the random ad after a like or a retry.
     void takeLoad(const platform::Json& reply, bool next);
     void showLoadFailed();
-    void stopTimer();
 
     std::string adID_;
     std::shared_ptr<platform::View> navView_;
@@ -73,7 +73,5 @@ private:
     std::shared_ptr<platform::View> errorView_;
     std::shared_ptr<platform::Button> likeButton_;
     platform::Json adInfo_ = platform::Json::object();
-    // Weak: the main queue owns a scheduled timer, which holds the screen.
-    std::weak_ptr<platform::Timer> timer_;
-    int32_t leftTime_ = 0;
+    PVALikeCountdown countdown_{17};
 };

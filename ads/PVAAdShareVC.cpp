@@ -57,14 +57,9 @@ void PVAAdShareVC::viewDidLoad() {
     platform::NotificationCenter::addObserver(WeiXinShareDidCompletionNotification, this,
                                               [this](const platform::Notification& n) { didShareWeixin(n); });
     navView_ = createNavigationView();
-    view()->addSubview(navView_);
     contentView_ = createContentView();
-    view()->addSubview(contentView_);
-    // The bar lies over the picture.
-    view()->sendSubviewToBack(contentView_.get());
     errorView_ = createErrorView();
-    view()->addSubview(errorView_);
-    errorView_->setHidden(true);
+    PVAInstallFullScreenViews(*view(), navView_, contentView_, errorView_);
     getShareAdInfo();
 }
 
@@ -150,10 +145,7 @@ void PVAAdShareVC::reloadContentView(const Json& reply) {
 }
 
 void PVAAdShareVC::removeFromContentView() {
-    auto scroll = scrollView();
-    if (!scroll) return;
-    auto subviews = scroll->subviews();
-    for (auto& v : subviews) v->removeFromSuperview();
+    PVAClearScrollView(scrollView());
 }
 
 // The share.

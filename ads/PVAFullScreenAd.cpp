@@ -89,6 +89,22 @@ std::shared_ptr<platform::View> PVACreateRetryView(const void* owner, std::funct
     return error;
 }
 
+void PVAInstallFullScreenViews(platform::View& root, const std::shared_ptr<platform::View>& nav,
+                               const std::shared_ptr<platform::View>& content,
+                               const std::shared_ptr<platform::View>& retry) {
+    root.addSubview(nav);
+    root.addSubview(content);
+    root.sendSubviewToBack(content.get());
+    root.addSubview(retry);
+    retry->setHidden(true);
+}
+
+void PVAClearScrollView(const std::shared_ptr<platform::ScrollView>& scroll) {
+    if (!scroll) return;
+    auto subviews = scroll->subviews();
+    for (auto& v : subviews) v->removeFromSuperview();
+}
+
 std::optional<std::string> PVAFullScreenImageURL(const platform::Json& result) {
     auto path = platform::memberString(result, "Paths");
     if (!path || path->empty()) return std::nullopt;

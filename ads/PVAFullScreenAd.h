@@ -26,6 +26,15 @@ std::shared_ptr<platform::View> PVACreateFullScreenContentView(int64_t scrollTag
 // The hidden retry view (0, 64, W, H - 64) with its 200-point "点击刷新" button.
 std::shared_ptr<platform::View> PVACreateRetryView(const void* owner, std::function<void()> refresh);
 
+// Puts the three views on `root`: the bar, the content behind everything
+// (the bar lies over the picture) and the retry view, hidden.
+void PVAInstallFullScreenViews(platform::View& root, const std::shared_ptr<platform::View>& nav,
+                               const std::shared_ptr<platform::View>& content,
+                               const std::shared_ptr<platform::View>& retry);
+
+// Takes every drawn view out of the scroll view; nothing when there is none.
+void PVAClearScrollView(const std::shared_ptr<platform::ScrollView>& scroll);
+
 // The full-screen picture of an ad reply's "Result" "Paths": the image base
 // URL, the path percent-escaped, "@<H px>h_<W px>w_2e". None when the path is
 // not text, empty, or would leave the image service.

@@ -1,10 +1,9 @@
 #include "ads/PVAHomeVC.h"
 
-#include <cmath>
-
 #include "ads/PVAAdContentVC.h"
 #include "ads/PVAAdImageURL.h"
 #include "ads/PVAAdList.h"
+#include "ads/PVAListTab.h"
 #include "ads/PVAMerchantCollectionCell.h"
 #include "kit/PBUtils.h"
 #include "kit/StringExtension.h"
@@ -258,10 +257,7 @@ void PVAHomeVC::scrollViewDidEndDecelerating(platform::ScrollView& scrollView) {
 
 void PVAHomeVC::updateBannerPage(platform::ScrollView& scrollView) {
     // The waterfall reports here too; only the banner turns pages.
-    if (scrollView.tag() != kBannerTag || !adControl_) return;
-    double w = PBUtils::fetchScreenWidth();
-    if (w <= 0) return;
-    adControl_->setCurrentPage(static_cast<int64_t>(std::trunc(scrollView.contentOffset().x / w)));
+    PVAListTab::trackPage(scrollView, kBannerTag, adControl_.get());
 }
 
 // Waterfall.

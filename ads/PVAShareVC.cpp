@@ -1,58 +1,23 @@
 #include "ads/PVAShareVC.h"
 
-#include <cinttypes>
-#include <cmath>
-#include <cstdio>
-
 #include "account/PVABindVC.h"
-#include "ads/PVAAdImageURL.h"
 #include "ads/PVAAdList.h"
 #include "ads/PVAAdShareVC.h"
+#include "ads/PVAListTab.h"
 #include "ads/PVAShareCell.h"
 #include "kit/PBRequest.h"
 #include "kit/PBUtils.h"
 #include "platform/Button.h"
 #include "platform/Color.h"
-#include "platform/Font.h"
 #include "platform/Image.h"
-#include "platform/ImageView.h"
-#include "platform/Label.h"
 #include "platform/Log.h"
 #include "platform/MainQueue.h"
 #include "platform/NavigationController.h"
 #include "platform/ScreenRegistry.h"
-#include "platform/TextAlignment.h"
 #include "services/records/UserInfo.h"
 #include "services/records/WeiXinInfo.h"
 
 using platform::Color;
-
-namespace {
-
-constexpr double kHeaderHeight = 125;
-
-struct Tool {
-    const char* title;
-    const char* icon;
-};
-constexpr Tool kTools[] = {
-    {"热门", "热门.png"},     {"吃喝", "吃喝.png"},     {"玩乐", "玩乐.png"},     {"生活", "生活.png"},
-    {"奢侈品", "奢侈品.png"}, {"电器类", "家电类.png"}, {"化妆品", "化妆品.png"}, {"日用品", "日用品.png"},
-};
-
-double screenWidth() { return static_cast<double>(PBUtils::fetchScreenWidth()); }
-double screenHeight() { return static_cast<double>(PBUtils::fetchScreenHeight()); }
-
-// The "%d次浏览" text of an ad's "Clicks": whole, 0 when there is no number.
-std::string countText(const platform::Json& ad) {
-    int64_t clicks = 0;
-    if (const platform::Json* value = platform::member(ad, "Clicks")) clicks = platform::integerValue(*value);
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%" PRId64, clicks);
-    return std::string(buf) + "次浏览";
-}
-
-}  // namespace
 
 PVAShareVC::~PVAShareVC() {
     if (refreshHeaderView_) refreshHeaderView_->detach();
@@ -106,17 +71,8 @@ void PVAShareVC::showUnbound() {
 }
 
 std::shared_ptr<platform::View> PVAShareVC::createNavigationView() {
-    double w = screenWidth();
-    auto nav = platform::View::create({0, 0, w, 64});
-    nav->setBackgroundColor(Color::rgb(255, 128, 0));
-    auto title = platform::Label::create({(w - 100) / 2, 32, 100, 20});
-    title->setTextAlignment(platform::TextAlignment::Center);
-    title->setBackgroundColor(Color::clearColor());
-    title->setFont(platform::Font::systemFontOfSize(17));
-    title->setTextColor(Color::whiteColor());
-    title->setText("分享");
-    nav->addSubview(title);
-
+    auto nav = PVAListTab::makeTitleBar("分享");
+    double w = static_cast<double>(PBUtils::fetchScreenWidth());
     auto auth = platform::Button::create({w - 40, 27, 30, 30});
     auth->setImage(platform::Image::named("微信授权.png"), platform::ControlStateNormal);
     auth->addTarget(
@@ -126,59 +82,15 @@ std::shared_ptr<platform::View> PVAShareVC::createNavigationView() {
 }
 
 std::shared_ptr<platform::View> PVAShareVC::createHeaderView() {
-    double w = screenWidth();
-    auto header = platform::View::create({0, 64, w, kHeaderHeight});
-    header->setBackgroundColor(Color::rgb(238, 238, 238));
-
-    auto scroll = platform::ScrollView::create({0, 0, w, 110});
-    scroll->setPagingEnabled(true);
-    scroll->setBackgroundColor(Color::whiteColor());
-    scroll->setTag(kHeaderScrollTag);
-    scroll->setContentSize({2 * w, 105});
-    scroll->setBounces(true);
-    scroll->setShowsHorizontalScrollIndicator(false);
-    scroll->setShowsVerticalScrollIndicator(false);
-    scroll->setDelegate(std::static_pointer_cast<PVAShareVC>(shared_from_this()));
-    header->addSubview(scroll);
-
-    double gap = (w - 240) / 5;
-    for (int i = 0; i < 8; ++i) {
-        double x = (i / 4) * w + gap + (gap + 60) * (i % 4);
-        auto button = platform::Button::create({x, 15, 60, 75});
-        button->titleLabel()->setFont(platform::Font::systemFontOfSize(12));
-        button->setTitleColor(Color::blackColor());
-        button->setTitle(kTools[i].title);
-        button->setTitleEdgeInsets({0, 0, -40, 0});
-        button->addTarget(
-            this, [this](platform::Control&) { clickToolBtn(); }, platform::ControlEventTouchUpInside);
-        scroll->addSubview(button);
-        auto icon = platform::ImageView::create({0, 0, 48, 48});
-        icon->setImage(platform::Image::named(kTools[i].icon));
-        icon->setCenter({button->center().x, button->center().y - 18.5});
-        scroll->addSubview(icon);
-    }
-
-    headerControl_ = platform::PageControl::create({(w - 50) / 2, 80, 50, 30});
-    headerControl_->setNumberOfPages(2);
-    headerControl_->setCurrentPage(0);
-    headerControl_->setHidesForSinglePage(true);
-    headerControl_->setPageIndicatorTintColor(Color::lightGrayColor());
-    headerControl_->setCurrentPageIndicatorTintColor(Color::rgb(255, 80, 0));
-    header->addSubview(headerControl_);
-    return header;
+    auto header = PVAListTab::makeCategoryHeader(
+        this, [this] { clickToolBtn(); }, std::static_pointer_cast<PVAShareVC>(shared_from_this()), kHeaderScrollTag);
+    headerControl_ = header.pageControl;
+    return header.view;
 }
 
 std::shared_ptr<platform::TableView> PVAShareVC::createTableView() {
-    double w = screenWidth();
-    double h = screenHeight();
-    auto table = platform::TableView::create({0, 189, w, h - 64 - kHeaderHeight - 49});
-    table->setSeparatorStyle(platform::TableViewCellSeparatorStyle::None);
-    table->setShowsHorizontalScrollIndicator(false);
-    table->setShowsVerticalScrollIndicator(false);
     auto self = std::static_pointer_cast<PVAShareVC>(shared_from_this());
-    table->setDataSource(self);
-    table->setDelegate(self);
-    return table;
+    return PVAListTab::makeAdTable(self, self);
 }
 
 // Actions.
@@ -224,14 +136,7 @@ std::shared_ptr<platform::TableViewCell> PVAShareVC::cellForRowAtIndexPath(platf
     }
     auto row = static_cast<size_t>(indexPath.row);
     if (indexPath.row < 0 || row >= adList_.size()) return cell;
-    const platform::Json& ad = adList_[row];
-    cell->mTitleLabel()->setText(PVAAdList::adName(ad));
-    cell->mCountLabel()->setText(countText(ad));
-    cell->mCategoryLabel()->setText("");
-    // Cleared first, which also drops a load still under way for the row's previous ad.
-    cell->mImageView()->setImage(nullptr);
-    if (auto path = PVAAdList::adPath(ad))
-        if (auto url = PVAAdImageURL(*path, "@!list-scal-img", true)) cell->mImageView()->setImageWithURL(*url);
+    cell->showAd(adList_[row]);
     return cell;
 }
 
@@ -251,11 +156,7 @@ void PVAShareVC::scrollViewDidEndDragging(platform::ScrollView& scrollView, bool
 void PVAShareVC::scrollViewDidEndDecelerating(platform::ScrollView& scrollView) { updateHeaderPage(scrollView); }
 
 void PVAShareVC::updateHeaderPage(platform::ScrollView& scrollView) {
-    // The list reports here too; only the header turns pages.
-    if (scrollView.tag() != kHeaderScrollTag) return;
-    double w = screenWidth();
-    if (w <= 0) return;
-    headerControl_->setCurrentPage(static_cast<int64_t>(std::trunc(scrollView.contentOffset().x / w)));
+    PVAListTab::trackPage(scrollView, kHeaderScrollTag, headerControl_.get());
 }
 
 // List loads.

@@ -1,9 +1,9 @@
 #include "devserver/AdEndpoints.h"
 
-#include <cmath>
-#include <cstdio>
 #include <mutex>
 #include <random>
+
+#include "devserver/CoinAmount.h"
 
 namespace devserver {
 
@@ -32,27 +32,6 @@ std::optional<nlohmann::json> adById(const ServerState& state, const std::string
     for (const auto& ad : state.data.list("ads"))
         if (ad.is_object() && DemoData::idText(ad) == id) return ad;
     return std::nullopt;
-}
-
-// What a like earns, in hundredths of a coin.
-int64_t rewardOf(const nlohmann::json& ad) {
-    auto it = ad.find("Reward");
-    if (it == ad.end() || !it->is_number()) return 0;
-    return std::llround(it->get<double>() * 100);
-}
-
-// 50 -> "0.5", 100 -> "1", 125 -> "1.25".
-std::string coinText(int64_t hundredths) {
-    char buf[64];
-    int64_t whole = hundredths / 100;
-    int64_t part = std::llabs(hundredths % 100);
-    if (part == 0)
-        std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(whole));
-    else if (part % 10 == 0)
-        std::snprintf(buf, sizeof buf, "%lld.%lld", static_cast<long long>(whole), static_cast<long long>(part / 10));
-    else
-        std::snprintf(buf, sizeof buf, "%lld.%02lld", static_cast<long long>(whole), static_cast<long long>(part));
-    return buf;
 }
 
 ApiReply adList(const ApiRequest& request, ServerState& state) {

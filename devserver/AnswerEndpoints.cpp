@@ -1,9 +1,9 @@
 #include "devserver/AnswerEndpoints.h"
 
-#include <cmath>
-#include <cstdio>
 #include <mutex>
 #include <random>
+
+#include "devserver/CoinAmount.h"
 
 namespace devserver {
 
@@ -70,26 +70,6 @@ std::optional<nlohmann::json> adInfo(const nlohmann::json& ads, size_t index) {
     for (const auto& a : q->answers) answers.push_back({{"Id", a.id}, {"Title", a.title}});
     result["Answers"] = answers;
     return result;
-}
-
-int64_t rewardOf(const nlohmann::json& ad) {
-    auto it = ad.find("Reward");
-    if (it == ad.end() || !it->is_number()) return 0;
-    return std::llround(it->get<double>() * 100);
-}
-
-// 50 -> "0.5", 100 -> "1", 125 -> "1.25".
-std::string coinText(int64_t hundredths) {
-    char buf[64];
-    long long whole = hundredths / 100;
-    long long part = std::llabs(hundredths % 100);
-    if (part == 0)
-        std::snprintf(buf, sizeof buf, "%lld", whole);
-    else if (part % 10 == 0)
-        std::snprintf(buf, sizeof buf, "%lld.%lld", whole, part / 10);
-    else
-        std::snprintf(buf, sizeof buf, "%lld.%02lld", whole, part);
-    return buf;
 }
 
 ApiReply getAdInfo(const ApiRequest& request, ServerState& state) {

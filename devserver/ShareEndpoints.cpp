@@ -1,11 +1,11 @@
 #include "devserver/ShareEndpoints.h"
 
-#include <cmath>
-#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <utility>
+
+#include "devserver/CoinAmount.h"
 
 namespace devserver {
 
@@ -37,27 +37,6 @@ std::optional<SharingAd> sharingAdById(const ServerState& state, const std::stri
 std::string textOf(const nlohmann::json& object, const char* key) {
     auto it = object.find(key);
     return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-// What a share earns, in hundredths of a coin.
-int64_t rewardOf(const nlohmann::json& share) {
-    auto it = share.find("Reward");
-    if (it == share.end() || !it->is_number()) return 0;
-    return std::llround(it->get<double>() * 100);
-}
-
-// 50 -> "0.5", 100 -> "1", 125 -> "1.25".
-std::string coinText(int64_t hundredths) {
-    char buf[64];
-    long long whole = hundredths / 100;
-    long long part = std::llabs(hundredths % 100);
-    if (part == 0)
-        std::snprintf(buf, sizeof buf, "%lld", whole);
-    else if (part % 10 == 0)
-        std::snprintf(buf, sizeof buf, "%lld.%lld", whole, part / 10);
-    else
-        std::snprintf(buf, sizeof buf, "%lld.%02lld", whole, part);
-    return buf;
 }
 
 ApiReply sharingAdList(const ApiRequest& request, ServerState& state) {

@@ -64,6 +64,30 @@ std::optional<uint64_t> answerId(const std::string& url, const std::string& appI
     return std::stoull(digits);
 }
 
+// Stores the answer `store` makes for the newest unanswered request of `kind`;
+// the URL that delivers it, or none without a sign-in object or such a request.
+template <class Store>
+std::optional<std::string> answerURL(QQSentRequest::Kind kind, const char* host, Store store) {
+    auto& s = state();
+    std::lock_guard lock(s.m);
+    auto object = s.signIn.lock();
+    auto* pending = findPending(s, kind);
+    if (!object || !pending) return std::nullopt;
+    store(s, pending->id);
+    return "tencent" + object->appId() + "://" + host + "?id=" + std::to_string(pending->id);
+}
+
+// Marks the newest unanswered request of `kind` answered; its sign-in object, or null when there is none.
+std::shared_ptr<QQSignIn> closePending(QQSentRequest::Kind kind) {
+    auto& s = state();
+    std::lock_guard lock(s.m);
+    auto object = s.signIn.lock();
+    auto* pending = findPending(s, kind);
+    if (!object || !pending) return nullptr;
+    pending->answered = true;
+    return object;
+}
+
 void markAnswered(State& s, uint64_t id) {
     for (auto& r : s.requests)
         if (r.id == id) r.answered = true;
@@ -221,70 +245,40 @@ void QQClient::setSignInAgainAccepted(bool accepted) {
 std::optional<std::string> QQClient::answerSignInURL(std::optional<std::string> openId,
                                                      std::optional<std::string> accessToken,
                                                      std::optional<double> expirationDate) {
-    auto& s = state();
-    std::lock_guard lock(s.m);
-    auto object = s.signIn.lock();
-    auto* pending = findPending(s, QQSentRequest::Kind::SignIn);
-    if (!object || !pending) return std::nullopt;
     SignInAnswer answer;
     answer.signedIn = true;
     answer.openId = std::move(openId);
     answer.accessToken = std::move(accessToken);
     answer.expirationDate = expirationDate;
-    s.signInAnswers[pending->id] = std::move(answer);
-    return "tencent" + object->appId() + "://signin?id=" + std::to_string(pending->id);
+    return answerURL(QQSentRequest::Kind::SignIn, "signin",
+                     [&](State& s, uint64_t id) { s.signInAnswers[id] = std::move(answer); });
 }
 
 std::optional<std::string> QQClient::answerSignInRefusedURL(bool cancelled) {
-    auto& s = state();
-    std::lock_guard lock(s.m);
-    auto object = s.signIn.lock();
-    auto* pending = findPending(s, QQSentRequest::Kind::SignIn);
-    if (!object || !pending) return std::nullopt;
     SignInAnswer answer;
     answer.cancelled = cancelled;
-    s.signInAnswers[pending->id] = answer;
-    return "tencent" + object->appId() + "://signin?id=" + std::to_string(pending->id);
+    return answerURL(QQSentRequest::Kind::SignIn, "signin",
+                     [&](State& s, uint64_t id) { s.signInAnswers[id] = answer; });
 }
 
 bool QQClient::failSignInForNoNetwork() {
-    std::shared_ptr<QQSignInDelegate> delegate;
-    {
-        auto& s = state();
-        std::lock_guard lock(s.m);
-        auto object = s.signIn.lock();
-        auto* pending = findPending(s, QQSentRequest::Kind::SignIn);
-        if (!object || !pending) return false;
-        pending->answered = true;
-        delegate = object->delegate_.lock();
-    }
-    if (delegate) delegate->qqDidNotConnect();
+    auto object = closePending(QQSentRequest::Kind::SignIn);
+    if (!object) return false;
+    if (auto delegate = object->delegate_.lock()) delegate->qqDidNotConnect();
     return true;
 }
 
 bool QQClient::answerProfile(std::optional<QQProfileResponse> response) {
-    std::shared_ptr<QQSignInDelegate> delegate;
-    {
-        auto& s = state();
-        std::lock_guard lock(s.m);
-        auto object = s.signIn.lock();
-        auto* pending = findPending(s, QQSentRequest::Kind::Profile);
-        if (!object || !pending) return false;
-        pending->answered = true;
-        delegate = object->delegate_.lock();
-    }
-    if (delegate) delegate->qqDidReceiveProfile(response);
+    auto object = closePending(QQSentRequest::Kind::Profile);
+    if (!object) return false;
+    if (auto delegate = object->delegate_.lock()) delegate->qqDidReceiveProfile(response);
     return true;
 }
 
 std::optional<std::string> QQClient::answerShareURL(std::string result, int64_t type) {
-    auto& s = state();
-    std::lock_guard lock(s.m);
-    auto object = s.signIn.lock();
-    auto* pending = findPending(s, QQSentRequest::Kind::Share);
-    if (!object || !pending) return std::nullopt;
-    s.shareAnswers[pending->id] = QQShareResponse{type, std::move(result)};
-    return "tencent" + object->appId() + "://share?id=" + std::to_string(pending->id);
+    return answerURL(QQSentRequest::Kind::Share, "share", [&](State& s, uint64_t id) {
+        s.shareAnswers[id] = QQShareResponse{type, std::move(result)};
+    });
 }
 
 void QQClient::resetForTests() {

@@ -8,6 +8,7 @@
 #include "platform/Foundation.h"
 #include "platform/MainQueue.h"
 #include "platform/Settings.h"
+#include "services/api/QueryString.h"
 
 namespace {
 
@@ -24,22 +25,7 @@ size_t collect(char* data, size_t size, size_t count, void* user) {
 
 }  // namespace
 
-std::string WXQueryValue(const std::string& value) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : value) {
-        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                     c == '.' || c == '_' || c == '~';
-        if (plain) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
+std::string WXQueryValue(const std::string& value) { return percentEscapeQueryValue(value); }
 
 std::optional<std::string> WXFetchText(const std::string& url) {
     if (!platform::Settings::isServiceUrlAllowed(url)) return std::nullopt;

@@ -41,7 +41,9 @@ TEST(JsonDepthTest, NestingBeyondTheLimitIsAParseFailure) {
     for (const auto& c : cases) {
         auto parsed = platform::parseJson(c.text);
         EXPECT_EQ(parsed.has_value(), c.parses) << c.name;
-        if (parsed) EXPECT_EQ(platform::parseJson(parsed->dump()), parsed) << c.name;
+        if (parsed) {
+            EXPECT_EQ(platform::parseJson(parsed->dump()), parsed) << c.name;
+        }
     }
 }
 

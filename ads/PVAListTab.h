@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/PageControl.h"
+#include "platform/ScrollView.h"
+#include "platform/TableView.h"
+#include "platform/TableViewDataSource.h"
+#include "platform/TableViewDelegate.h"
+
+// The pieces the discovery and share tabs are both built from: title bar,
+// category header over a list of ads, and the header's page tracking.
+namespace PVAListTab {
+
+inline constexpr double kHeaderHeight = 125;
+
+// The orange 64-high bar with a centred white title.
+std::shared_ptr<platform::View> makeTitleBar(const std::string& title);
+
+struct CategoryHeader {
+    std::shared_ptr<platform::View> view;
+    std::shared_ptr<platform::PageControl> pageControl;
+};
+
+// Eight category buttons on two swipeable pages, with their page dots. Taps go
+// to onTap under `owner`; the pages' scroll view carries scrollTag and reports
+// to scrollDelegate.
+CategoryHeader makeCategoryHeader(const void* owner, std::function<void()> onTap,
+                                  std::weak_ptr<platform::ScrollViewDelegate> scrollDelegate, int64_t scrollTag);
+
+// The list below the header, filling the rest of the screen above the tab bar.
+std::shared_ptr<platform::TableView> makeAdTable(std::weak_ptr<platform::TableViewDataSource> dataSource,
+                                                 std::weak_ptr<platform::TableViewDelegate> delegate);
+
+// Turns the dots to the page a paging scroll view rests on. Other scroll views
+// report to the same delegate, so only the one with pagesTag counts.
+void trackPage(platform::ScrollView& scrollView, int64_t pagesTag, platform::PageControl* dots);
+
+}  // namespace PVAListTab
