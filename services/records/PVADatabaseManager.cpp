@@ -3,8 +3,17 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+
+#include <array>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/Bundle.h"
@@ -69,6 +78,120 @@ bool copyInto(const std::string& from, int toFd) {
     return ok && fsync(toFd) == 0;
 }
 
+// Turning the passphrase into the page key takes the cipher's whole key
+// derivation (tens of thousands of PBKDF2 rounds), paid again on every open of
+// a file. The key derived for a passphrase and a file's salt is kept for the
+// process and handed to SQLCipher as a raw key, which it uses as it stands.
+class DerivedKeys {
+public:
+    static constexpr size_t kSaltBytes = 16;
+    static constexpr int kKeyBytes = 32;
+    using Salt = std::array<unsigned char, kSaltBytes>;
+
+    // The raw-key text ("x'...'") for the passphrase and salt, derived as the
+    // library's defaults derive it; nullopt when the defaults cannot be read.
+    std::optional<std::string> rawKey(const std::string& passphrase, const Salt& salt) {
+        std::lock_guard lock(m_);
+        std::string id = passphrase;
+        id.append(reinterpret_cast<const char*>(salt.data()), salt.size());
+        if (auto it = keys_.find(id); it != keys_.end()) return it->second;
+        if (!defaults_) defaults_ = readDefaults();
+        if (!defaults_->md || defaults_->iterations <= 0) return std::nullopt;
+        std::array<unsigned char, kKeyBytes> key{};
+        if (PKCS5_PBKDF2_HMAC(passphrase.data(), static_cast<int>(passphrase.size()), salt.data(),
+                              static_cast<int>(salt.size()), defaults_->iterations, defaults_->md, kKeyBytes,
+                              key.data()) != 1)
+            return std::nullopt;
+        static constexpr char kHex[] = "0123456789abcdef";
+        std::string text = "x'";
+        for (unsigned char b : key) {
+            text += kHex[b >> 4];
+            text += kHex[b & 15];
+        }
+        text += '\'';
+        OPENSSL_cleanse(key.data(), key.size());
+        return text;
+    }
+
+    // Kept only once the key has opened a file: a key that failed is derived anew.
+    void keep(const std::string& passphrase, const Salt& salt, const std::string& rawKey) {
+        std::lock_guard lock(m_);
+        std::string id = passphrase;
+        id.append(reinterpret_cast<const char*>(salt.data()), salt.size());
+        keys_[id] = rawKey;
+    }
+
+private:
+    struct Defaults {
+        int iterations = 0;
+        const EVP_MD* md = nullptr;
+    };
+
+    // The library's own defaults, read on a scratch in-memory handle: 3.x
+    // derives with HMAC-SHA1 and answers no algorithm; 4.x names it.
+    static Defaults readDefaults() {
+        Defaults d;
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            sqlite3_close_v2(db);
+            return d;
+        }
+        auto text = [db](const char* sql) {
+            std::string value;
+            sqlite3_stmt* stmt = nullptr;
+            if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+                if (const unsigned char* v = sqlite3_column_text(stmt, 0)) value = reinterpret_cast<const char*>(v);
+            sqlite3_finalize(stmt);
+            return value;
+        };
+        const std::string iterations = text("PRAGMA cipher_default_kdf_iter");
+        const std::string algorithm = text("PRAGMA cipher_default_kdf_algorithm");
+        sqlite3_close_v2(db);
+        d.iterations = std::atoi(iterations.c_str());
+        if (algorithm.empty() || algorithm == "PBKDF2_HMAC_SHA1")
+            d.md = EVP_sha1();
+        else if (algorithm == "PBKDF2_HMAC_SHA256")
+            d.md = EVP_sha256();
+        else if (algorithm == "PBKDF2_HMAC_SHA512")
+            d.md = EVP_sha512();
+        return d;
+    }
+
+    std::mutex m_;
+    std::optional<Defaults> defaults_;
+    std::map<std::string, std::string> keys_;
+};
+
+DerivedKeys& derivedKeys() {
+    static auto* keys = new DerivedKeys;  // outlives every handle
+    return *keys;
+}
+
+// A file's salt: its first bytes. nullopt when it is shorter.
+std::optional<DerivedKeys::Salt> fileSalt(const std::string& path) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    DerivedKeys::Salt salt{};
+    ssize_t n;
+    do n = pread(fd, salt.data(), salt.size(), 0);
+    while (n < 0 && errno == EINTR);
+    close(fd);
+    if (n != static_cast<ssize_t>(salt.size())) return std::nullopt;
+    return salt;
+}
+
+// Opens and keys the file and reads it once; the key is only tried on the
+// first read, so a wrong key or a damaged file shows here.
+int openKeyed(const std::string& path, const std::string& key, sqlite3** out) {
+    sqlite3* db = nullptr;
+    // Never create: a missing working copy must not become an empty, unencrypted file.
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_key(db, key.data(), static_cast<int>(key.size()));
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    *out = db;
+    return rc;
+}
+
 }  // namespace
 
 PVADatabaseManager::PVADatabaseManager() { initDataBase(); }
@@ -80,15 +203,21 @@ PVADatabaseManager::~PVADatabaseManager() {
 void PVADatabaseManager::initDataBase() {
     std::lock_guard lock(mLock);
     const std::string path = getDBPath();
+    const std::string passphrase = platform::Settings::databaseKey();
     sqlite3* db = nullptr;
-    // Never create: a missing working copy must not become an empty, unencrypted file.
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    if (rc == SQLITE_OK) {
-        const std::string key = platform::Settings::databaseKey();
-        rc = sqlite3_key(db, key.data(), static_cast<int>(key.size()));
+    int rc = SQLITE_ERROR;
+    // The kept derived key first; the passphrase itself when there is none or
+    // it does not open the file, so failures read as they always have.
+    const auto salt = fileSalt(path);
+    const auto raw = salt ? derivedKeys().rawKey(passphrase, *salt) : std::nullopt;
+    if (raw) {
+        rc = openKeyed(path, *raw, &db);
+        if (rc == SQLITE_OK)
+            derivedKeys().keep(passphrase, *salt, *raw);
+        else
+            sqlite3_close_v2(std::exchange(db, nullptr));
     }
-    // The key is only tried on the first read: a wrong key or a damaged file shows here.
-    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (!raw || rc != SQLITE_OK) rc = openKeyed(path, passphrase, &db);
     if (rc != SQLITE_OK) {
         platform::logLine("database: cannot open {}: {}", path, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         sqlite3_close_v2(db);

@@ -190,6 +190,55 @@ TEST_F(RecordsTest, SecondLaunchOpensTheWorkingCopyWithoutCopyingOrMarkingAgain)
     EXPECT_FALSE(Paths::isExcludedFromBackup(path));
 }
 
+// A key derived once is kept for the process: a later file with another salt,
+// or under another passphrase, must still open with the key that fits it.
+TEST_F(RecordsTest, FilesUnderAnotherSaltOrPassphraseOpenAfterTheSeedsKeyWasKept) {
+    ASSERT_TRUE(loggedInUser("42")->saveItem());  // the seed's salt and key are kept now
+    const std::string path = PVADatabaseManager::getDBPath();
+    const std::string original = Settings::databaseKey();
+
+    // Writes a new encrypted file (a salt of its own) holding one logged-in user.
+    auto writeFileUnder = [&](const std::string& passphrase, const std::string& id) {
+        relaunch();
+        fs::remove(path);
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_key(db, passphrase.data(), static_cast<int>(passphrase.size())), SQLITE_OK);
+        const std::string sql = "CREATE TABLE tbl_userinfo (user_id TEXT, user_auth TEXT, user_login INTEGER);"
+                                "INSERT INTO tbl_userinfo VALUES ('" + id + "', 'token', 1);";
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    };
+
+    writeFileUnder(original, "7");
+    const std::string salt = readFile(path).substr(0, 16);
+    EXPECT_NE(salt, readFile(seedPath()).substr(0, 16));
+    EXPECT_EQ(UserInfo::userIdByLogin(), "7");
+
+    // The same file, same salt, under a new passphrase: the key kept for the
+    // old one no longer opens it, and nothing reads as logged in.
+    relaunch();
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_key(db, original.data(), static_cast<int>(original.size())), SQLITE_OK);
+        ASSERT_EQ(sqlite3_rekey(db, "another-passphrase", 18), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    ASSERT_EQ(readFile(path).substr(0, 16), salt);
+    std::vector<std::string> lines;
+    platform::Log::setSink([&](const std::string& line) { lines.push_back(line); });
+    EXPECT_EQ(UserInfo::userIdByLogin(), "");
+    EXPECT_EQ(lines.size(), 1u);
+
+    relaunch();
+    Settings::overrideValue("database_key", "another-passphrase");
+    EXPECT_EQ(UserInfo::userIdByLogin(), "7");
+
+    writeFileUnder("another-passphrase", "8");
+    EXPECT_EQ(UserInfo::userIdByLogin(), "8");
+}
+
 TEST_F(RecordsTest, WithoutASeedEveryQueryAnswersNoRowAndTheNextStatementTriesTheCopyAgain) {
     Settings::overrideValue("database_key", Settings::databaseKey());
     const std::string bundle = Bundle::resourcesPath();
