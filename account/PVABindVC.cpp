@@ -26,7 +26,35 @@
 #include "social/WXManager.h"
 #include "social/WXWebRequest.h"
 
-using namespace platform;
+using platform::AlertView;
+using platform::Application;
+using platform::Button;
+using platform::Color;
+using platform::Control;
+using platform::ControlEventTouchUpInside;
+using platform::Font;
+using platform::GestureRecognizer;
+using platform::Image;
+using platform::ImageView;
+using platform::Json;
+using platform::Label;
+using platform::LineBreakMode;
+using platform::MainQueue;
+using platform::memberString;
+using platform::memberText;
+using platform::Notification;
+using platform::NotificationCenter;
+using platform::parseJson;
+using platform::Rect;
+using platform::Settings;
+using platform::TableViewCell;
+using platform::TapGestureRecognizer;
+using platform::TextAlignment;
+using platform::TextField;
+using platform::TextInput;
+using platform::View;
+using platform::WeChatAuthRequest;
+using platform::WeChatClient;
 
 PAVO_REGISTER_SCREEN(PVABindVC);
 
@@ -67,7 +95,7 @@ std::string nonEmptyMember(const Json& object, const char* key) {
     return value ? *value : std::string();
 }
 
-std::shared_ptr<Label> makeLabel(Rect frame, const std::string& text, Font font, Color color) {
+std::shared_ptr<Label> bindLabel(Rect frame, const std::string& text, Font font, Color color) {
     auto label = Label::create(frame);
     label->setText(text);
     label->setFont(std::move(font));
@@ -126,7 +154,7 @@ std::shared_ptr<View> PVABindVC::createNavigationView() {
         title = "微信昵称:" + (record && record->mNickName ? *record->mNickName : std::string());
     }
     auto titleLabel =
-        makeLabel({(width - 200) / 2, 32, 200, 20}, title, Font::systemFontOfSize(17), Color::whiteColor());
+        bindLabel({(width - 200) / 2, 32, 200, 20}, title, Font::systemFontOfSize(17), Color::whiteColor());
     titleLabel->setTag(kTitleTag);
     nav->addSubview(titleLabel);
     return nav;
@@ -139,9 +167,9 @@ std::shared_ptr<View> PVABindVC::createContentView() {
     auto content = View::create({0, 64, width, height - 64});
     content->setBackgroundColor(Color::whiteColor());
 
-    content->addSubview(makeLabel({(width - 100) / 2, 50, 100, 20}, bound ? "已绑定" : "请输入",
+    content->addSubview(bindLabel({(width - 100) / 2, 50, 100, 20}, bound ? "已绑定" : "请输入",
                                   Font::boldSystemFontOfSize(20), Color::blackColor()));
-    content->addSubview(makeLabel({(width - 200) / 2, 80, 200, 20}, bound ? "当前绑定的微信账号" : "本次转发的微信账号",
+    content->addSubview(bindLabel({(width - 200) / 2, 80, 200, 20}, bound ? "当前绑定的微信账号" : "本次转发的微信账号",
                                   Font::boldSystemFontOfSize(18), Color::blackColor()));
 
     auto frame = ImageView::create({(width - 160) / 2, 120, 160, 40});
@@ -172,7 +200,7 @@ std::shared_ptr<View> PVABindVC::createContentView() {
         this, [this](Control&) { clickConfirmBtn(); }, ControlEventTouchUpInside);
     content->addSubview(confirm);
 
-    auto note = makeLabel({(width - 260) / 2, 320, 260, 72},
+    auto note = bindLabel({(width - 260) / 2, 320, 260, 72},
                           "注意：请填写正确的微信账号，雇主如果发现微信账号没有转发，将取消本次关系",
                           Font::boldSystemFontOfSize(17), Color::darkGrayColor());
     note->setLineBreakMode(LineBreakMode::CharWrap);

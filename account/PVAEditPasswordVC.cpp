@@ -20,12 +20,12 @@ namespace {
 const char* const kEditPasswordPath = "v1/user/editPassword";
 const char* const kInvalidPassword = "请输入6-18位的英文和数字";
 
-struct RowSpec {
+struct PasswordRowSpec {
     const char* title;
     const char* placeholder;
 };
 
-const RowSpec kRows[] = {
+const PasswordRowSpec kPasswordRows[] = {
     {"旧 密 码：", "旧密码"},
     {"新 密 码：", "新密码"},
     {"确认密码：", "确认密码"},
@@ -171,8 +171,8 @@ std::shared_ptr<platform::TableViewCell> PVAEditPasswordVC::cellForRowAtIndexPat
         table.dequeueReusableCellWithIdentifier(PVAPasswordCell::kIdentifier));
     if (!cell) cell = std::make_shared<PVAPasswordCell>();
     if (indexPath.row >= 0 && indexPath.row < kRowCount) {
-        cell->mTitleLabel->setText(kRows[indexPath.row].title);
-        cell->mTextField->setPlaceholder(kRows[indexPath.row].placeholder);
+        cell->mTitleLabel->setText(kPasswordRows[indexPath.row].title);
+        cell->mTextField->setPlaceholder(kPasswordRows[indexPath.row].placeholder);
     }
     cell->mTextField->setSecureTextEntry(true);
     cell->mTextField->setKeyboardType(platform::KeyboardType::Default);

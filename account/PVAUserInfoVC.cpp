@@ -18,7 +18,7 @@
 
 namespace {
 
-const std::vector<std::vector<std::string>> kTitles = {
+const std::vector<std::vector<std::string>> kSectionTitles = {
     {"账单中心", "粉丝中心", "提现功能"},
     {"收藏", "消息", "反馈", "设置"},
     {"注销账号"},
@@ -36,10 +36,10 @@ const std::vector<std::vector<std::string>> kClassNames = {
 
 constexpr int64_t kLogoutSection = 2;
 
-platform::Color grey(double level) { return platform::Color::rgb(level, level, level); }
+platform::Color infoGrey(double level) { return platform::Color::rgb(level, level, level); }
 const platform::Color kAccent = platform::Color::rgb(252, 186, 129);
 
-std::shared_ptr<platform::Label> makeLabel(platform::Rect frame, double fontSize, platform::Color color,
+std::shared_ptr<platform::Label> infoLabel(platform::Rect frame, double fontSize, platform::Color color,
                                            int64_t tag = 0) {
     auto label = platform::Label::create(frame);
     label->setBackgroundColor(platform::Color::clearColor());
@@ -79,8 +79,8 @@ double PVAUserInfoVC::viewWidth() { return PVAUserInfoCell::cellWidth(); }
 
 void PVAUserInfoVC::viewDidLoad() {
     PBBaseVC::viewDidLoad();
-    view()->setBackgroundColor(grey(64));
-    tableTitles = kTitles;
+    view()->setBackgroundColor(infoGrey(64));
+    tableTitles = kSectionTitles;
     tableImages = kImages;
     topView = createTopView();
     view()->addSubview(topView);
@@ -107,25 +107,25 @@ std::shared_ptr<platform::View> PVAUserInfoVC::createTopView() {
     avatar->setClipsToBounds(true);
     top->addSubview(avatar);
 
-    top->addSubview(makeLabel({(w - 100) / 2, 98, 100, 20}, 18, platform::Color::whiteColor(), kNameTag));
-    top->addSubview(makeLabel({(w - 120) / 2, 123, 120, 20}, 16, platform::Color::whiteColor(), kMobileTag));
+    top->addSubview(infoLabel({(w - 100) / 2, 98, 100, 20}, 18, platform::Color::whiteColor(), kNameTag));
+    top->addSubview(infoLabel({(w - 120) / 2, 123, 120, 20}, 16, platform::Color::whiteColor(), kMobileTag));
 
     auto strip = platform::View::create({0, 148, s, 70});
     strip->setBackgroundColor(platform::Color::whiteColor());
     top->addSubview(strip);
 
     const double third = w / 3;
-    top->addSubview(makeLabel({0, 158, third, 20}, 18, grey(150), kGradeTag));
+    top->addSubview(infoLabel({0, 158, third, 20}, 18, infoGrey(150), kGradeTag));
 
-    auto coinCaption = makeLabel({third, 158, third, 20}, 18, kAccent);
+    auto coinCaption = infoLabel({third, 158, third, 20}, 18, kAccent);
     coinCaption->setText("P币");
     top->addSubview(coinCaption);
-    top->addSubview(makeLabel({third, 188, third, 20}, 15, kAccent, kCoinTag));
+    top->addSubview(infoLabel({third, 188, third, 20}, 15, kAccent, kCoinTag));
 
-    auto goldCaption = makeLabel({2 * w / 3, 158, third, 20}, 18, grey(150));
+    auto goldCaption = infoLabel({2 * w / 3, 158, third, 20}, 18, infoGrey(150));
     goldCaption->setText("金币");
     top->addSubview(goldCaption);
-    top->addSubview(makeLabel({2 * w / 3, 188, third, 20}, 15, grey(150), kGoldTag));
+    top->addSubview(infoLabel({2 * w / 3, 188, third, 20}, 15, infoGrey(150), kGoldTag));
 
     auto accent = platform::View::create({third, 148, third, 2});
     accent->setBackgroundColor(kAccent);
@@ -157,7 +157,7 @@ std::shared_ptr<platform::View> PVAUserInfoVC::createHeaderView() {
     auto header = platform::View::create({0, 0, w, 20});
     header->setBackgroundColor(platform::Color::clearColor());
     auto line = platform::View::create({30, 9, w - 30, 2});
-    line->setBackgroundColor(grey(82));
+    line->setBackgroundColor(infoGrey(82));
     header->addSubview(line);
     return header;
 }

@@ -20,14 +20,14 @@ const char* const kLoginPath = "v1/user/login";
 const char* const kUpdateCardIdPath = "v1/user/updateCardId";
 const char* const kLoginFailed = "登录失败，请重试";
 
-struct RowSpec {
+struct LoginRowSpec {
     const char* title;
     const char* placeholder;
     bool secure;
     platform::KeyboardType keyboard;
 };
 
-const RowSpec kRows[] = {
+const LoginRowSpec kLoginRows[] = {
     {"账号：", "手机号码", false, platform::KeyboardType::PhonePad},
     {"密码：", "密码", true, platform::KeyboardType::Default},
 };
@@ -47,7 +47,7 @@ std::shared_ptr<UserInfo> storeLogin(const platform::Json& reply, const std::str
     return user;
 }
 
-platform::Color grey(double level) { return platform::Color::rgb(level, level, level); }
+platform::Color loginGrey(double level) { return platform::Color::rgb(level, level, level); }
 
 }  // namespace
 
@@ -57,7 +57,7 @@ std::shared_ptr<PVAUserLoginVC> PVAUserLoginVC::self() {
 
 void PVAUserLoginVC::viewDidLoad() {
     PBBaseVC::viewDidLoad();
-    view()->setBackgroundColor(grey(249));
+    view()->setBackgroundColor(loginGrey(249));
     userId.clear();
     std::weak_ptr<PVAUserLoginVC> weak = self();
     navView = PVAMakeNavigationView("登录", [weak] {
@@ -243,7 +243,7 @@ std::shared_ptr<platform::TableViewCell> PVAUserLoginVC::cellForRowAtIndexPath(p
         std::dynamic_pointer_cast<PVALoginCell>(table.dequeueReusableCellWithIdentifier(PVALoginCell::kIdentifier));
     if (!cell) cell = std::make_shared<PVALoginCell>();
     if (indexPath.row >= 0 && indexPath.row < 2) {
-        const RowSpec& row = kRows[indexPath.row];
+        const LoginRowSpec& row = kLoginRows[indexPath.row];
         cell->mTitleLabel->setText(row.title);
         cell->mTextField->setPlaceholder(row.placeholder);
         cell->mTextField->setSecureTextEntry(row.secure);

@@ -24,12 +24,12 @@ using platform::Json;
 
 namespace {
 
-const char* const kDetailPath = "v1/ads/getAdDetail";
-const char* const kRandomPath = "v1/ads/getRandomAd";
-const char* const kLikePath = "v1/user/makeMoney";
-const char* const kLikeTitle = kPVALikeTitle;
+const char* const kContentDetailPath = "v1/ads/getAdDetail";
+const char* const kContentRandomPath = "v1/ads/getRandomAd";
+const char* const kContentLikePath = "v1/user/makeMoney";
+const char* const kContentLikeTitle = kPVALikeTitle;
 
-std::shared_ptr<platform::Label> makeLabel(platform::Rect frame, double fontSize, Color color) {
+std::shared_ptr<platform::Label> contentLabel(platform::Rect frame, double fontSize, Color color) {
     auto label = platform::Label::create(frame);
     label->setBackgroundColor(Color::clearColor());
     label->setTextAlignment(platform::TextAlignment::Left);
@@ -82,9 +82,9 @@ std::shared_ptr<platform::View> PVAAdContentVC::createNavigationView() {
         this, [this](platform::Control&) { clickBackBtn(); }, platform::ControlEventTouchUpInside);
     nav->addSubview(back);
 
-    auto title = makeLabel({(w - 100) / 2, 32, 100, 20}, 17, Color::whiteColor());
+    auto title = contentLabel({(w - 100) / 2, 32, 100, 20}, 17, Color::whiteColor());
     title->setTextAlignment(platform::TextAlignment::Center);
-    title->setText(kLikeTitle);
+    title->setText(kContentLikeTitle);
     nav->addSubview(title);
     return nav;
 }
@@ -103,15 +103,15 @@ std::shared_ptr<platform::View> PVAAdContentVC::createTopView() {
     panel->setBackgroundColor(Color::whiteColor());
     top->addSubview(panel);
 
-    auto caption = makeLabel({5, 215, 200, 20}, 15, Color::rgb(0, 121, 255));
+    auto caption = contentLabel({5, 215, 200, 20}, 15, Color::rgb(0, 121, 255));
     caption->setText("跳转至商家官网");
     top->addSubview(caption);
 
-    auto name = makeLabel({5, 235, w - 40, 20}, 15, Color::blackColor());
+    auto name = contentLabel({5, 235, w - 40, 20}, 15, Color::blackColor());
     name->setTag(kNameTag);
     top->addSubview(name);
 
-    auto description = makeLabel({5, 255, w - 40, 20}, 15, Color::grayColor());
+    auto description = contentLabel({5, 255, w - 40, 20}, 15, Color::grayColor());
     description->setTag(kDescriptionTag);
     top->addSubview(description);
     return top;
@@ -131,7 +131,7 @@ std::shared_ptr<platform::View> PVAAdContentVC::createBottomView() {
     likeButton_->titleLabel()->setFont(Font::systemFontOfSize(18));
     likeButton_->setTitleColor(Color::rgb(255, 127, 0), platform::ControlStateNormal);
     likeButton_->setTitleColor(Color::lightGrayColor(), platform::ControlStateDisabled);
-    likeButton_->setTitle(kLikeTitle, platform::ControlStateNormal);
+    likeButton_->setTitle(kContentLikeTitle, platform::ControlStateNormal);
     likeButton_->addTarget(
         this, [this](platform::Control&) { clickLikeBtn(); }, platform::ControlEventTouchUpInside);
     likeButton_->setEnabled(false);
@@ -141,9 +141,9 @@ std::shared_ptr<platform::View> PVAAdContentVC::createBottomView() {
 
 // First load.
 
-void PVAAdContentVC::getAdDetail() { loadFirstAd(kDetailPath, true); }
+void PVAAdContentVC::getAdDetail() { loadFirstAd(kContentDetailPath, true); }
 
-void PVAAdContentVC::getRandomAd() { loadFirstAd(kRandomPath, false); }
+void PVAAdContentVC::getRandomAd() { loadFirstAd(kContentRandomPath, false); }
 
 void PVAAdContentVC::loadFirstAd(const std::string& path, bool withID) {
     PBRequest request;
@@ -206,7 +206,7 @@ void PVAAdContentVC::clickLikeBtn() {
 
 void PVAAdContentVC::makeMoney() {
     PBRequest request;
-    request.path = kLikePath;
+    request.path = kContentLikePath;
     // Read at each send: a repeat after a renewal takes the renewed login's id.
     request.parameters = [this] { return parameterList({{"uid", UserInfo::userIdByLogin()}, {"aid", adID_}}); };
     request.loadingText = "处理中...";
@@ -225,9 +225,9 @@ void PVAAdContentVC::makeToast(const std::string& text) {
 }
 
 void PVAAdContentVC::makeRandomAd() {
-    PBUtils::cancelRequestWithTarget(kRandomPath);
+    PBUtils::cancelRequestWithTarget(kContentRandomPath);
     PBRequest request;
-    request.path = kRandomPath;
+    request.path = kContentRandomPath;
     request.cancelTarget = false;
     request.silentFailure = true;
     request.renewOn401 = false;

@@ -24,12 +24,12 @@ using platform::Json;
 namespace {
 
 const char* const kInfoPath = "v1/ads/getAdInfo";
-const char* const kRandomPath = "v1/ads/getSrandomAd";
+const char* const kDetailRandomPath = "v1/ads/getSrandomAd";
 const char* const kAnswerPath = "v1/user/makeMoney";
-const char* const kLoadingText = "获取广告...";
+const char* const kDetailLoadingText = "获取广告...";
 
-double screenWidth() { return static_cast<double>(PBUtils::fetchScreenWidth()); }
-double screenHeight() { return static_cast<double>(PBUtils::fetchScreenHeight()); }
+double detailScreenWidth() { return static_cast<double>(PBUtils::fetchScreenWidth()); }
+double detailScreenHeight() { return static_cast<double>(PBUtils::fetchScreenHeight()); }
 
 // The answers of a reply; an empty array when there are none.
 const Json& answersOf(const Json& reply) {
@@ -55,7 +55,7 @@ std::optional<std::string> questionIdOf(const Json& reply) {
     return question ? platform::memberText(*question, "Id") : std::nullopt;
 }
 
-std::shared_ptr<platform::Label> makeLabel(platform::Rect frame, double fontSize) {
+std::shared_ptr<platform::Label> detailLabel(platform::Rect frame, double fontSize) {
     auto label = platform::Label::create(frame);
     label->setBackgroundColor(Color::clearColor());
     label->setTextAlignment(platform::TextAlignment::Left);
@@ -157,13 +157,13 @@ void PVAAdDetailVC::motionCancelled(platform::EventSubtype motion, const platfor
 
 void PVAAdDetailVC::getAdInfo() { loadFirstAd(kInfoPath, true); }
 
-void PVAAdDetailVC::getSrandomAd() { loadFirstAd(kRandomPath, false); }
+void PVAAdDetailVC::getSrandomAd() { loadFirstAd(kDetailRandomPath, false); }
 
 void PVAAdDetailVC::loadFirstAd(const std::string& path, bool withID) {
     PBRequest request;
     request.path = path;
     if (withID) request.parameters = [this] { return parameterList({{"aid", adID_}}); };
-    request.loadingText = kLoadingText;
+    request.loadingText = kDetailLoadingText;
     request.success = [this](const Json& reply) {
         if (!isUsableLoad(reply)) {
             PBShowMessage("获取广告失败");
@@ -178,8 +178,8 @@ void PVAAdDetailVC::loadFirstAd(const std::string& path, bool withID) {
 
 void PVAAdDetailVC::makeSrandomAd() {
     PBRequest request;
-    request.path = kRandomPath;
-    request.loadingText = kLoadingText;
+    request.path = kDetailRandomPath;
+    request.loadingText = kDetailLoadingText;
     request.silentFailure = true;
     request.holdsScreen = true;
     request.answered = [this](const std::optional<Json>&) { shake_ = true; };
@@ -217,8 +217,8 @@ void PVAAdDetailVC::reloadContentView(const Json& reply) {
     // Always from a clear container: two draws never stack rows with the same tags.
     removeFromContentView();
     ++drawing_;
-    const double w = screenWidth();
-    const double h = screenHeight();
+    const double w = detailScreenWidth();
+    const double h = detailScreenHeight();
     const Json& result = PBReplyResult(reply);
     if (auto title = std::dynamic_pointer_cast<platform::Label>(navView_->viewWithTag(kTitleTag)))
         title->setText(platform::memberString(result, "Name").value_or(""));
@@ -243,7 +243,7 @@ void PVAAdDetailVC::reloadContentView(const Json& reply) {
         auto white = platform::View::create({10, 0, w - 60, 30});
         white->setBackgroundColor(Color::whiteColor());
         row->addSubview(white);
-        auto label = makeLabel({15, 5, w - 80, 20}, 15);
+        auto label = detailLabel({15, 5, w - 80, 20}, 15);
         label->setText(platform::memberString(answers[i], "Title").value_or(""));
         row->addSubview(label);
         box->addSubview(row);
@@ -262,7 +262,7 @@ void PVAAdDetailVC::reloadContentView(const Json& reply) {
             platform::ControlEventTouchUpInside);
         box->addSubview(button);
     }
-    auto question = makeLabel({30, rowY(0) - 30, w - 50, 20}, 16);
+    auto question = detailLabel({30, rowY(0) - 30, w - 50, 20}, 16);
     const Json* q = platform::member(result, "Question");
     question->setText(q ? platform::memberString(*q, "Title").value_or("") : "");
     box->addSubview(question);
@@ -328,5 +328,5 @@ void PVAAdDetailVC::sendAnswer(const std::optional<std::string>& aid, const std:
 }
 
 void PVAAdDetailVC::makeToast(const std::string& text) {
-    platform::Toast::show(view(), text, {screenWidth() / 2, screenHeight() / 2}, 2.0);
+    platform::Toast::show(view(), text, {detailScreenWidth() / 2, detailScreenHeight() / 2}, 2.0);
 }

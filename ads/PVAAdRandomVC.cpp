@@ -23,14 +23,14 @@ using platform::Json;
 
 namespace {
 
-const char* const kDetailPath = "v1/ads/getAdDetail";
-const char* const kRandomPath = "v1/ads/getRandomAd";
-const char* const kLikePath = "v1/user/makeMoney";
-const char* const kLikeTitle = kPVALikeTitle;
-const char* const kLoadingText = "获取广告...";
+const char* const kRandomDetailPath = "v1/ads/getAdDetail";
+const char* const kRandomAdPath = "v1/ads/getRandomAd";
+const char* const kRandomLikePath = "v1/user/makeMoney";
+const char* const kRandomLikeTitle = kPVALikeTitle;
+const char* const kRandomLoadingText = "获取广告...";
 
-double screenWidth() { return static_cast<double>(PBUtils::fetchScreenWidth()); }
-double screenHeight() { return static_cast<double>(PBUtils::fetchScreenHeight()); }
+double randomScreenWidth() { return static_cast<double>(PBUtils::fetchScreenWidth()); }
+double randomScreenHeight() { return static_cast<double>(PBUtils::fetchScreenHeight()); }
 
 }  // namespace
 
@@ -79,15 +79,15 @@ std::shared_ptr<platform::View> PVAAdRandomVC::createErrorView() {
 
 // Loads.
 
-void PVAAdRandomVC::getAdDetail() { loadFirstAd(kDetailPath, true); }
+void PVAAdRandomVC::getAdDetail() { loadFirstAd(kRandomDetailPath, true); }
 
-void PVAAdRandomVC::getRandomAd() { loadFirstAd(kRandomPath, false); }
+void PVAAdRandomVC::getRandomAd() { loadFirstAd(kRandomAdPath, false); }
 
 void PVAAdRandomVC::loadFirstAd(const std::string& path, bool withID) {
     PBRequest request;
     request.path = path;
     if (withID) request.parameters = [this] { return parameterList({{"id", adID_}}); };
-    request.loadingText = kLoadingText;
+    request.loadingText = kRandomLoadingText;
     request.success = [this](const Json& reply) { takeLoad(reply, false); };
     request.failure = [this](const std::optional<platform::Error>&, const std::optional<Json>&) { showLoadFailed(); };
     PBSendRequest(shared_from_this(), std::move(request));
@@ -95,8 +95,8 @@ void PVAAdRandomVC::loadFirstAd(const std::string& path, bool withID) {
 
 void PVAAdRandomVC::makeRandomAd() {
     PBRequest request;
-    request.path = kRandomPath;
-    request.loadingText = kLoadingText;
+    request.path = kRandomAdPath;
+    request.loadingText = kRandomLoadingText;
     request.silentFailure = true;
     request.success = [this](const Json& reply) { takeLoad(reply, true); };
     request.failure = [this](const std::optional<platform::Error>&, const std::optional<Json>&) { showLoadFailed(); };
@@ -128,8 +128,8 @@ void PVAAdRandomVC::clickBackBtn() {
 // Drawing.
 
 void PVAAdRandomVC::reloadContentView(const Json& reply) {
-    const double w = screenWidth();
-    const double h = screenHeight();
+    const double w = randomScreenWidth();
+    const double h = randomScreenHeight();
     const Json& result = PBReplyResult(reply);
     if (auto title = std::dynamic_pointer_cast<platform::Label>(navView_->viewWithTag(kTitleTag)))
         title->setText(platform::memberString(result, "Name").value_or(""));
@@ -153,7 +153,7 @@ void PVAAdRandomVC::reloadContentView(const Json& reply) {
     likeButton_->setClipsToBounds(true);
     likeButton_->titleLabel()->setFont(Font::systemFontOfSize(17));
     likeButton_->setTitleColor(Color::whiteColor(), platform::ControlStateNormal);
-    likeButton_->setTitle(kLikeTitle, platform::ControlStateNormal);
+    likeButton_->setTitle(kRandomLikeTitle, platform::ControlStateNormal);
     likeButton_->addTarget(
         this, [this](platform::Control&) { clickLikeBtn(); }, platform::ControlEventTouchUpInside);
     scroll->addSubview(likeButton_);
@@ -179,13 +179,13 @@ void PVAAdRandomVC::timerFired() { countdown_.tick(*likeButton_); }
 
 void PVAAdRandomVC::clickLikeBtn() {
     likeButton_->setEnabled(false);
-    likeButton_->setTitle(kLikeTitle, platform::ControlStateDisabled);
+    likeButton_->setTitle(kRandomLikeTitle, platform::ControlStateDisabled);
     makeMoney();
 }
 
 void PVAAdRandomVC::makeMoney() {
     PBRequest request;
-    request.path = kLikePath;
+    request.path = kRandomLikePath;
     request.parameters = [this] { return parameterList({{"uid", UserInfo::userIdByLogin()}, {"aid", adID_}}); };
     request.loadingText = "处理中...";
     auto liked = std::make_shared<bool>(false);
@@ -203,5 +203,5 @@ void PVAAdRandomVC::makeMoney() {
 }
 
 void PVAAdRandomVC::makeToast(const std::string& text) {
-    platform::Toast::show(view(), text, {screenWidth() * 0.5, screenHeight() - 50 - 40}, 2.0);
+    platform::Toast::show(view(), text, {randomScreenWidth() * 0.5, randomScreenHeight() - 50 - 40}, 2.0);
 }

@@ -14,7 +14,7 @@ using platform::Color;
 
 namespace {
 
-std::shared_ptr<platform::Label> makeLabel(double fontSize, Color color) {
+std::shared_ptr<platform::Label> rowLabel(double fontSize, Color color) {
     auto label = platform::Label::create();
     label->setTextAlignment(platform::TextAlignment::Left);
     label->setBackgroundColor(Color::clearColor());
@@ -32,11 +32,11 @@ void PVAAdRowCell::createSubviews() {
     // Shows while no picture does.
     mImageView_->setBackgroundColor(Color::rgb(245, 192, 174));
     contentView()->addSubview(mImageView_);
-    mTitleLabel_ = makeLabel(18, Color::blackColor());
+    mTitleLabel_ = rowLabel(18, Color::blackColor());
     contentView()->addSubview(mTitleLabel_);
-    mCountLabel_ = makeLabel(14, Color::rgb(145, 145, 145));
+    mCountLabel_ = rowLabel(14, Color::rgb(145, 145, 145));
     contentView()->addSubview(mCountLabel_);
-    mCategoryLabel_ = makeLabel(14, Color::rgb(106, 140, 175));
+    mCategoryLabel_ = rowLabel(14, Color::rgb(106, 140, 175));
     contentView()->addSubview(mCategoryLabel_);
     auto strip = platform::View::create({0, 230, w, 15});
     strip->setBackgroundColor(Color::rgb(238, 238, 238));

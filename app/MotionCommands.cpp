@@ -11,7 +11,7 @@ ConsoleResult shake(const std::string&) {
     return ConsoleResult::failed("no screen listens for a shake");
 }
 
-[[maybe_unused]] const bool registered =
+[[maybe_unused]] const bool shakeRegistered =
     registerConsoleCommand("shake", "shake                           shake the phone", shake);
 
 }  // namespace

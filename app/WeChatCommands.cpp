@@ -72,7 +72,7 @@ ConsoleResult wechat(const std::string& arguments) {
         "wechat installed yes|no, wechat bound");
 }
 
-[[maybe_unused]] const bool registered =
+[[maybe_unused]] const bool wechatRegistered =
     registerConsoleCommand("wechat", "wechat share ok|cancel|fail | auth ok|cancel | installed yes|no | bound", wechat);
 
 }  // namespace

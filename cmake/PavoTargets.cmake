@@ -1,7 +1,26 @@
+# Precompiled headers: the standard and library headers nearly every file
+# parses (JSON above all), once per target instead of once per file.
+option(PAVO_PCH "Precompile the headers most files include" ON)
+set(PAVO_PCH_STD <algorithm> <functional> <map> <memory> <mutex> <optional> <string> <utility> <vector>)
+set(PAVO_PCH_APP ${PAVO_PCH_STD} <nlohmann/json.hpp> [["platform/Foundation.h"]] [["platform/View.h"]])
+function(pavo_precompile name)
+  if(PAVO_PCH)
+    target_precompile_headers(${name} PRIVATE ${ARGN})
+    pavo_pch_options(${name})
+  endif()
+endfunction()
+# A precompiled header without clang's build timestamp lets ccache reuse the
+# objects built against it.
+function(pavo_pch_options name)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(${name} PRIVATE -Xclang -fno-pch-timestamp)
+  endif()
+endfunction()
+
 # Each source folder is one static library made of every .cpp in it, so that
 # adding a class is adding its two files.
 function(pavo_library name dir)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PCH" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
   if(NOT _srcs)
     set(_srcs ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
@@ -9,6 +28,9 @@ function(pavo_library name dir)
   add_library(${name} STATIC ${_srcs})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  if(ARG_PCH)
+    pavo_precompile(${name} ${ARG_PCH})
+  endif()
 endfunction()
 
 # The app itself: every .cpp of several folders in one static library, since its
@@ -27,6 +49,7 @@ function(pavo_app_library name)
   add_library(${name} STATIC ${_srcs})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  pavo_precompile(${name} ${PAVO_PCH_APP})
 endfunction()
 
 # One test program per folder under tests/, every .cpp in it.
@@ -41,14 +64,29 @@ function(pavo_test_suite name dir)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE PAVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                              PAVO_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  # Every test program has the same flags: they share one precompiled header.
+  if(PAVO_PCH)
+    if(NOT TARGET pavo_test_pch)
+      add_library(pavo_test_pch STATIC ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+      target_link_libraries(pavo_test_pch PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+      target_compile_definitions(pavo_test_pch PRIVATE PAVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                                                       PAVO_BINARY_DIR="${CMAKE_BINARY_DIR}")
+      target_precompile_headers(pavo_test_pch PRIVATE ${PAVO_PCH_APP} <gtest/gtest.h> [["platform/ViewController.h"]])
+      pavo_pch_options(pavo_test_pch)
+    endif()
+    target_precompile_headers(${name} REUSE_FROM pavo_test_pch)
+    pavo_pch_options(${name})
+  endif()
   # The suite runs as a few shards, each one process running its share of the
   # tests: a process per test would cost more in start-up under the sanitizers
-  # than most tests take.
+  # than most tests take. A shard keeps a core busy: two of ctest's slots, as
+  # scripts/test.sh gives ctest two slots a core.
   foreach(shard RANGE 1 ${PAVO_TEST_SHARDS})
     math(EXPR index "${shard} - 1")
     add_test(NAME ${name}.${shard} COMMAND ${name} --gtest_brief=1)
     set_tests_properties(${name}.${shard} PROPERTIES
       ENVIRONMENT "PAVO_RESOURCES_DIR=${PAVO_RESOURCES_OUT};GTEST_TOTAL_SHARDS=${PAVO_TEST_SHARDS};GTEST_SHARD_INDEX=${index}"
+      PROCESSORS 2
       TIMEOUT 600)
   endforeach()
 endfunction()

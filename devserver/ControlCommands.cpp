@@ -6,7 +6,7 @@ namespace devserver {
 
 namespace {
 
-constexpr const char* kPrefix = "_control/";
+constexpr const char* kControlPrefix = "_control/";
 
 std::string param(const std::multimap<std::string, std::string>& params, const std::string& key,
                   const std::string& fallback = "") {
@@ -40,11 +40,11 @@ ApiReply next(const std::multimap<std::string, std::string>& params, ReplyScript
 
 }  // namespace
 
-bool isControlPath(const std::string& path) { return path.rfind(kPrefix, 0) == 0; }
+bool isControlPath(const std::string& path) { return path.rfind(kControlPrefix, 0) == 0; }
 
 ApiReply runControlCommand(const std::string& path, const std::multimap<std::string, std::string>& params,
                            ReplyScript& script, TokenStore& tokens) {
-    std::string command = path.substr(std::string(kPrefix).size());
+    std::string command = path.substr(std::string(kControlPrefix).size());
     if (command == "next") return next(params, script);
     if (command == "release") {
         std::string target = param(params, "path");

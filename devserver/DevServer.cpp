@@ -34,7 +34,7 @@ constexpr int kServerThreads = 32;  // held replies each keep a thread
 constexpr int kListenBacklog = 1024;
 constexpr double kDay = 86400;
 
-std::string lower(std::string text) {
+std::string lowerHeaderName(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
@@ -92,7 +92,7 @@ struct DevServer::Impl {
         r.method = req.method;
         r.path = path;
         r.params.insert(req.params.begin(), req.params.end());
-        for (const auto& [name, value] : req.headers) r.headers[lower(name)] = value;
+        for (const auto& [name, value] : req.headers) r.headers[lowerHeaderName(name)] = value;
         std::lock_guard lock(logMutex);
         ++counts[path];
         log.push_back(std::move(r));
@@ -152,7 +152,7 @@ struct DevServer::Impl {
     void sendRaw(const httplib::Request& req, httplib::Response& res, const std::string& path,
                  const ApiRouter::RawHandler& handler) {
         RawRequest request{req.method, path, {req.params.begin(), req.params.end()}, {}, req.body};
-        for (const auto& [name, value] : req.headers) request.headers[lower(name)] = value;
+        for (const auto& [name, value] : req.headers) request.headers[lowerHeaderName(name)] = value;
         RawReply reply = handler(request, state);
         res.status = reply.status;
         res.set_content(std::move(reply.body), reply.contentType);

@@ -23,7 +23,7 @@ bool endsWith(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-std::string lower(std::string text) {
+std::string lowerShapeName(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
@@ -154,7 +154,7 @@ ImageShape imageShapeOf(const std::string& path) {
     } else if (auto at = path.rfind("@!"); at != std::string::npos) {
         shape.name = path.substr(0, at);  // a style the service does not know: the plain size
     }
-    std::string name = lower(shape.name);
+    std::string name = lowerShapeName(shape.name);
     shape.jpeg = endsWith(name, ".jpg") || endsWith(name, ".jpeg");
     return shape;
 }

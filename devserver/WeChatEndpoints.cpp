@@ -8,8 +8,8 @@ namespace devserver {
 
 namespace {
 
-constexpr const char* kPrefix = "wechat/";
-constexpr int kExpiresIn = 7200;
+constexpr const char* kWeChatPrefix = "wechat/";
+constexpr int kWeChatExpiresIn = 7200;
 constexpr const char* kScope = "snsapi_userinfo,snsapi_base";
 
 RawReply error(int code, const std::string& message) {
@@ -27,7 +27,7 @@ std::string envOr(const char* name, const char* fallback) {
 }
 
 // The profile WeChat keeps for a user; the demo account has a full one.
-nlohmann::json profileOf(const std::string& user) {
+nlohmann::json weChatProfileOf(const std::string& user) {
     std::string openId = WeChatOAuth::openIdOf(user);
     bool demo = user == kWeChatDemoUser;
     return {{"openid", openId},
@@ -68,7 +68,7 @@ void WeChatOAuth::expireTokens() {
 }
 
 RawReply WeChatOAuth::handle(const RawRequest& request) {
-    std::string path = request.path.substr(std::string(kPrefix).size());
+    std::string path = request.path.substr(std::string(kWeChatPrefix).size());
     if (path == "sns/oauth2/access_token") return accessToken(request);
     if (path == "sns/userinfo") return userInfo(request);
     if (path == "sns/oauth2/refresh_token") return refreshToken(request);
@@ -90,11 +90,11 @@ RawReply WeChatOAuth::tokenReply(const std::string& user, const std::string& ref
     std::string access = randomHex(24);
     accessTokens_[access] = {user, false};
     return RawReply::json({{"access_token", access},
-                           {"expires_in", kExpiresIn},
+                           {"expires_in", kWeChatExpiresIn},
                            {"refresh_token", refresh},
                            {"openid", openIdOf(user)},
                            {"scope", kScope},
-                           {"unionid", profileOf(user)["unionid"]}});
+                           {"unionid", weChatProfileOf(user)["unionid"]}});
 }
 
 RawReply WeChatOAuth::accessToken(const RawRequest& request) {
@@ -121,7 +121,7 @@ RawReply WeChatOAuth::userInfo(const RawRequest& request) {
     if (it == accessTokens_.end()) return error(40001, "invalid credential, access_token is invalid or not latest");
     if (it->second.expired) return error(42001, "access_token expired");
     if (param(request, "openid") != openIdOf(it->second.user)) return error(40003, "invalid openid");
-    return RawReply::json(profileOf(it->second.user));
+    return RawReply::json(weChatProfileOf(it->second.user));
 }
 
 RawReply WeChatOAuth::refreshToken(const RawRequest& request) {
@@ -139,7 +139,7 @@ RawReply WeChatOAuth::refreshToken(const RawRequest& request) {
 
 void addWeChatEndpoints(ApiRouter& router) {
     auto oauth = WeChatOAuth::fromEnvironment();
-    router.addRaw(kPrefix, [oauth](const RawRequest& request, ServerState&) { return oauth->handle(request); });
+    router.addRaw(kWeChatPrefix, [oauth](const RawRequest& request, ServerState&) { return oauth->handle(request); });
 }
 
 }  // namespace devserver

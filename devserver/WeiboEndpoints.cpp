@@ -6,8 +6,8 @@ namespace devserver {
 
 namespace {
 
-constexpr const char* kPrefix = "weibo/";
-constexpr int kExpiresIn = 157679999;
+constexpr const char* kWeiboPrefix = "weibo/";
+constexpr int kWeiboExpiresIn = 157679999;
 
 RawReply error(int httpStatus, int code, const std::string& message, const std::string& request) {
     return RawReply::json({{"error", message}, {"error_code", code}, {"request", "/" + request}}, httpStatus);
@@ -18,7 +18,7 @@ bool isUid(const std::string& uid) {
 }
 
 // The profile Weibo keeps for a user; the demo user has a full one.
-nlohmann::json profileOf(const std::string& uid) {
+nlohmann::json weiboProfileOf(const std::string& uid) {
     bool demo = uid == "1234567890";
     return {{"id", std::stoll(uid)},
             {"idstr", uid},
@@ -50,13 +50,13 @@ std::optional<std::string> WeiboWebApi::issueToken(const std::string& uid) {
 }
 
 RawReply WeiboWebApi::handle(const RawRequest& request) {
-    std::string path = request.path.substr(std::string(kPrefix).size());
+    std::string path = request.path.substr(std::string(kWeiboPrefix).size());
     if (path == "2/users/show.json") return usersShow(request);
     if (path == "stand-in/token") {
         std::string uid = request.param("uid").value_or("");
         auto token = issueToken(uid);
         if (!token) return error(400, 10017, "parameter (uid)'s value invalid", path);
-        return RawReply::json({{"access_token", *token}, {"uid", uid}, {"expires_in", kExpiresIn}});
+        return RawReply::json({{"access_token", *token}, {"uid", uid}, {"expires_in", kWeiboExpiresIn}});
     }
     return error(404, 10014, "Request api not found!", path);
 }
@@ -72,12 +72,12 @@ RawReply WeiboWebApi::usersShow(const RawRequest& request) {
     }
     std::string uid = request.param("uid").value_or("");
     if (!isUid(uid)) return error(400, 10017, "parameter (uid)'s value invalid", path);
-    return RawReply::json(profileOf(uid));
+    return RawReply::json(weiboProfileOf(uid));
 }
 
 void addWeiboEndpoints(ApiRouter& router) {
     auto api = std::make_shared<WeiboWebApi>();
-    router.addRaw(kPrefix, [api](const RawRequest& request, ServerState&) { return api->handle(request); });
+    router.addRaw(kWeiboPrefix, [api](const RawRequest& request, ServerState&) { return api->handle(request); });
 }
 
 }  // namespace devserver

@@ -20,7 +20,7 @@ namespace {
 // of the edge: sides stay below that.
 constexpr int kMaxSide = 32766;
 
-bool hasPixels(const Image& image) {
+bool hasDrawablePixels(const Image& image) {
     return image.pixelWidth() > 0 && image.pixelHeight() > 0 && image.pixelWidth() <= kMaxSide &&
            image.pixelHeight() <= kMaxSide &&
            image.pixels().size() == static_cast<size_t>(image.pixelWidth()) * static_cast<size_t>(image.pixelHeight());
@@ -94,13 +94,13 @@ std::shared_ptr<Image> draw(Canvas canvas, const Image& image, Rect dest) {
 
 std::shared_ptr<Image> rescaleImageToSize(Size size, const std::shared_ptr<Image>& image) {
     auto canvas = canvasFor(size);
-    if (!image || !canvas || !hasPixels(*image)) return nullptr;
+    if (!image || !canvas || !hasDrawablePixels(*image)) return nullptr;
     return draw(*canvas, *image, {0, 0, size.width, size.height});
 }
 
 std::shared_ptr<Image> cropImageToRect(Rect rect, const std::shared_ptr<Image>& image) {
     auto canvas = canvasFor(rect.size);
-    if (!image || !canvas || !hasPixels(*image)) return nullptr;
+    if (!image || !canvas || !hasDrawablePixels(*image)) return nullptr;
     Size natural = image->size();
     return draw(*canvas, *image, {-rect.x(), -rect.y(), natural.width, natural.height});
 }

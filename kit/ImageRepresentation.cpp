@@ -14,7 +14,7 @@
 
 namespace {
 
-bool hasPixels(const platform::Image& image) {
+bool hasEncodablePixels(const platform::Image& image) {
     const auto& pixels = image.pixels();
     return image.pixelWidth() > 0 && image.pixelHeight() > 0 &&
            pixels.size() == static_cast<size_t>(image.pixelWidth()) * static_cast<size_t>(image.pixelHeight());
@@ -75,7 +75,7 @@ bool encodeJpeg(const platform::Image& image, int step, std::vector<unsigned cha
 }  // namespace
 
 std::string PNGRepresentation(const platform::Image& image) {
-    if (!hasPixels(image)) return {};
+    if (!hasEncodablePixels(image)) return {};
     // Cairo wants a writable buffer; it only reads it here.
     std::vector<uint32_t> pixels = image.pixels();
     cairo_surface_t* surface =
@@ -94,7 +94,7 @@ int jpegQualityStep(double quality) {
 }
 
 std::string JPEGRepresentation(const platform::Image& image, double quality) {
-    if (!hasPixels(image)) return {};
+    if (!hasEncodablePixels(image)) return {};
     std::vector<unsigned char> row(static_cast<size_t>(image.pixelWidth()) * 3);
     unsigned char* out = nullptr;
     unsigned long outSize = 0;

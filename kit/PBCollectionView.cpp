@@ -172,7 +172,8 @@ void PBCollectionView::enqueueReusableView(const std::shared_ptr<PBCollectionVie
     cell->prepareForReuse();
     cell->setFrame(platform::RectZero);
     // A set per class: a cell already idle is not queued twice.
-    auto& idle = reuseableViews_[std::type_index(typeid(*cell))];
+    const PBCollectionViewCell& idleCell = *cell;
+    auto& idle = reuseableViews_[std::type_index(typeid(idleCell))];
     if (std::find(idle.begin(), idle.end(), cell) == idle.end()) idle.push_back(cell);
     cell->removeFromSuperview();
 }
@@ -191,7 +192,8 @@ void PBCollectionView::didSelectView(platform::GestureRecognizer& recognizer) {
     int64_t index = placedIndexWithRect(cell->frame());
     if (index < 0) return;
     const auto& placed = visibleViews_.at(index);
-    if (typeid(*cell) != typeid(*placed)) return;
+    const PBCollectionViewCell &given = *cell, &shown = *placed;
+    if (typeid(given) != typeid(shown)) return;
     auto delegate = delegate_.lock();
     if (!delegate) return;
     auto keepAlive = shared_from_this();  // the delegate may drop the view while it is told
@@ -206,5 +208,6 @@ std::optional<bool> PBCollectionView::gestureRecognizerShouldReceiveTouch(platfo
     int64_t index = placedIndexWithRect(cell->frame());
     if (index < 0) return false;
     // A touch on a view inside the cell (a button, say) is not a tap on the cell.
-    return typeid(touched) == typeid(*visibleViews_.at(index));
+    const PBCollectionViewCell& placed = *visibleViews_.at(index);
+    return typeid(touched) == typeid(placed);
 }

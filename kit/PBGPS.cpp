@@ -13,11 +13,11 @@ constexpr char kLatitudeKey[] = "latitude";
 constexpr char kLongitudeKey[] = "longitude";
 constexpr char kNoFix[] = "0.0";
 
-std::mutex& sharedMutex() {
+std::mutex& gpsMutex() {
     static std::mutex m;
     return m;
 }
-std::shared_ptr<PBGPS>& sharedSlot() {
+std::shared_ptr<PBGPS>& gpsSlot() {
     static std::shared_ptr<PBGPS> shared;
     return shared;
 }
@@ -45,15 +45,15 @@ std::shared_ptr<PBGPS> PBGPS::create() {
 }
 
 std::shared_ptr<PBGPS> PBGPS::sharedGPS() {
-    std::lock_guard lock(sharedMutex());
-    auto& shared = sharedSlot();
+    std::lock_guard lock(gpsMutex());
+    auto& shared = gpsSlot();
     if (!shared) shared = create();
     return shared;
 }
 
 void PBGPS::resetSharedForTests() {
-    std::lock_guard lock(sharedMutex());
-    sharedSlot().reset();
+    std::lock_guard lock(gpsMutex());
+    gpsSlot().reset();
 }
 
 void PBGPS::startGPS() {

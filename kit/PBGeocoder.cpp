@@ -5,26 +5,26 @@
 #include "platform/MainQueue.h"
 
 namespace {
-std::mutex& sharedMutex() {
+std::mutex& geocoderMutex() {
     static std::mutex m;
     return m;
 }
-std::shared_ptr<PBGeocoder>& sharedSlot() {
+std::shared_ptr<PBGeocoder>& geocoderSlot() {
     static std::shared_ptr<PBGeocoder> shared;
     return shared;
 }
 }  // namespace
 
 std::shared_ptr<PBGeocoder> PBGeocoder::sharedGeocoder() {
-    std::lock_guard lock(sharedMutex());
-    auto& shared = sharedSlot();
+    std::lock_guard lock(geocoderMutex());
+    auto& shared = geocoderSlot();
     if (!shared) shared = std::make_shared<PBGeocoder>();
     return shared;
 }
 
 void PBGeocoder::resetSharedForTests() {
-    std::lock_guard lock(sharedMutex());
-    sharedSlot().reset();
+    std::lock_guard lock(geocoderMutex());
+    geocoderSlot().reset();
 }
 
 PBGeocoder::PBGeocoder() : geocoder_(std::make_unique<platform::Geocoder>()) {}

@@ -19,13 +19,13 @@ namespace platform {
 namespace {
 constexpr const char* kBackupAttribute = "user.pavo.exclude-from-backup";
 
-struct State {
+struct BundleState {
     std::mutex m;
     std::string resources;
     std::string data;
 };
-State& state() {
-    static State s;
+BundleState& bundleState() {
+    static BundleState s;
     return s;
 }
 
@@ -41,7 +41,7 @@ const std::string& programFolder() {
 }  // namespace
 
 std::string Bundle::resourcesPath() {
-    auto& s = state();
+    auto& s = bundleState();
     std::lock_guard lock(s.m);
     if (!s.resources.empty()) return s.resources;
     if (const char* env = std::getenv("PAVO_RESOURCES_DIR"); env && *env) return env;
@@ -76,14 +76,14 @@ std::string Bundle::infoValue(std::string_view key) {
 }
 
 void Bundle::setResourcesPathForTests(std::string path) {
-    auto& s = state();
+    auto& s = bundleState();
     std::lock_guard lock(s.m);
     s.resources = std::move(path);
 }
 
 std::string Paths::dataFolder() {
     {
-        auto& s = state();
+        auto& s = bundleState();
         std::lock_guard lock(s.m);
         if (!s.data.empty()) return s.data;
     }
@@ -101,7 +101,7 @@ std::string Paths::documentsFolder() {
 }
 
 void Paths::setDataFolder(std::string path) {
-    auto& s = state();
+    auto& s = bundleState();
     std::lock_guard lock(s.m);
     s.data = std::move(path);
 }

@@ -46,7 +46,7 @@ bool isWide(char32_t c) {
            (c >= 0x20000 && c <= 0x3FFFD);
 }
 
-bool isBlank(char32_t c) { return c == ' ' || c == '\t' || c == 0x3000 || c == 0x2006; }
+bool isBlankCodePoint(char32_t c) { return c == ' ' || c == '\t' || c == 0x3000 || c == 0x2006; }
 
 // Splits one paragraph (no "\n") into clusters.
 std::vector<Cluster> clustersOf(std::string_view text, const Font& font) {
@@ -65,7 +65,7 @@ std::vector<Cluster> clustersOf(std::string_view text, const Font& font) {
         Cluster cl;
         cl.text = std::string(piece);
         cl.width = font.advance(c);
-        cl.space = isBlank(c);
+        cl.space = isBlankCodePoint(c);
         cl.wide = isWide(c) && !cl.space;
         out.push_back(std::move(cl));
     }

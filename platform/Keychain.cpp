@@ -17,16 +17,16 @@ namespace platform {
 
 namespace {
 
-struct State {
+struct KeychainState {
     std::mutex m;
     std::optional<OSStatus> forcedStatus;
 };
-State& state() {
-    static State s;
+KeychainState& keychainState() {
+    static KeychainState s;
     return s;
 }
 
-std::string filePath() { return Paths::dataFolder() + "/Keychain.json"; }
+std::string keychainFilePath() { return Paths::dataFolder() + "/Keychain.json"; }
 
 std::string toHex(const KeychainData& data) {
     static const char digits[] = "0123456789abcdef";
@@ -60,8 +60,8 @@ std::optional<KeychainData> fromHex(const std::string& hex) {
 // (so that a write never replaces items it could not read).
 OSStatus load(std::vector<KeychainItem>& items) {
     items.clear();
-    std::ifstream in(filePath(), std::ios::binary);
-    if (!in) return std::filesystem::exists(filePath()) ? errSecIO : errSecSuccess;
+    std::ifstream in(keychainFilePath(), std::ios::binary);
+    if (!in) return std::filesystem::exists(keychainFilePath()) ? errSecIO : errSecSuccess;
     std::stringstream buf;
     buf << in.rdbuf();
     auto parsed = parseJson(buf.str());
@@ -100,7 +100,7 @@ OSStatus save(const std::vector<KeychainItem>& items) {
     const std::string text = array.dump(-1, ' ', false, Json::error_handler_t::replace);
     std::error_code ec;
     std::filesystem::create_directories(Paths::dataFolder(), ec);
-    const std::string tmp = filePath() + ".tmp";
+    const std::string tmp = keychainFilePath() + ".tmp";
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (fd < 0) return errSecIO;
     bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
@@ -114,7 +114,7 @@ OSStatus save(const std::vector<KeychainItem>& items) {
     }
     ok = ::fsync(fd) == 0 && ok;
     ok = ::close(fd) == 0 && ok;
-    if (!ok || std::rename(tmp.c_str(), filePath().c_str()) != 0) {
+    if (!ok || std::rename(tmp.c_str(), keychainFilePath().c_str()) != 0) {
         ::unlink(tmp.c_str());
         return errSecIO;
     }
@@ -132,7 +132,7 @@ bool matches(const KeychainItem& item, const KeychainQuery& q) {
 }  // namespace
 
 OSStatus Keychain::copyMatching(const KeychainQuery& query, KeychainData* data) {
-    auto& s = state();
+    auto& s = keychainState();
     std::lock_guard lock(s.m);
     if (s.forcedStatus) return *s.forcedStatus;
     std::vector<KeychainItem> items;
@@ -146,7 +146,7 @@ OSStatus Keychain::copyMatching(const KeychainQuery& query, KeychainData* data) 
 }
 
 OSStatus Keychain::copyAllMatching(const KeychainQuery& query, std::vector<KeychainItem>* out) {
-    auto& s = state();
+    auto& s = keychainState();
     std::lock_guard lock(s.m);
     if (s.forcedStatus) return *s.forcedStatus;
     std::vector<KeychainItem> items;
@@ -160,7 +160,7 @@ OSStatus Keychain::copyAllMatching(const KeychainQuery& query, std::vector<Keych
 }
 
 OSStatus Keychain::add(const KeychainItem& item) {
-    auto& s = state();
+    auto& s = keychainState();
     std::lock_guard lock(s.m);
     if (s.forcedStatus) return *s.forcedStatus;
     std::vector<KeychainItem> items;
@@ -178,7 +178,7 @@ OSStatus Keychain::add(const KeychainItem& item) {
 }
 
 OSStatus Keychain::update(const KeychainQuery& query, const KeychainData& data) {
-    auto& s = state();
+    auto& s = keychainState();
     std::lock_guard lock(s.m);
     if (s.forcedStatus) return *s.forcedStatus;
     std::vector<KeychainItem> items;
@@ -193,7 +193,7 @@ OSStatus Keychain::update(const KeychainQuery& query, const KeychainData& data) 
 }
 
 OSStatus Keychain::remove(const KeychainQuery& query) {
-    auto& s = state();
+    auto& s = keychainState();
     std::lock_guard lock(s.m);
     if (s.forcedStatus) return *s.forcedStatus;
     std::vector<KeychainItem> items;
@@ -204,11 +204,11 @@ OSStatus Keychain::remove(const KeychainQuery& query) {
 }
 
 void Keychain::failAllCallsForTests(std::optional<OSStatus> status) {
-    auto& s = state();
+    auto& s = keychainState();
     std::lock_guard lock(s.m);
     s.forcedStatus = status;
 }
 
-std::string Keychain::filePathForTests() { return filePath(); }
+std::string Keychain::filePathForTests() { return keychainFilePath(); }
 
 }  // namespace platform

@@ -13,18 +13,18 @@ struct LongestFirst {
     }
 };
 
-struct State {
+struct LogState {
     std::mutex m;
     // Longest first, so that a secret that begins another never leaves the other's tail behind.
     std::set<std::string, LongestFirst> secrets;
     std::function<void(const std::string&)> sink;
 };
-State& state() {
-    static State s;
+LogState& logState() {
+    static LogState s;
     return s;
 }
 
-std::string redactLocked(const State& s, std::string_view text) {
+std::string redactLocked(const LogState& s, std::string_view text) {
     std::string out(text);
     for (const auto& secret : s.secrets) {
         if (secret.size() < 4) continue;  // too short to find without hiding ordinary text
@@ -36,7 +36,7 @@ std::string redactLocked(const State& s, std::string_view text) {
 }  // namespace
 
 void Log::write(std::string_view line) {
-    auto& s = state();
+    auto& s = logState();
     std::lock_guard lock(s.m);
     std::string clean = redactLocked(s, line);
     if (s.sink) s.sink(clean);
@@ -45,19 +45,19 @@ void Log::write(std::string_view line) {
 
 void Log::addSecret(std::string secret) {
     if (secret.empty()) return;
-    auto& s = state();
+    auto& s = logState();
     std::lock_guard lock(s.m);
     s.secrets.insert(std::move(secret));
 }
 
 std::string Log::redact(std::string_view text) {
-    auto& s = state();
+    auto& s = logState();
     std::lock_guard lock(s.m);
     return redactLocked(s, text);
 }
 
 void Log::setSink(std::function<void(const std::string&)> sink) {
-    auto& s = state();
+    auto& s = logState();
     std::lock_guard lock(s.m);
     s.sink = std::move(sink);
 }

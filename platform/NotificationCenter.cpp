@@ -13,19 +13,19 @@ struct Entry {
     const void* owner;
     NotificationCenter::Handler handler;
 };
-struct State {
+struct NotificationState {
     std::mutex m;
     std::vector<Entry> entries;
     NotificationCenter::ObserverId next = 1;
 };
-State& state() {
-    static State s;
+NotificationState& notificationState() {
+    static NotificationState s;
     return s;
 }
 }  // namespace
 
 NotificationCenter::ObserverId NotificationCenter::addObserver(std::string name, const void* owner, Handler handler) {
-    auto& s = state();
+    auto& s = notificationState();
     std::lock_guard lock(s.m);
     auto id = s.next++;
     s.entries.push_back({id, std::move(name), owner, std::move(handler)});
@@ -33,13 +33,13 @@ NotificationCenter::ObserverId NotificationCenter::addObserver(std::string name,
 }
 
 void NotificationCenter::removeObserver(ObserverId id) {
-    auto& s = state();
+    auto& s = notificationState();
     std::lock_guard lock(s.m);
     std::erase_if(s.entries, [id](const Entry& e) { return e.id == id; });
 }
 
 void NotificationCenter::removeAll(const void* owner) {
-    auto& s = state();
+    auto& s = notificationState();
     std::lock_guard lock(s.m);
     std::erase_if(s.entries, [owner](const Entry& e) { return e.owner == owner; });
 }
@@ -49,7 +49,7 @@ void NotificationCenter::post(const std::string& name, Json userInfo, const void
     // one removed meanwhile is no longer called.
     std::vector<std::pair<ObserverId, Handler>> targets;
     {
-        auto& s = state();
+        auto& s = notificationState();
         std::lock_guard lock(s.m);
         for (const auto& e : s.entries)
             if (e.name == name) targets.emplace_back(e.id, e.handler);
@@ -58,7 +58,7 @@ void NotificationCenter::post(const std::string& name, Json userInfo, const void
     for (auto& [id, handler] : targets) {
         bool stillThere;
         {
-            auto& s = state();
+            auto& s = notificationState();
             std::lock_guard lock(s.m);
             stillThere = std::any_of(s.entries.begin(), s.entries.end(), [id = id](const Entry& e) { return e.id == id; });
         }
@@ -67,7 +67,7 @@ void NotificationCenter::post(const std::string& name, Json userInfo, const void
 }
 
 void NotificationCenter::reset() {
-    auto& s = state();
+    auto& s = notificationState();
     std::lock_guard lock(s.m);
     s.entries.clear();
 }

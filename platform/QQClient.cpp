@@ -18,7 +18,7 @@ struct SignInAnswer {
     std::optional<double> expirationDate;
 };
 
-struct State {
+struct QQState {
     std::mutex m;
     std::weak_ptr<QQSignIn> signIn;  // the app's sign-in object
     std::optional<bool> installed;
@@ -29,12 +29,12 @@ struct State {
     uint64_t nextId = 1;
 };
 
-State& state() {
-    static State s;
+QQState& qqState() {
+    static QQState s;
     return s;
 }
 
-uint64_t record(State& s, QQSentRequest request) {
+uint64_t record(QQState& s, QQSentRequest request) {
     request.id = s.nextId++;
     s.requests.push_back(std::move(request));
     return s.requests.back().id;
@@ -46,7 +46,7 @@ bool isKind(const QQSentRequest& r, QQSentRequest::Kind kind) {
     return r.kind == kind;
 }
 
-QQSentRequest* findPending(State& s, QQSentRequest::Kind kind) {
+QQSentRequest* findPending(QQState& s, QQSentRequest::Kind kind) {
     for (auto it = s.requests.rbegin(); it != s.requests.rend(); ++it) {
         if (!isKind(*it, kind) || it->answered || s.signInAnswers.count(it->id) || s.shareAnswers.count(it->id))
             continue;
@@ -68,7 +68,7 @@ std::optional<uint64_t> answerId(const std::string& url, const std::string& appI
 // the URL that delivers it, or none without a sign-in object or such a request.
 template <class Store>
 std::optional<std::string> answerURL(QQSentRequest::Kind kind, const char* host, Store store) {
-    auto& s = state();
+    auto& s = qqState();
     std::lock_guard lock(s.m);
     auto object = s.signIn.lock();
     auto* pending = findPending(s, kind);
@@ -79,7 +79,7 @@ std::optional<std::string> answerURL(QQSentRequest::Kind kind, const char* host,
 
 // Marks the newest unanswered request of `kind` answered; its sign-in object, or null when there is none.
 std::shared_ptr<QQSignIn> closePending(QQSentRequest::Kind kind) {
-    auto& s = state();
+    auto& s = qqState();
     std::lock_guard lock(s.m);
     auto object = s.signIn.lock();
     auto* pending = findPending(s, kind);
@@ -88,14 +88,14 @@ std::shared_ptr<QQSignIn> closePending(QQSentRequest::Kind kind) {
     return object;
 }
 
-void markAnswered(State& s, uint64_t id) {
+void markAnswered(QQState& s, uint64_t id) {
     for (auto& r : s.requests)
         if (r.id == id) r.answered = true;
 }
 
 bool send(const QQShareContent& content, QQSentRequest::Target target) {
     if (!QQClient::isInstalled()) return false;
-    auto& s = state();
+    auto& s = qqState();
     std::lock_guard lock(s.m);
     if (s.signIn.expired()) return false;  // no app id registered through a sign-in object
     QQSentRequest request;
@@ -113,7 +113,7 @@ QQSignIn::QQSignIn(std::string appId, std::weak_ptr<QQSignInDelegate> delegate)
 
 std::shared_ptr<QQSignIn> QQSignIn::create(const std::string& appId, std::weak_ptr<QQSignInDelegate> delegate) {
     auto object = std::make_shared<QQSignIn>(appId, std::move(delegate));
-    auto& s = state();
+    auto& s = qqState();
     std::lock_guard lock(s.m);
     s.signIn = object;
     return object;
@@ -121,7 +121,7 @@ std::shared_ptr<QQSignIn> QQSignIn::create(const std::string& appId, std::weak_p
 
 bool QQSignIn::signIn(const std::vector<std::string>& permissions, bool inBrowser) {
     if (appId_.empty()) return false;
-    auto& s = state();
+    auto& s = qqState();
     std::lock_guard lock(s.m);
     QQSentRequest request;
     request.kind = QQSentRequest::Kind::SignIn;
@@ -132,7 +132,7 @@ bool QQSignIn::signIn(const std::vector<std::string>& permissions, bool inBrowse
 }
 
 bool QQSignIn::signInAgain(const std::vector<std::string>& permissions) {
-    auto& s = state();
+    auto& s = qqState();
     std::lock_guard lock(s.m);
     if (appId_.empty() || !s.signInAgainAccepted) return false;
     QQSentRequest request;
@@ -148,7 +148,7 @@ bool QQSignIn::isSignInValid() const {
 
 bool QQSignIn::requestProfile() {
     if (appId_.empty()) return false;
-    auto& s = state();
+    auto& s = qqState();
     std::lock_guard lock(s.m);
     QQSentRequest request;
     request.kind = QQSentRequest::Kind::Profile;
@@ -161,7 +161,7 @@ bool QQSignIn::handleOpenURL(const std::string& url) {
     if (!id) return false;
     SignInAnswer answer;
     {
-        auto& s = state();
+        auto& s = qqState();
         std::lock_guard lock(s.m);
         auto found = s.signInAnswers.find(*id);
         if (found == s.signInAnswers.end()) return false;  // never sent, or handed over already
@@ -186,7 +186,7 @@ bool QQSignIn::handleOpenURL(const std::string& url) {
 bool QQClient::handleOpenURL(const std::string& url, QQReceiver& receiver) {
     QQShareResponse response;
     {
-        auto& s = state();
+        auto& s = qqState();
         std::lock_guard lock(s.m);
         auto object = s.signIn.lock();
         if (!object) return false;
@@ -204,7 +204,7 @@ bool QQClient::handleOpenURL(const std::string& url, QQReceiver& receiver) {
 
 bool QQClient::isInstalled() {
     {
-        auto& s = state();
+        auto& s = qqState();
         std::lock_guard lock(s.m);
         if (s.installed) return *s.installed;
     }
@@ -218,26 +218,26 @@ bool QQClient::sendToChat(const QQShareContent& content) { return send(content, 
 bool QQClient::sendToQZone(const QQShareContent& content) { return send(content, QQSentRequest::Target::QZone); }
 
 void QQClient::setInstalled(std::optional<bool> installed) {
-    auto& s = state();
+    auto& s = qqState();
     std::lock_guard lock(s.m);
     s.installed = installed;
 }
 
 std::vector<QQSentRequest> QQClient::sentRequests() {
-    auto& s = state();
+    auto& s = qqState();
     std::lock_guard lock(s.m);
     return s.requests;
 }
 
 std::optional<QQSentRequest> QQClient::pendingRequest(QQSentRequest::Kind kind) {
-    auto& s = state();
+    auto& s = qqState();
     std::lock_guard lock(s.m);
     if (auto* r = findPending(s, kind)) return *r;
     return std::nullopt;
 }
 
 void QQClient::setSignInAgainAccepted(bool accepted) {
-    auto& s = state();
+    auto& s = qqState();
     std::lock_guard lock(s.m);
     s.signInAgainAccepted = accepted;
 }
@@ -251,14 +251,14 @@ std::optional<std::string> QQClient::answerSignInURL(std::optional<std::string> 
     answer.accessToken = std::move(accessToken);
     answer.expirationDate = expirationDate;
     return answerURL(QQSentRequest::Kind::SignIn, "signin",
-                     [&](State& s, uint64_t id) { s.signInAnswers[id] = std::move(answer); });
+                     [&](QQState& s, uint64_t id) { s.signInAnswers[id] = std::move(answer); });
 }
 
 std::optional<std::string> QQClient::answerSignInRefusedURL(bool cancelled) {
     SignInAnswer answer;
     answer.cancelled = cancelled;
     return answerURL(QQSentRequest::Kind::SignIn, "signin",
-                     [&](State& s, uint64_t id) { s.signInAnswers[id] = answer; });
+                     [&](QQState& s, uint64_t id) { s.signInAnswers[id] = answer; });
 }
 
 bool QQClient::failSignInForNoNetwork() {
@@ -276,13 +276,13 @@ bool QQClient::answerProfile(std::optional<QQProfileResponse> response) {
 }
 
 std::optional<std::string> QQClient::answerShareURL(std::string result, int64_t type) {
-    return answerURL(QQSentRequest::Kind::Share, "share", [&](State& s, uint64_t id) {
+    return answerURL(QQSentRequest::Kind::Share, "share", [&](QQState& s, uint64_t id) {
         s.shareAnswers[id] = QQShareResponse{type, std::move(result)};
     });
 }
 
 void QQClient::resetForTests() {
-    auto& s = state();
+    auto& s = qqState();
     std::lock_guard lock(s.m);
     s.signIn.reset();
     s.installed.reset();

@@ -7,21 +7,21 @@ namespace platform {
 
 namespace {
 
-struct State {
+struct RandomState {
     std::mutex m;
     std::mt19937 engine{std::random_device{}()};
     RandomSource::Generator injected;
 };
 
-State& state() {
-    static State s;
+RandomState& randomState() {
+    static RandomState s;
     return s;
 }
 
 }  // namespace
 
 uint32_t RandomSource::next() {
-    auto& s = state();
+    auto& s = randomState();
     std::unique_lock lock(s.m);
     if (s.injected) {
         // Called unlocked, so an injected generator may itself be anything.
@@ -33,7 +33,7 @@ uint32_t RandomSource::next() {
 }
 
 void RandomSource::seed(uint64_t seed) {
-    auto& s = state();
+    auto& s = randomState();
     std::lock_guard lock(s.m);
     s.injected = nullptr;
     std::seed_seq seq{static_cast<uint32_t>(seed), static_cast<uint32_t>(seed >> 32)};
@@ -41,13 +41,13 @@ void RandomSource::seed(uint64_t seed) {
 }
 
 void RandomSource::inject(Generator generator) {
-    auto& s = state();
+    auto& s = randomState();
     std::lock_guard lock(s.m);
     s.injected = std::move(generator);
 }
 
 void RandomSource::reset() {
-    auto& s = state();
+    auto& s = randomState();
     std::lock_guard lock(s.m);
     s.injected = nullptr;
     s.engine.seed(std::random_device{}());

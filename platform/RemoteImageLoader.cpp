@@ -5,17 +5,17 @@
 namespace platform {
 
 namespace {
-std::mutex gMutex;
+std::mutex gLoaderMutex;
 std::shared_ptr<RemoteImageLoader> gShared;
 }  // namespace
 
 std::shared_ptr<RemoteImageLoader> RemoteImageLoader::shared() {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gLoaderMutex);
     return gShared;
 }
 
 void RemoteImageLoader::setShared(std::shared_ptr<RemoteImageLoader> loader) {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gLoaderMutex);
     gShared = std::move(loader);
 }
 

@@ -32,7 +32,15 @@
 #include "platform/TextView.h"
 #include "platform/Window.h"
 
+// GCC tells of AddressSanitizer with a macro, clang with a feature test.
 #if defined(__SANITIZE_ADDRESS__)
+#define PAVO_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PAVO_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(PAVO_ADDRESS_SANITIZER)
 // Fontconfig links its patterns by offsets, not pointers, so LeakSanitizer
 // takes the patterns Pango keeps cached for its fonts as lost.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }

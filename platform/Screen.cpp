@@ -10,7 +10,7 @@
 namespace platform {
 
 namespace {
-std::mutex gMutex;
+std::mutex gProfileMutex;
 std::optional<ScreenProfile> gProfile;
 }  // namespace
 
@@ -27,18 +27,18 @@ ScreenProfile ScreenProfile::parse(const std::string& text) {
 }
 
 ScreenProfile Screen::main() {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gProfileMutex);
     if (!gProfile) gProfile = ScreenProfile::parse(Settings::screenProfile());
     return *gProfile;
 }
 
 void Screen::setProfile(const ScreenProfile& profile) {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gProfileMutex);
     gProfile = profile;
 }
 
 void Screen::reset() {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gProfileMutex);
     gProfile.reset();
 }
 

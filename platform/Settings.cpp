@@ -21,18 +21,18 @@ namespace platform {
 
 namespace {
 
-struct State {
+struct SettingsState {
     std::mutex m;
     bool loaded = false;
     Json file = Json::object();
     std::map<std::string, std::string, std::less<>> overrides;
 };
-State& state() {
-    static State s;
+SettingsState& settingsState() {
+    static SettingsState s;
     return s;
 }
 
-void loadLocked(State& s) {
+void loadLocked(SettingsState& s) {
     if (s.loaded) return;
     s.loaded = true;
     std::ifstream in(Bundle::resourcesPath() + "/settings.json", std::ios::binary);
@@ -56,7 +56,7 @@ std::string envName(std::string_view key) {
 }  // namespace
 
 std::optional<std::string> Settings::find(std::string_view key) {
-    auto& s = state();
+    auto& s = settingsState();
     std::lock_guard lock(s.m);
     loadLocked(s);
     if (auto it = s.overrides.find(key); it != s.overrides.end()) return it->second;
@@ -169,13 +169,13 @@ bool Settings::isSecretKey(std::string_view key) {
 
 void Settings::overrideValue(std::string_view key, std::string_view value) {
     if (isSecretKey(key)) Log::addSecret(std::string(value));
-    auto& s = state();
+    auto& s = settingsState();
     std::lock_guard lock(s.m);
     s.overrides[std::string(key)] = std::string(value);
 }
 
 void Settings::reset() {
-    auto& s = state();
+    auto& s = settingsState();
     std::lock_guard lock(s.m);
     s.overrides.clear();
     s.loaded = false;

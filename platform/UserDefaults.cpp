@@ -13,32 +13,32 @@ namespace fs = std::filesystem;
 namespace platform {
 
 namespace {
-struct State {
+struct DefaultsState {
     std::mutex m;
     bool loaded = false;
     Json values = Json::object();
 };
-State& state() {
-    static State s;
+DefaultsState& defaultsState() {
+    static DefaultsState s;
     return s;
 }
-std::string filePath() { return Paths::dataFolder() + "/Preferences.json"; }
+std::string defaultsFilePath() { return Paths::dataFolder() + "/Preferences.json"; }
 
-void loadLocked(State& s) {
+void loadLocked(DefaultsState& s) {
     if (s.loaded) return;
     s.loaded = true;
     s.values = Json::object();
-    std::ifstream in(filePath(), std::ios::binary);
+    std::ifstream in(defaultsFilePath(), std::ios::binary);
     if (!in) return;
     std::stringstream buf;
     buf << in.rdbuf();
     if (auto parsed = parseJson(buf.str()); parsed && parsed->is_object()) s.values = std::move(*parsed);
 }
 
-void saveLocked(const State& s) {
+void saveLocked(const DefaultsState& s) {
     std::error_code ec;
     fs::create_directories(Paths::dataFolder(), ec);
-    std::string tmp = filePath() + ".tmp";
+    std::string tmp = defaultsFilePath() + ".tmp";
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
         out << s.values.dump(2, ' ', false, Json::error_handler_t::replace);
@@ -47,12 +47,12 @@ void saveLocked(const State& s) {
             return;
         }
     }
-    fs::rename(tmp, filePath(), ec);
+    fs::rename(tmp, defaultsFilePath(), ec);
 }
 }  // namespace
 
 std::optional<Json> UserDefaults::value(std::string_view key) {
-    auto& s = state();
+    auto& s = defaultsState();
     std::lock_guard lock(s.m);
     loadLocked(s);
     if (const Json* v = member(s.values, key)) return *v;
@@ -60,7 +60,7 @@ std::optional<Json> UserDefaults::value(std::string_view key) {
 }
 
 void UserDefaults::set(std::string_view key, Json value) {
-    auto& s = state();
+    auto& s = defaultsState();
     std::lock_guard lock(s.m);
     loadLocked(s);
     s.values[std::string(key)] = std::move(value);
@@ -68,7 +68,7 @@ void UserDefaults::set(std::string_view key, Json value) {
 }
 
 void UserDefaults::remove(std::string_view key) {
-    auto& s = state();
+    auto& s = defaultsState();
     std::lock_guard lock(s.m);
     loadLocked(s);
     s.values.erase(std::string(key));
@@ -86,7 +86,7 @@ std::string UserDefaults::stringForKey(std::string_view key) {
 }
 
 void UserDefaults::reset() {
-    auto& s = state();
+    auto& s = defaultsState();
     std::lock_guard lock(s.m);
     s.loaded = false;
     s.values = Json::object();

@@ -12,7 +12,7 @@ namespace platform {
 
 namespace {
 
-struct State {
+struct WeChatState {
     std::mutex m;
     std::string appId;
     std::optional<bool> installed;
@@ -21,8 +21,8 @@ struct State {
     WeChatClient::CodeSource codeSource;
 };
 
-State& state() {
-    static State s;
+WeChatState& weChatState() {
+    static WeChatState s;
     return s;
 }
 
@@ -31,7 +31,7 @@ bool isUnreserved(unsigned char c) {
            c == '.' || c == '~';
 }
 
-std::string escape(const std::string& text) {
+std::string escapeWeChatParam(const std::string& text) {
     static const char* hex = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : text) {
@@ -112,7 +112,7 @@ bool withinLimits(const WeChatShareRequest& r) {
     return true;
 }
 
-WeChatSentRequest* findPending(State& s, WeChatSentRequest::Kind kind, std::optional<uint64_t> id) {
+WeChatSentRequest* findPending(WeChatState& s, WeChatSentRequest::Kind kind, std::optional<uint64_t> id) {
     for (auto it = s.requests.rbegin(); it != s.requests.rend(); ++it) {
         if (it->kind != kind || it->answered) continue;
         if (!id || it->id == *id) return &*it;
@@ -121,7 +121,7 @@ WeChatSentRequest* findPending(State& s, WeChatSentRequest::Kind kind, std::opti
 }
 
 bool record(WeChatSentRequest request) {
-    auto& s = state();
+    auto& s = weChatState();
     std::lock_guard lock(s.m);
     if (s.appId.empty()) return false;
     request.id = s.nextId++;
@@ -133,7 +133,7 @@ bool record(WeChatSentRequest request) {
 
 bool WeChatClient::registerApp(const std::string& appId) {
     if (appId.empty()) return false;
-    auto& s = state();
+    auto& s = weChatState();
     std::lock_guard lock(s.m);
     s.appId = appId;
     return true;
@@ -141,7 +141,7 @@ bool WeChatClient::registerApp(const std::string& appId) {
 
 bool WeChatClient::isInstalled() {
     {
-        auto& s = state();
+        auto& s = weChatState();
         std::lock_guard lock(s.m);
         if (s.installed) return *s.installed;
     }
@@ -171,7 +171,7 @@ bool WeChatClient::handleOpenURL(const std::string& url, WeChatResponder& respon
     if (!parsed) return false;
     WeChatResponse response;
     {
-        auto& s = state();
+        auto& s = weChatState();
         std::lock_guard lock(s.m);
         if (s.appId.empty() || parsed->scheme != s.appId) return false;
         WeChatSentRequest::Kind kind;
@@ -201,32 +201,32 @@ bool WeChatClient::handleOpenURL(const std::string& url, WeChatResponder& respon
 }
 
 void WeChatClient::setInstalled(std::optional<bool> installed) {
-    auto& s = state();
+    auto& s = weChatState();
     std::lock_guard lock(s.m);
     s.installed = installed;
 }
 
 std::string WeChatClient::registeredAppId() {
-    auto& s = state();
+    auto& s = weChatState();
     std::lock_guard lock(s.m);
     return s.appId;
 }
 
 std::vector<WeChatSentRequest> WeChatClient::sentRequests() {
-    auto& s = state();
+    auto& s = weChatState();
     std::lock_guard lock(s.m);
     return s.requests;
 }
 
 std::optional<WeChatSentRequest> WeChatClient::pendingRequest(WeChatSentRequest::Kind kind) {
-    auto& s = state();
+    auto& s = weChatState();
     std::lock_guard lock(s.m);
     if (auto* p = findPending(s, kind, std::nullopt)) return *p;
     return std::nullopt;
 }
 
 std::optional<std::string> WeChatClient::shareAnswerURL(int64_t errCode, std::optional<uint64_t> requestId) {
-    auto& s = state();
+    auto& s = weChatState();
     std::lock_guard lock(s.m);
     auto* p = findPending(s, WeChatSentRequest::Kind::Share, requestId);
     if (!p) return std::nullopt;
@@ -235,18 +235,18 @@ std::optional<std::string> WeChatClient::shareAnswerURL(int64_t errCode, std::op
 
 std::optional<std::string> WeChatClient::authAnswerURL(int64_t errCode, std::optional<std::string> code,
                                                        std::optional<uint64_t> requestId) {
-    auto& s = state();
+    auto& s = weChatState();
     std::lock_guard lock(s.m);
     auto* p = findPending(s, WeChatSentRequest::Kind::Auth, requestId);
     if (!p) return std::nullopt;
     std::string url = s.appId + "://oauth?req=" + std::to_string(p->id) + "&errCode=" + std::to_string(errCode);
-    if (code) url += "&code=" + escape(*code);
-    url += "&state=" + escape(p->auth.state);
+    if (code) url += "&code=" + escapeWeChatParam(*code);
+    url += "&state=" + escapeWeChatParam(p->auth.state);
     return url;
 }
 
 void WeChatClient::setCodeSource(CodeSource source) {
-    auto& s = state();
+    auto& s = weChatState();
     std::lock_guard lock(s.m);
     s.codeSource = std::move(source);
 }
@@ -263,7 +263,7 @@ bool WeChatClient::answerAuth(int64_t errCode) {
         CodeSource source;
         std::string appId;
         {
-            auto& s = state();
+            auto& s = weChatState();
             std::lock_guard lock(s.m);
             source = s.codeSource;
             appId = s.appId;
@@ -279,7 +279,7 @@ bool WeChatClient::answerAuth(int64_t errCode) {
 }
 
 void WeChatClient::resetForTests() {
-    auto& s = state();
+    auto& s = weChatState();
     std::lock_guard lock(s.m);
     s.appId.clear();
     s.installed.reset();

@@ -11,7 +11,7 @@ namespace platform {
 
 namespace {
 
-struct State {
+struct WeiboState {
     std::mutex m;
     std::string appKey;
     std::optional<bool> installed;
@@ -21,12 +21,12 @@ struct State {
     WeiboClient::Fetcher fetcher;
 };
 
-State& state() {
-    static State s;
+WeiboState& weiboState() {
+    static WeiboState s;
     return s;
 }
 
-std::string escape(const std::string& text) {
+std::string escapeWeiboParam(const std::string& text) {
     static const char* hex = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : text) {
@@ -44,7 +44,7 @@ std::string escape(const std::string& text) {
 }
 
 bool record(WeiboSentRequest request) {
-    auto& s = state();
+    auto& s = weiboState();
     std::lock_guard lock(s.m);
     if (s.appKey.empty()) return false;
     request.id = s.nextId++;
@@ -52,7 +52,7 @@ bool record(WeiboSentRequest request) {
     return true;
 }
 
-WeiboSentRequest* findPending(State& s, WeiboSentRequest::Kind kind, std::optional<uint64_t> id) {
+WeiboSentRequest* findPending(WeiboState& s, WeiboSentRequest::Kind kind, std::optional<uint64_t> id) {
     for (auto it = s.requests.rbegin(); it != s.requests.rend(); ++it) {
         if (it->kind != kind || it->answered || s.answers.count(it->id)) continue;
         if (!id || it->id == *id) return &*it;
@@ -61,7 +61,7 @@ WeiboSentRequest* findPending(State& s, WeiboSentRequest::Kind kind, std::option
 }
 
 std::optional<std::string> answer(WeiboSentRequest::Kind kind, WeiboResponse response, std::optional<uint64_t> id) {
-    auto& s = state();
+    auto& s = weiboState();
     std::lock_guard lock(s.m);
     auto* pending = findPending(s, kind, id);
     if (!pending) return std::nullopt;
@@ -73,7 +73,7 @@ std::optional<std::string> answer(WeiboSentRequest::Kind kind, WeiboResponse res
 
 bool WeiboClient::registerApp(const std::string& appKey) {
     if (appKey.empty()) return false;
-    auto& s = state();
+    auto& s = weiboState();
     std::lock_guard lock(s.m);
     s.appKey = appKey;
     return true;
@@ -82,7 +82,7 @@ bool WeiboClient::registerApp(const std::string& appKey) {
 bool WeiboClient::handleOpenURL(const std::string& url, WeiboReceiver& receiver) {
     WeiboResponse response;
     {
-        auto& s = state();
+        auto& s = weiboState();
         std::lock_guard lock(s.m);
         if (s.appKey.empty()) return false;
         const std::string prefix = "wb" + s.appKey + "://response?id=";
@@ -103,7 +103,7 @@ bool WeiboClient::handleOpenURL(const std::string& url, WeiboReceiver& receiver)
 
 bool WeiboClient::isInstalled() {
     {
-        auto& s = state();
+        auto& s = weiboState();
         std::lock_guard lock(s.m);
         if (s.installed) return *s.installed;
     }
@@ -130,7 +130,7 @@ bool WeiboClient::sendShare(const WeiboMessage& message) {
 }
 
 void WeiboClient::setFetcher(Fetcher fetcher) {
-    auto& s = state();
+    auto& s = weiboState();
     std::lock_guard lock(s.m);
     s.fetcher = std::move(fetcher);
 }
@@ -141,7 +141,7 @@ void WeiboClient::requestWithAccessToken(const std::string& accessToken, const s
                                          std::weak_ptr<WeiboHttpReceiver> receiver, const std::string& tag) {
     Fetcher fetcher;
     {
-        auto& s = state();
+        auto& s = weiboState();
         std::lock_guard lock(s.m);
         fetcher = s.fetcher;
     }
@@ -155,8 +155,9 @@ void WeiboClient::requestWithAccessToken(const std::string& accessToken, const s
         return;
     }
     Log::addSecret(accessToken);
-    std::string full = url + (url.find('?') == std::string::npos ? "?" : "&") + "access_token=" + escape(accessToken);
-    for (auto& [key, value] : parameters) full += "&" + escape(key) + "=" + escape(value);
+    std::string full =
+        url + (url.find('?') == std::string::npos ? "?" : "&") + "access_token=" + escapeWeiboParam(accessToken);
+    for (auto& [key, value] : parameters) full += "&" + escapeWeiboParam(key) + "=" + escapeWeiboParam(value);
     fetcher(full, [receiver, tag](std::optional<std::string> reply) {
         // Heard on the main queue, whichever thread the fetch finished on.
         MainQueue::async([receiver, tag, reply = std::move(reply)] {
@@ -171,25 +172,25 @@ void WeiboClient::requestWithAccessToken(const std::string& accessToken, const s
 }
 
 void WeiboClient::setInstalled(std::optional<bool> installed) {
-    auto& s = state();
+    auto& s = weiboState();
     std::lock_guard lock(s.m);
     s.installed = installed;
 }
 
 std::string WeiboClient::registeredAppKey() {
-    auto& s = state();
+    auto& s = weiboState();
     std::lock_guard lock(s.m);
     return s.appKey;
 }
 
 std::vector<WeiboSentRequest> WeiboClient::sentRequests() {
-    auto& s = state();
+    auto& s = weiboState();
     std::lock_guard lock(s.m);
     return s.requests;
 }
 
 std::optional<WeiboSentRequest> WeiboClient::pendingRequest(WeiboSentRequest::Kind kind) {
-    auto& s = state();
+    auto& s = weiboState();
     std::lock_guard lock(s.m);
     if (auto* r = findPending(s, kind, std::nullopt)) return *r;
     return std::nullopt;
@@ -216,7 +217,7 @@ std::optional<std::string> WeiboClient::answerShareURL(int64_t statusCode, std::
 }
 
 void WeiboClient::resetForTests() {
-    auto& s = state();
+    auto& s = weiboState();
     std::lock_guard lock(s.m);
     s.appKey.clear();
     s.installed.reset();

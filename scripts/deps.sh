@@ -9,7 +9,7 @@ packages=(
   libcairo2-dev libjpeg-dev libpango1.0-dev fonts-wqy-microhei
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  python3 lld ccache
+  python3 lld ccache clang libclang-rt-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -4,11 +4,20 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 jobs=$(nproc)
-# Lets ccache, when installed, reuse objects built in another clone of the project.
+# Lets ccache, when installed, reuse objects built in another clone of the
+# project, precompiled headers included.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
-cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DPAVO_SANITIZE=ON -DPAVO_BENCH=OFF
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+# clang builds the sanitized suite about twice as fast as GCC; line tables are
+# all a sanitizer's report needs; a unity build parses the shared headers once
+# for several files.
+cmake -S . -B build/test -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only \
+  -DCMAKE_UNITY_BUILD=ON -DPAVO_SANITIZE=ON -DPAVO_BENCH=OFF -DPAVO_TEST_SHARDS="$jobs"
 cmake --build build/test -j"$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cd build/test
-ctest --output-on-failure -j"$jobs" --timeout 300
+# The app scripts spend most of their time waiting on the app's own timers:
+# twice as many tests as cores keeps the cores busy meanwhile.
+ctest --output-on-failure -j"$((jobs * 2))" --timeout 300

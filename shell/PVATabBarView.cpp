@@ -10,7 +10,7 @@
 namespace {
 
 // Six tabs are known, three are drawn: the share tab shows the lottery icons.
-const std::array<const char*, 6> kTitles = {"首页", "发现", "分享", "问答", "抽奖", "附近商家"};
+const std::array<const char*, 6> kTabTitles = {"首页", "发现", "分享", "问答", "抽奖", "附近商家"};
 const std::array<const char*, 6> kIcons = {"首页未选中.png", "发现未选中.png", "抽奖未选中.png",
                                            "商城未选中.png", "抽奖未选中.png", "商家未选中.png"};
 const std::array<const char*, 6> kSelectedIcons = {"首页选中.png", "发现选中.png", "抽奖选中.png",
@@ -39,7 +39,7 @@ void PVATabBarView::build() {
         button->titleLabel()->setFont(platform::Font::systemFontOfSize(11));
         button->setTitleEdgeInsets({0, 0, -30, 0});
         button->setTitleColor(platform::Color::blackColor());
-        button->setTitle(kTitles[i]);
+        button->setTitle(kTabTitles[i]);
         button->addTarget(
             this,
             [weakSelf](platform::Control& sender) {

@@ -21,22 +21,22 @@ using platform::QQShareContent;
 namespace {
 
 // QQ's own bounds.
-constexpr size_t kTextUnits = 1536;
-constexpr size_t kTitleUnits = 128;
-constexpr size_t kDescriptionUnits = 512;
-constexpr double kPreviewBoundKiB = 1024;
-constexpr double kImageBoundKiB = 5120;
+constexpr size_t kQQTextUnits = 1536;
+constexpr size_t kQQTitleUnits = 128;
+constexpr size_t kQQDescriptionUnits = 512;
+constexpr double kQQPreviewBoundKiB = 1024;
+constexpr double kQQImageBoundKiB = 5120;
 
-std::string cut(const std::optional<std::string>& text, size_t units) {
+std::string qqCut(const std::optional<std::string>& text, size_t units) {
     if (!text) return {};
     return platform::utf16Prefix(*text, units);  // whole when short enough; pairs stay whole
 }
 
-std::shared_ptr<QQManager>& sharedSlot() {
+std::shared_ptr<QQManager>& qqSharedSlot() {
     static std::shared_ptr<QQManager> shared;
     return shared;
 }
-std::mutex& sharedLock() {
+std::mutex& qqSharedLock() {
     static std::mutex m;
     return m;
 }
@@ -59,7 +59,7 @@ std::optional<int64_t> strictInteger(const std::string& text) {
 // The preview: the whole picture (or the app icon) as JPEG within 1 MiB.
 std::string previewData(const std::shared_ptr<Image>& image) {
     auto source = image ? image : Image::named("AppIcon57x57.png");
-    auto reduced = source ? QQManager::reduceImage(source, kPreviewBoundKiB) : nullptr;
+    auto reduced = source ? QQManager::reduceImage(source, kQQPreviewBoundKiB) : nullptr;
     return reduced ? JPEGRepresentation(*reduced, 1.0) : std::string();
 }
 
@@ -67,16 +67,16 @@ QQShareContent page(QQShareContent::Kind kind, const QQUrlData& data) {
     QQShareContent content;
     content.kind = kind;
     content.url = data.mUrl.value_or("");
-    content.title = cut(data.mTitle, kTitleUnits);
-    content.description = cut(data.mDescription, kDescriptionUnits);
+    content.title = qqCut(data.mTitle, kQQTitleUnits);
+    content.description = qqCut(data.mDescription, kQQDescriptionUnits);
     return content;
 }
 
 }  // namespace
 
 std::shared_ptr<QQManager> QQManager::sharedManager() {
-    std::lock_guard lock(sharedLock());
-    auto& slot = sharedSlot();
+    std::lock_guard lock(qqSharedLock());
+    auto& slot = qqSharedSlot();
     if (!slot) {
         slot = std::make_shared<QQManager>();
         slot->init();
@@ -85,8 +85,8 @@ std::shared_ptr<QQManager> QQManager::sharedManager() {
 }
 
 void QQManager::resetForTests() {
-    std::lock_guard lock(sharedLock());
-    sharedSlot().reset();
+    std::lock_guard lock(qqSharedLock());
+    qqSharedSlot().reset();
 }
 
 void QQManager::init() {
@@ -182,7 +182,7 @@ void QQManager::shareToText(const QQTextData& data) {
     }
     QQShareContent content;
     content.kind = QQShareContent::Kind::Text;
-    content.text = cut(data.mText, kTextUnits);
+    content.text = qqCut(data.mText, kQQTextUnits);
     send(content, false);
 }
 
@@ -196,7 +196,7 @@ void QQManager::shareToPicture(const QQPictureData& data) {
         showAlert("分享失败！！");
         return;
     }
-    auto reduced = reduceImage(data.mImage, kImageBoundKiB);
+    auto reduced = reduceImage(data.mImage, kQQImageBoundKiB);
     QQShareContent content;
     content.kind = QQShareContent::Kind::Image;
     content.data = reduced ? JPEGRepresentation(*reduced, 1.0) : std::string();

@@ -23,23 +23,23 @@ using platform::Image;
 namespace {
 
 // Weibo's own bounds.
-constexpr size_t kTextUnits = 140;
-constexpr size_t kTitleUnits = 1024;
-constexpr size_t kDescriptionUnits = 1024;
-constexpr double kThumbBoundKiB = 32;
-constexpr double kImageBoundKiB = 10240;
-constexpr double kThumbWidth = 128;
+constexpr size_t kWeiboTextUnits = 140;
+constexpr size_t kWeiboTitleUnits = 1024;
+constexpr size_t kWeiboDescriptionUnits = 1024;
+constexpr double kWeiboThumbBoundKiB = 32;
+constexpr double kWeiboImageBoundKiB = 10240;
+constexpr double kWeiboThumbWidth = 128;
 
-std::string cut(const std::optional<std::string>& text, size_t units) {
+std::string weiboCut(const std::optional<std::string>& text, size_t units) {
     if (!text) return {};
     return platform::utf16Prefix(*text, units);  // whole when short enough; pairs stay whole
 }
 
-std::shared_ptr<SAManager>& sharedSlot() {
+std::shared_ptr<SAManager>& weiboSharedSlot() {
     static std::shared_ptr<SAManager> shared;
     return shared;
 }
-std::mutex& sharedLock() {
+std::mutex& weiboSharedLock() {
     static std::mutex m;
     return m;
 }
@@ -54,14 +54,15 @@ std::optional<std::string> thumbnailData(const std::shared_ptr<Image>& image) {
     std::shared_ptr<Image> thumb;
     if (!image) {
         thumb = Image::named("AppIcon57x57.png");
-    } else if (image->size().width > kThumbWidth) {
-        thumb = cropImageCenterToSize({kThumbWidth, image->size().height * kThumbWidth / image->size().width}, image);
+    } else if (image->size().width > kWeiboThumbWidth) {
+        thumb = cropImageCenterToSize({kWeiboThumbWidth, image->size().height * kWeiboThumbWidth / image->size().width},
+                                      image);
     } else {
         thumb = Image::withPixels(image->pixelWidth(), image->pixelHeight(), image->pixels(), 1);
         if (!thumb) thumb = image;
     }
     if (!thumb) return std::nullopt;
-    auto reduced = SAManager::reduceImage(thumb, kThumbBoundKiB);
+    auto reduced = SAManager::reduceImage(thumb, kWeiboThumbBoundKiB);
     if (!reduced) return std::nullopt;
     return JPEGRepresentation(*reduced, 1.0);
 }
@@ -71,8 +72,8 @@ platform::WeiboMediaObject mediaObject(platform::WeiboMediaObject::Kind kind, co
     platform::WeiboMediaObject object;
     object.kind = kind;
     object.objectId = fmt::format("{:.0f}", platform::Clock::now());
-    object.title = cut(title, kTitleUnits);
-    object.description = cut(description, kDescriptionUnits);
+    object.title = weiboCut(title, kWeiboTitleUnits);
+    object.description = weiboCut(description, kWeiboDescriptionUnits);
     object.url = std::move(url);
     return object;
 }
@@ -80,15 +81,15 @@ platform::WeiboMediaObject mediaObject(platform::WeiboMediaObject::Kind kind, co
 }  // namespace
 
 std::shared_ptr<SAManager> SAManager::sharedManager() {
-    std::lock_guard lock(sharedLock());
-    auto& slot = sharedSlot();
+    std::lock_guard lock(weiboSharedLock());
+    auto& slot = weiboSharedSlot();
     if (!slot) slot = std::make_shared<SAManager>();
     return slot;
 }
 
 void SAManager::resetForTests() {
-    std::lock_guard lock(sharedLock());
-    sharedSlot().reset();
+    std::lock_guard lock(weiboSharedLock());
+    weiboSharedSlot().reset();
 }
 
 void SAManager::registerApp() {
@@ -179,7 +180,7 @@ void SAManager::shareToSA(const std::shared_ptr<SAData>& data) {
 void SAManager::shareToText(const SATextData& data) {
     if (!checkInstalled()) return;
     platform::WeiboMessage message;
-    message.text = cut(data.mText, kTextUnits);
+    message.text = weiboCut(data.mText, kWeiboTextUnits);
     send(message);
 }
 
@@ -189,7 +190,7 @@ void SAManager::shareToPicture(const SAPictureData& data) {
         showResult("分享失败！！");
         return;
     }
-    auto reduced = reduceImage(data.mImage, kImageBoundKiB);
+    auto reduced = reduceImage(data.mImage, kWeiboImageBoundKiB);
     platform::WeiboMessage message;
     message.imageData = reduced ? JPEGRepresentation(*reduced, 1.0) : std::string();
     send(message);

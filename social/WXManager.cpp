@@ -21,15 +21,15 @@ using platform::WeChatShareRequest;
 namespace {
 
 // WeChat's own bounds, in KiB.
-constexpr double kThumbBoundKiB = 32;
-constexpr double kImageBoundKiB = 10240;
-constexpr double kThumbWidth = 128;
-constexpr size_t kTitleUnits = 512;
-constexpr size_t kDescriptionUnits = 1024;
-constexpr size_t kTextUnits = 1024;
+constexpr double kWXThumbBoundKiB = 32;
+constexpr double kWXImageBoundKiB = 10240;
+constexpr double kWXThumbWidth = 128;
+constexpr size_t kWXTitleUnits = 512;
+constexpr size_t kWXDescriptionUnits = 1024;
+constexpr size_t kWXTextUnits = 1024;
 
 // Cut to `units` UTF-16 units; a surrogate pair at the edge is dropped whole.
-std::string cut(const std::optional<std::string>& text, size_t units) {
+std::string wxCut(const std::optional<std::string>& text, size_t units) {
     if (!text) return {};
     if (platform::utf16Length(*text) <= units) return *text;
     return platform::utf16Prefix(*text, units);
@@ -52,16 +52,16 @@ Reduced reduce(const std::shared_ptr<Image>& image, double length) {
 
 // A thumbnail source: wider than 128 points, centre-scaled to 128 wide.
 std::shared_ptr<Image> scaledForThumb(const std::shared_ptr<Image>& image) {
-    if (!image || image->size().width <= kThumbWidth) return image;
-    double height = image->size().height * kThumbWidth / image->size().width;
-    auto scaled = cropImageCenterToSize({kThumbWidth, height}, image);
+    if (!image || image->size().width <= kWXThumbWidth) return image;
+    double height = image->size().height * kWXThumbWidth / image->size().width;
+    auto scaled = cropImageCenterToSize({kWXThumbWidth, height}, image);
     return scaled ? scaled : image;
 }
 
 // Article, music and video: the payload's image or the app icon.
 std::string thumbFor(const std::shared_ptr<Image>& image) {
     auto source = image ? scaledForThumb(image) : Image::named("AppIcon57x57.png");
-    return reduce(source, kThumbBoundKiB).data;
+    return reduce(source, kWXThumbBoundKiB).data;
 }
 
 WeChatShareRequest mediaRequest(int64_t scene, std::string thumb, WeChatMediaObject object) {
@@ -107,7 +107,7 @@ void WXManager::shareToText(const WXTextData& data) {
     if (!checkInstalled()) return;
     WeChatShareRequest request;
     request.textOnly = true;
-    request.text = cut(data.mText, kTextUnits);
+    request.text = wxCut(data.mText, kWXTextUnits);
     request.scene = data.mType;
     send(request);
 }
@@ -119,7 +119,7 @@ void WXManager::shareToPicture(const WXPictureData& data) {
         return;
     }
     std::shared_ptr<Image> thumb;
-    if (data.mImage->size().width > kThumbWidth) {
+    if (data.mImage->size().width > kWXThumbWidth) {
         thumb = scaledForThumb(data.mImage);
     } else {
         // The same bitmap at scale 1.
@@ -129,9 +129,9 @@ void WXManager::shareToPicture(const WXPictureData& data) {
     WeChatMediaObject object;
     object.kind = WeChatMediaObject::Kind::Image;
     object.url = orEmpty(data.mUrl);
-    auto picture = reduce(data.mImage, kImageBoundKiB).image;
+    auto picture = reduce(data.mImage, kWXImageBoundKiB).image;
     object.imageData = picture ? JPEGRepresentation(*picture, 1.0) : std::string();
-    send(mediaRequest(data.mType, reduce(thumb, kThumbBoundKiB).data, std::move(object)));
+    send(mediaRequest(data.mType, reduce(thumb, kWXThumbBoundKiB).data, std::move(object)));
 }
 
 void WXManager::shareToArticle(const WXArticleData& data) {
@@ -140,8 +140,8 @@ void WXManager::shareToArticle(const WXArticleData& data) {
     object.kind = WeChatMediaObject::Kind::WebPage;
     object.url = orEmpty(data.mUrl);
     auto request = mediaRequest(data.mType, thumbFor(data.mImage), std::move(object));
-    request.message.title = cut(data.mTitle, kTitleUnits);
-    request.message.description = cut(data.mDescription, kDescriptionUnits);
+    request.message.title = wxCut(data.mTitle, kWXTitleUnits);
+    request.message.description = wxCut(data.mDescription, kWXDescriptionUnits);
     send(request);
 }
 

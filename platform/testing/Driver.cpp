@@ -134,7 +134,8 @@ std::shared_ptr<View> Driver::findByTag(int64_t tag) const {
 std::vector<std::shared_ptr<View>> Driver::findAllByClass(const std::string& className) const {
     std::vector<std::shared_ptr<View>> out;
     for (auto& v : visibleViews())
-        if (v->className() == className || typeNameOf(typeid(*v)) == className) out.push_back(v);
+        if (const View& view = *v; view.className() == className || typeNameOf(typeid(view)) == className)
+            out.push_back(v);
     return out;
 }
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr char kAESBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 constexpr uint8_t kNotBase64 = 127;
 constexpr size_t kKeySize = 16;
 
@@ -17,7 +17,7 @@ const std::array<uint8_t, 256>& decodingTable() {
     static const std::array<uint8_t, 256> table = [] {
         std::array<uint8_t, 256> t{};
         t.fill(kNotBase64);
-        for (uint8_t i = 0; i < 64; ++i) t[static_cast<unsigned char>(kAlphabet[i])] = i;
+        for (uint8_t i = 0; i < 64; ++i) t[static_cast<unsigned char>(kAESBase64Alphabet[i])] = i;
         return t;
     }();
     return table;
@@ -66,10 +66,10 @@ std::string base64EncodingString(const std::vector<uint8_t>& data) {
         uint32_t v = uint32_t(data[i]) << 16;
         if (n > 1) v |= uint32_t(data[i + 1]) << 8;
         if (n > 2) v |= data[i + 2];
-        out += kAlphabet[v >> 18 & 63];
-        out += kAlphabet[v >> 12 & 63];
-        out += n > 1 ? kAlphabet[v >> 6 & 63] : '=';
-        out += n > 2 ? kAlphabet[v & 63] : '=';
+        out += kAESBase64Alphabet[v >> 18 & 63];
+        out += kAESBase64Alphabet[v >> 12 & 63];
+        out += n > 1 ? kAESBase64Alphabet[v >> 6 & 63] : '=';
+        out += n > 2 ? kAESBase64Alphabet[v & 63] : '=';
     }
     return out;
 }

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cmath>
@@ -105,7 +106,7 @@ std::string headerLine(const std::string& name, const std::string& value) {
     return line;
 }
 
-void post(HttpTransport::Handler handler, HttpResponse response) {
+void deliverCurlResponse(HttpTransport::Handler handler, HttpResponse response) {
     if (!handler) return;
     platform::MainQueue::async(
         [handler = std::move(handler), response = std::move(response)]() mutable { handler(std::move(response)); });
@@ -116,6 +117,7 @@ void post(HttpTransport::Handler handler, HttpResponse response) {
 struct CurlTransport::Worker {
     std::mutex m;
     std::deque<Submission> submitted;
+    std::atomic<uint64_t> submissions{0};  // bumped with every submission, read without the lock
     std::vector<uint64_t> cancelled;
     bool stopping = false;
     uint64_t nextId = 1;
@@ -127,6 +129,8 @@ struct CurlTransport::Worker {
     std::thread thread;
     HandlePool pool;                                       // worker thread only
     std::map<uint64_t, std::unique_ptr<Transfer>> active;  // worker thread only
+    bool justFinished = false;                             // worker thread only
+    static constexpr int kSpinMicros = 60;
 
     Worker() {
         static std::once_flag once;
@@ -153,6 +157,7 @@ struct CurlTransport::Worker {
             std::lock_guard lock(m);
             id = nextId++;
             submitted.push_back({id, std::move(request), std::move(handler)});
+            submissions.fetch_add(1, std::memory_order_release);
             curl_multi_wakeup(multi);
         }
         return id;
@@ -194,7 +199,7 @@ struct CurlTransport::Worker {
         curl_easy_setopt(easy, CURLOPT_HEADERDATA, transfer.get());
         curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer.get());
         if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
-            post(std::move(transfer->handler), HttpResponse{});
+            deliverCurlResponse(std::move(transfer->handler), HttpResponse{});
             return;
         }
         active[transfer->id] = std::move(transfer);
@@ -206,7 +211,7 @@ struct CurlTransport::Worker {
         curl_multi_remove_handle(multi, it->second->easy);
         HttpResponse response;
         response.outcome = HttpResponse::Outcome::Cancelled;
-        post(std::move(it->second->handler), std::move(response));
+        deliverCurlResponse(std::move(it->second->handler), std::move(response));
         active.erase(it);
     }
 
@@ -226,7 +231,7 @@ struct CurlTransport::Worker {
             response.outcome = HttpResponse::Outcome::TimedOut;
         }
         curl_multi_remove_handle(multi, easy);
-        post(std::move(transfer->handler), std::move(response));
+        deliverCurlResponse(std::move(transfer->handler), std::move(response));
         active.erase(transfer->id);
     }
 
@@ -242,7 +247,7 @@ struct CurlTransport::Worker {
             curl_multi_remove_handle(multi, transfer.easy);
             HttpResponse response;
             response.outcome = HttpResponse::Outcome::TimedOut;
-            post(std::move(transfer.handler), std::move(response));
+            deliverCurlResponse(std::move(transfer.handler), std::move(response));
             it = active.erase(it);
         }
     }
@@ -280,8 +285,25 @@ struct CurlTransport::Worker {
         multi = fresh;
     }
 
+    // Spins briefly after the last transfer ended; whether a submission came.
+    bool spinForSubmission(uint64_t seen) {
+        if (!justFinished) return false;
+        justFinished = false;
+        const auto until = SteadyClock::now() + std::chrono::microseconds(kSpinMicros);
+        do {
+            for (int i = 0; i < 64; ++i) {
+                if (submissions.load(std::memory_order_acquire) != seen) return true;
+#if defined(__x86_64__) || defined(__i386__)
+                __builtin_ia32_pause();
+#endif
+            }
+        } while (SteadyClock::now() < until);
+        return false;
+    }
+
     void run() {
         bool releasePending = false;
+        uint64_t seen = 0;
         for (;;) {
             std::deque<Submission> toStart;
             std::vector<uint64_t> toCancel;
@@ -299,6 +321,7 @@ struct CurlTransport::Worker {
                 }
                 toStart.swap(submitted);
                 toCancel.swap(cancelled);
+                seen = submissions.load(std::memory_order_relaxed);  // every one up to here is taken
             }
             for (auto& submission : toStart) begin(std::move(submission));
             for (uint64_t id : toCancel) stop(id);
@@ -308,6 +331,10 @@ struct CurlTransport::Worker {
             while (CURLMsg* msg = curl_multi_info_read(multi, &queued))
                 if (msg->msg == CURLMSG_DONE) finish(msg->easy_handle, msg->data.result);
             expireIdle();
+            // Idle right after a transfer: the next request usually follows
+            // within microseconds (a reply's handler sending the next one), and
+            // a brief spin catches it without a sleep and wake-up.
+            if (active.empty() && spinForSubmission(seen)) continue;
             curl_multi_poll(multi, nullptr, 0, pollMilliseconds(), nullptr);
         }
     }

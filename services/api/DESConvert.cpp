@@ -5,9 +5,9 @@
 #include "platform/Foundation.h"
 
 namespace {
-constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr char kDESBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-int hexValue(char16_t c) {
+int hexUnitValue(char16_t c) {
     if (c >= u'0' && c <= u'9') return c - u'0';
     if (c >= u'A' && c <= u'F') return c - u'A' + 10;
     return static_cast<int>(c) - 87;
@@ -27,7 +27,7 @@ std::vector<uint8_t> DESConvert::parseHexToByteArray(std::string_view hex) {
     std::vector<uint8_t> bytes;
     bytes.reserve(units.size() / 2);
     for (size_t i = 0; i + 1 < units.size(); i += 2)
-        bytes.push_back(static_cast<uint8_t>((hexValue(units[i]) * 16 + hexValue(units[i + 1])) & 0xFF));
+        bytes.push_back(static_cast<uint8_t>((hexUnitValue(units[i]) * 16 + hexUnitValue(units[i + 1])) & 0xFF));
     return bytes;
 }
 
@@ -49,18 +49,18 @@ std::string DESConvert::base64Encoding(const std::vector<uint8_t>& data) {
     size_t i = 0, groups = 0;
     for (; i + 3 <= data.size(); i += 3) {
         const uint32_t v = uint32_t(data[i]) << 16 | uint32_t(data[i + 1]) << 8 | data[i + 2];
-        out += kAlphabet[v >> 18 & 63];
-        out += kAlphabet[v >> 12 & 63];
-        out += kAlphabet[v >> 6 & 63];
-        out += kAlphabet[v & 63];
+        out += kDESBase64Alphabet[v >> 18 & 63];
+        out += kDESBase64Alphabet[v >> 12 & 63];
+        out += kDESBase64Alphabet[v >> 6 & 63];
+        out += kDESBase64Alphabet[v & 63];
         if (++groups % 15 == 0) out += ' ';
     }
     const size_t rest = data.size() - i;
     if (rest > 0) {
         const uint32_t v = uint32_t(data[i]) << 16 | (rest == 2 ? uint32_t(data[i + 1]) << 8 : 0);
-        out += kAlphabet[v >> 18 & 63];
-        out += kAlphabet[v >> 12 & 63];
-        out += rest == 2 ? kAlphabet[v >> 6 & 63] : '=';
+        out += kDESBase64Alphabet[v >> 18 & 63];
+        out += kDESBase64Alphabet[v >> 12 & 63];
+        out += rest == 2 ? kDESBase64Alphabet[v >> 6 & 63] : '=';
         out += '=';
     }
     return out;

@@ -19,7 +19,7 @@ private:
 
 namespace {
 
-void post(HttpTransport::Handler handler, HttpResponse response) {
+void deliverScriptedResponse(HttpTransport::Handler handler, HttpResponse response) {
     if (!handler) return;
     platform::MainQueue::async(
         [handler = std::move(handler), response = std::move(response)]() mutable { handler(std::move(response)); });
@@ -118,7 +118,7 @@ bool ScriptedTransport::answer(const std::string& path, HttpResponse response) {
         handler = std::move(it->handler);
         waiting_.erase(it);
     }
-    post(std::move(handler), std::move(response));
+    deliverScriptedResponse(std::move(handler), std::move(response));
     return true;
 }
 
@@ -134,7 +134,7 @@ void ScriptedTransport::cancel(uint64_t id) {
     }
     HttpResponse response;
     response.outcome = HttpResponse::Outcome::Cancelled;
-    post(std::move(handler), std::move(response));
+    deliverScriptedResponse(std::move(handler), std::move(response));
 }
 
 std::string ScriptedTransport::pathOf(const HttpRequest& request) {

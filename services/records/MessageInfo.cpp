@@ -5,7 +5,7 @@
 #include "services/records/PVADatabaseStatement.h"
 
 namespace {
-constexpr const char* kTable = "tbl_messageinfo";
+constexpr const char* kMessageTable = "tbl_messageinfo";
 }
 
 MessageInfo::MessageInfo() {
@@ -38,7 +38,7 @@ std::shared_ptr<MessageInfo> MessageInfo::initWithDictionary(const platform::Jso
     return message;
 }
 
-bool MessageInfo::existsItem() { return tableExists(kTable); }
+bool MessageInfo::existsItem() { return tableExists(kMessageTable); }
 
 bool MessageInfo::createItem() {
     PVADatabaseSession session;
@@ -48,10 +48,10 @@ bool MessageInfo::createItem() {
     return true;
 }
 
-bool MessageInfo::containsProperty(const std::string& column) { return tableHasColumn(kTable, column); }
+bool MessageInfo::containsProperty(const std::string& column) { return tableHasColumn(kMessageTable, column); }
 
 bool MessageInfo::createProperty(const std::string& definition) {
-    return runFixed(std::string("ALTER TABLE ") + kTable + " ADD " + definition);
+    return runFixed(std::string("ALTER TABLE ") + kMessageTable + " ADD " + definition);
 }
 
 bool MessageInfo::isHasItem() {

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr const char* kTable = "tbl_weixininfo";
+constexpr const char* kWeiXinTable = "tbl_weixininfo";
 
 // One column of the first row with that open id, or "".
 std::string columnOfOpenId(const char* column, const std::string& openId) {
@@ -96,7 +96,7 @@ void WeiXinInfo::loadByDictionary(const platform::Json& userInfoReply) {
     }
 }
 
-bool WeiXinInfo::existsItem() { return tableExists(kTable); }
+bool WeiXinInfo::existsItem() { return tableExists(kWeiXinTable); }
 
 bool WeiXinInfo::createItem() {
     return runFixed(
@@ -105,10 +105,10 @@ bool WeiXinInfo::createItem() {
         "refresh_token TEXT, bind INTEGER)");
 }
 
-bool WeiXinInfo::containsProperty(const std::string& column) { return tableHasColumn(kTable, column); }
+bool WeiXinInfo::containsProperty(const std::string& column) { return tableHasColumn(kWeiXinTable, column); }
 
 bool WeiXinInfo::createProperty(const std::string& definition) {
-    return runFixed(std::string("ALTER TABLE ") + kTable + " ADD " + definition);
+    return runFixed(std::string("ALTER TABLE ") + kWeiXinTable + " ADD " + definition);
 }
 
 bool WeiXinInfo::isHasItem() {

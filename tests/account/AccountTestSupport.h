@@ -25,6 +25,9 @@
 #include "services/records/PVADatabaseStatement.h"
 #include "services/records/UserInfo.h"
 
+// The six-per-em space (U+2006), which input cleaning removes.
+inline const std::string kSixPerEm = "\u2006";
+
 // The screen a pushed account screen returns to.
 class AccountHomeVC : public PBBaseVC {
 public:

@@ -19,7 +19,6 @@
 namespace {
 
 const std::string kEdit = "v1/user/editPassword";
-const std::string kSixPerEm = "\u2006";
 
 class EditPasswordVCTest : public AccountScreenTest {
 protected:

@@ -17,7 +17,6 @@ namespace {
 
 const std::string kLogin = "v1/user/login";
 const std::string kUpdateCardId = "v1/user/updateCardId";
-const std::string kSixPerEm = "\u2006";
 
 platform::Json loginReply(const platform::Json& changes = platform::Json::object()) {
     platform::Json result = {{"Id", 10001},

@@ -16,11 +16,11 @@ using platform::Json;
 
 namespace {
 
-const char* kDetail = "v1/ads/getAdDetail";
-const char* kRandom = "v1/ads/getRandomAd";
-const char* kLike = "v1/user/makeMoney";
+const char* kContentDetail = "v1/ads/getAdDetail";
+const char* kContentRandom = "v1/ads/getRandomAd";
+const char* kContentLike = "v1/user/makeMoney";
 
-Json adReply(const Json& id, const std::string& name = "红酒", const Json& paths = "/ads/wine.jpg") {
+Json contentReply(const Json& id, const std::string& name = "红酒", const Json& paths = "/ads/wine.jpg") {
     return {{"StatusCode", 1},
             {"Message", ""},
             {"Result", {{"Id", id}, {"Name", name}, {"Description", name + "的介绍"}, {"Paths", paths}}}};
@@ -36,7 +36,7 @@ protected:
                                                const std::string& id = "7") {
         randoms.push_back(firstRandom);
         auto screen = open(adID);
-        EXPECT_TRUE(transport->replyJson(adID.empty() ? kRandom : kDetail, adReply(id)));
+        EXPECT_TRUE(transport->replyJson(adID.empty() ? kContentRandom : kContentDetail, contentReply(id)));
         settle();
         return screen;
     }
@@ -52,9 +52,9 @@ protected:
     // The tap disables the button at once for the new countdown, which the
     // driver reports as a refused tap; what counts is that the like went out.
     bool tapLike() {
-        size_t before = sent(kLike);
+        size_t before = sent(kContentLike);
         driver.tapText("喜欢");
-        return sent(kLike) == before + 1;
+        return sent(kContentLike) == before + 1;
     }
     std::string likeTitle(const PVAAdContentVC& screen) const {
         return screen.likeButton()->currentTitle().value_or("");
@@ -74,7 +74,7 @@ TEST_F(AdContentTest, TheFirstLoadAsksForTheAdOrForARandomOne) {
         std::string path;
         std::map<std::string, std::string> parameters;
     };
-    for (const auto& c : std::vector<Case>{{"42", kDetail, {{"id", "42"}}}, {"", kRandom, {}}}) {
+    for (const auto& c : std::vector<Case>{{"42", kContentDetail, {{"id", "42"}}}, {"", kContentRandom, {}}}) {
         SCOPED_TRACE(c.adID);
         transport = std::make_shared<ScriptedTransport>();
         HttpTransport::setShared(transport);
@@ -152,10 +152,10 @@ TEST_F(AdContentTest, PathsThatGiveNoImage) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         images->loads.clear();
-        screen->reloadTopView(adReply(7, "x", "/ads/ok.jpg"));
+        screen->reloadTopView(contentReply(7, "x", "/ads/ok.jpg"));
         ASSERT_EQ(images->loads.size(), 1u);
         auto pending = images->loads.back();
-        screen->reloadTopView(adReply(7, "x", c.paths));
+        screen->reloadTopView(contentReply(7, "x", c.paths));
         EXPECT_EQ(images->loads.size(), 1u);
         EXPECT_TRUE(pending->cancelled);
         EXPECT_EQ(image(*screen)->image(), nullptr);
@@ -185,22 +185,23 @@ TEST_F(AdContentTest, AFailedFirstLoadLeavesTheButtonDisabled) {
     const std::vector<Case> cases = {
         {"server message",
          [](ScriptedTransport& t) {
-             t.replyJson(kDetail, {{"StatusCode", 0}, {"Message", "广告不存在"}});
+             t.replyJson(kContentDetail, {{"StatusCode", 0}, {"Message", "广告不存在"}});
          },
          "广告不存在"},
-        {"time-out", [](ScriptedTransport& t) { t.timeOut(kDetail); }, "请求超时"},
-        {"no connection", [](ScriptedTransport& t) { t.failConnection(kDetail); }, std::nullopt},
+        {"time-out", [](ScriptedTransport& t) { t.timeOut(kContentDetail); }, "请求超时"},
+        {"no connection", [](ScriptedTransport& t) { t.failConnection(kContentDetail); }, std::nullopt},
         {"no id",
          [](ScriptedTransport& t) {
-             t.replyJson(kDetail, {{"StatusCode", 1}, {"Result", {{"Name", "x"}}}});
+             t.replyJson(kContentDetail, {{"StatusCode", 1}, {"Result", {{"Name", "x"}}}});
          },
          "获取广告失败"},
-        {"null id", [](ScriptedTransport& t) { t.replyJson(kDetail, adReply(nullptr)); }, "获取广告失败"},
-        {"empty id", [](ScriptedTransport& t) { t.replyJson(kDetail, adReply("")); }, "获取广告失败"},
-        {"object id", [](ScriptedTransport& t) { t.replyJson(kDetail, adReply(Json::object())); }, "获取广告失败"},
+        {"null id", [](ScriptedTransport& t) { t.replyJson(kContentDetail, contentReply(nullptr)); }, "获取广告失败"},
+        {"empty id", [](ScriptedTransport& t) { t.replyJson(kContentDetail, contentReply("")); }, "获取广告失败"},
+        {"object id", [](ScriptedTransport& t) { t.replyJson(kContentDetail, contentReply(Json::object())); },
+         "获取广告失败"},
         {"result is a list",
          [](ScriptedTransport& t) {
-             t.replyJson(kDetail, {{"StatusCode", 1}, {"Result", {1, 2}}});
+             t.replyJson(kContentDetail, {{"StatusCode", 1}, {"Result", {1, 2}}});
          },
          "获取广告失败"},
     };
@@ -228,13 +229,13 @@ TEST_F(AdContentTest, ARenewedLoginRepeatsTheFirstLoadWhichThenCountsDown) {
     logIn();
     installRenewal(true);
     auto screen = open("7");
-    ASSERT_TRUE(transport->reply(kDetail, 401, ""));
+    ASSERT_TRUE(transport->reply(kContentDetail, 401, ""));
     settle();
     EXPECT_EQ(renewals, 1);
-    ASSERT_TRUE(transport->hasPending(kDetail));
+    ASSERT_TRUE(transport->hasPending(kContentDetail));
     EXPECT_TRUE(overlayShown());
     randoms.push_back(1);
-    ASSERT_TRUE(transport->replyJson(kDetail, adReply(7)));
+    ASSERT_TRUE(transport->replyJson(kContentDetail, contentReply(7)));
     settle();
     EXPECT_EQ(likeTitle(*screen), "3");
 }
@@ -250,7 +251,7 @@ TEST_F(AdContentTest, ATapStartsTheNewCountdownBeforeTheLikeIsSent) {
     EXPECT_FALSE(screen->likeButton()->isEnabled());
     EXPECT_EQ(likeTitle(*screen), "4");
     EXPECT_TRUE(driver.isShowing("处理中..."));
-    auto like = transport->pendingRequest(kLike);
+    auto like = transport->pendingRequest(kContentLike);
     ASSERT_TRUE(like);
     EXPECT_EQ(ScriptedTransport::parametersOf(*like),
               (std::map<std::string, std::string>{{"aid", "7"}, {"uid", "10001"}}));
@@ -266,13 +267,13 @@ protected:
         driver.advance(2);
         randoms.push_back(1);
         ASSERT_TRUE(tapLike()) << driver.printScreen();
-        ASSERT_TRUE(transport->hasPending(kLike));
+        ASSERT_TRUE(transport->hasPending(kContentLike));
     }
     std::shared_ptr<PVAAdContentVC> screen;
 };
 
 TEST_F(AdContentLikeTest, ASuccessShowsTheMessageAndPutsTheNextAdInPlace) {
-    ASSERT_TRUE(transport->replyJson(kLike, {{"StatusCode", 1}, {"Message", "喜欢成功，获得0.5P币"}}));
+    ASSERT_TRUE(transport->replyJson(kContentLike, {{"StatusCode", 1}, {"Message", "喜欢成功，获得0.5P币"}}));
     settle();
     EXPECT_FALSE(overlayShown());
     auto toast = platform::Toast::current();
@@ -283,9 +284,9 @@ TEST_F(AdContentLikeTest, ASuccessShowsTheMessageAndPutsTheNextAdInPlace) {
     EXPECT_EQ(toast->center, (platform::Point{size.width * 0.5, size.height - 90}));
     EXPECT_TRUE(driver.isShowing("喜欢成功，获得0.5P币"));
 
-    ASSERT_TRUE(transport->hasPending(kRandom));
+    ASSERT_TRUE(transport->hasPending(kContentRandom));
     EXPECT_FALSE(overlayShown());
-    ASSERT_TRUE(transport->replyJson(kRandom, adReply(8, "奶粉", "/ads/milk.jpg")));
+    ASSERT_TRUE(transport->replyJson(kContentRandom, contentReply(8, "奶粉", "/ads/milk.jpg")));
     settle();
     EXPECT_EQ(screen->adID(), "8");
     EXPECT_EQ(label(*screen, PVAAdContentVC::kNameTag), "奶粉");
@@ -299,18 +300,18 @@ TEST_F(AdContentLikeTest, ASuccessShowsTheMessageAndPutsTheNextAdInPlace) {
 }
 
 TEST_F(AdContentLikeTest, ASuccessWithoutMessageStillLoadsTheNextAd) {
-    ASSERT_TRUE(transport->replyJson(kLike, {{"StatusCode", 1}, {"Message", ""}}));
+    ASSERT_TRUE(transport->replyJson(kContentLike, {{"StatusCode", 1}, {"Message", ""}}));
     settle();
     EXPECT_TRUE(platform::Toast::history().empty());
-    EXPECT_TRUE(transport->hasPending(kRandom));
+    EXPECT_TRUE(transport->hasPending(kContentRandom));
 }
 
 TEST_F(AdContentLikeTest, AFailureShowsItsMessageAndLeavesTheCountdownRunning) {
-    ASSERT_TRUE(transport->replyJson(kLike, {{"StatusCode", 0}, {"Message", "今天已经喜欢过了"}}));
+    ASSERT_TRUE(transport->replyJson(kContentLike, {{"StatusCode", 0}, {"Message", "今天已经喜欢过了"}}));
     settle();
     EXPECT_EQ(alertMessage(), "今天已经喜欢过了");
     driver.tapAlertButton("确定");
-    EXPECT_FALSE(transport->hasPending(kRandom));
+    EXPECT_FALSE(transport->hasPending(kContentRandom));
     EXPECT_EQ(likeTitle(*screen), "3");
     driver.advance(3);
     EXPECT_TRUE(screen->likeButton()->isEnabled());
@@ -319,19 +320,19 @@ TEST_F(AdContentLikeTest, AFailureShowsItsMessageAndLeavesTheCountdownRunning) {
 
 TEST_F(AdContentLikeTest, A401RenewsAndReportsTheLikeOnceMoreWithoutANewCountdown) {
     installRenewal(true);
-    ASSERT_TRUE(transport->reply(kLike, 401, ""));
+    ASSERT_TRUE(transport->reply(kContentLike, 401, ""));
     settle();
     EXPECT_EQ(renewals, 1);
-    ASSERT_TRUE(transport->hasPending(kLike));
+    ASSERT_TRUE(transport->hasPending(kContentLike));
     EXPECT_TRUE(driver.isShowing("处理中..."));
-    EXPECT_EQ(sent(kLike), 2u);
+    EXPECT_EQ(sent(kContentLike), 2u);
     driver.advance(1);
     EXPECT_EQ(likeTitle(*screen), "2");
     // A second 401 renews no further.
-    ASSERT_TRUE(transport->reply(kLike, 401, ""));
+    ASSERT_TRUE(transport->reply(kContentLike, 401, ""));
     settle();
     EXPECT_EQ(renewals, 1);
-    EXPECT_EQ(sent(kLike), 2u);
+    EXPECT_EQ(sent(kContentLike), 2u);
     driver.advance(2);
     EXPECT_TRUE(screen->likeButton()->isEnabled());
 }
@@ -345,26 +346,26 @@ TEST_F(AdContentLikeTest, TheNextAdFailsSilently) {
     const std::vector<Case> cases = {
         {"server failure",
          [](ScriptedTransport& t) {
-             t.replyJson(kRandom, {{"StatusCode", 0}, {"Message", "暂无广告"}});
+             t.replyJson(kContentRandom, {{"StatusCode", 0}, {"Message", "暂无广告"}});
          }},
-        {"time-out", [](ScriptedTransport& t) { t.timeOut(kRandom); }},
-        {"401", [](ScriptedTransport& t) { t.reply(kRandom, 401, ""); }},
-        {"server error", [](ScriptedTransport& t) { t.reply(kRandom, 500, ""); }},
+        {"time-out", [](ScriptedTransport& t) { t.timeOut(kContentRandom); }},
+        {"401", [](ScriptedTransport& t) { t.reply(kContentRandom, 401, ""); }},
+        {"server error", [](ScriptedTransport& t) { t.reply(kContentRandom, 500, ""); }},
         {"no id",
          [](ScriptedTransport& t) {
-             t.replyJson(kRandom, {{"StatusCode", 1}, {"Result", {{"Name", "x"}}}});
+             t.replyJson(kContentRandom, {{"StatusCode", 1}, {"Result", {{"Name", "x"}}}});
          }},
         {"result not an object",
          [](ScriptedTransport& t) {
-             t.replyJson(kRandom, {{"StatusCode", 1}, {"Result", "x"}});
+             t.replyJson(kContentRandom, {{"StatusCode", 1}, {"Result", "x"}});
          }},
     };
     installRenewal(true);
-    ASSERT_TRUE(transport->replyJson(kLike, {{"StatusCode", 1}, {"Message", "ok"}}));
+    ASSERT_TRUE(transport->replyJson(kContentLike, {{"StatusCode", 1}, {"Message", "ok"}}));
     settle();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (!transport->hasPending(kRandom)) screen->makeRandomAd();
+        if (!transport->hasPending(kContentRandom)) screen->makeRandomAd();
         c.answer(*transport);
         settle();
         EXPECT_EQ(alertMessage(), std::nullopt);
@@ -376,7 +377,7 @@ TEST_F(AdContentLikeTest, TheNextAdFailsSilently) {
     driver.advance(3);
     randoms.push_back(0);
     ASSERT_TRUE(tapLike());
-    auto like = transport->pendingRequest(kLike);
+    auto like = transport->pendingRequest(kContentLike);
     ASSERT_TRUE(like);
     EXPECT_EQ(ScriptedTransport::parametersOf(*like).at("aid"), "7");
 }

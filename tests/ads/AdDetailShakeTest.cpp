@@ -14,11 +14,11 @@ using platform::Json;
 
 namespace {
 
-const char* kInfo = "v1/ads/getAdInfo";
-const char* kRandom = "v1/ads/getSrandomAd";
-const char* kAnswer = "v1/user/makeMoney";
+const char* kShakeInfo = "v1/ads/getAdInfo";
+const char* kShakeRandom = "v1/ads/getSrandomAd";
+const char* kShakeAnswer = "v1/user/makeMoney";
 
-Json adReply(int id, const std::string& name, int answers = 2) {
+Json shakeAdReply(int id, const std::string& name, int answers = 2) {
     Json list = Json::array();
     for (int i = 0; i < answers; ++i) list.push_back({{"Id", id * 10 + i}, {"Title", name + std::to_string(i)}});
     return {{"StatusCode", 1},
@@ -46,16 +46,16 @@ protected:
     }
     std::shared_ptr<PVAAdDetailVC> openLoaded() {
         auto screen = open();
-        EXPECT_TRUE(transport->replyJson(kInfo, adReply(7, "红酒")));
+        EXPECT_TRUE(transport->replyJson(kShakeInfo, shakeAdReply(7, "红酒")));
         settle();
         return screen;
     }
     // The tap disables every answer at once, which the driver reports as a
     // refused tap; what counts is that the answer went out.
     bool tapAnswer(int i) {
-        size_t before = sent(kAnswer);
+        size_t before = sent(kShakeAnswer);
         driver.tapTag(PVAAdDetailVC::kAnswerTag + i);
-        return sent(kAnswer) == before + 1;
+        return sent(kShakeAnswer) == before + 1;
     }
     bool shake() {
         bool heard = platform::Application::shared().simulateShake();
@@ -80,7 +80,7 @@ TEST_F(AdDetailShakeTest, TheScreenHoldsFirstResponderAndTheDarkStatusBarWhileSh
     EXPECT_FALSE(screen->isFirstResponder());
     EXPECT_EQ(app.statusBarStyle(), platform::StatusBarStyle::LightContent);
     EXPECT_FALSE(shake());
-    EXPECT_EQ(sent(kRandom), 0u);
+    EXPECT_EQ(sent(kShakeRandom), 0u);
 }
 
 // A text field that starts editing takes first responder from the screen; the screen taking it back ends the editing.
@@ -94,7 +94,7 @@ TEST_F(AdDetailShakeTest, ThereIsOneFirstResponder) {
     ASSERT_TRUE(screen->becomeFirstResponder());
     EXPECT_FALSE(field->isFirstResponder());
     EXPECT_TRUE(shake());
-    EXPECT_EQ(sent(kRandom), 1u);
+    EXPECT_EQ(sent(kShakeRandom), 1u);
     // A screen that does not ask for it never gets it.
     auto plain = std::make_shared<platform::ViewController>();
     EXPECT_FALSE(plain->becomeFirstResponder());
@@ -110,20 +110,20 @@ TEST_F(AdDetailShakeTest, AShakeStartsOneLoadUntilItsReplyHasCome) {
         auto screen = openLoaded();
         ASSERT_TRUE(shake());
         ASSERT_TRUE(shake());
-        EXPECT_EQ(sent(kRandom), 1u);
+        EXPECT_EQ(sent(kShakeRandom), 1u);
         EXPECT_TRUE(driver.isShowing("获取广告..."));
         EXPECT_FALSE(screen->shake());
         if (succeeds)
-            transport->replyJson(kRandom, adReply(8, "奶粉"));
+            transport->replyJson(kShakeRandom, shakeAdReply(8, "奶粉"));
         else
-            transport->replyJson(kRandom, {{"StatusCode", 0}, {"Message", "暂无广告"}});
+            transport->replyJson(kShakeRandom, {{"StatusCode", 0}, {"Message", "暂无广告"}});
         settle();
         EXPECT_FALSE(alertMessage());
         EXPECT_TRUE(screen->shake());
         EXPECT_EQ(driver.isShowing("奶粉0"), succeeds);
         EXPECT_EQ(driver.isShowing("点击刷新"), !succeeds);
         ASSERT_TRUE(shake());
-        EXPECT_EQ(sent(kRandom), 2u);
+        EXPECT_EQ(sent(kShakeRandom), 2u);
         nav->popToRootViewControllerAnimated(false);
     }
 }
@@ -134,12 +134,13 @@ TEST_F(AdDetailShakeTest, ShakesWaitForTheAnswersReply) {
     auto screen = openLoaded();
     ASSERT_TRUE(tapAnswer(1)) << driver.printScreen();
     ASSERT_TRUE(shake());
-    EXPECT_EQ(sent(kRandom), 0u);
-    transport->replyJson(kAnswer, {{"StatusCode", 0}, {"Message", "回答错误"}, {"Result", {{"Answer", {{"Id", 70}}}}}});
+    EXPECT_EQ(sent(kShakeRandom), 0u);
+    transport->replyJson(kShakeAnswer,
+                         {{"StatusCode", 0}, {"Message", "回答错误"}, {"Result", {{"Answer", {{"Id", 70}}}}}});
     settle();
     driver.tapAlertButton("确定");
     ASSERT_TRUE(shake());
-    EXPECT_EQ(sent(kRandom), 1u);
+    EXPECT_EQ(sent(kShakeRandom), 1u);
 }
 
 // A shake while the first load is out, whose reply comes last: one set of rows.
@@ -147,9 +148,9 @@ TEST_F(AdDetailShakeTest, EveryDrawStartsFromAClearContainer) {
     auto screen = open();
     ASSERT_TRUE(shake());
     ASSERT_EQ(transport->pending().size(), 2u);
-    transport->replyJson(kRandom, adReply(8, "奶粉", 3));
+    transport->replyJson(kShakeRandom, shakeAdReply(8, "奶粉", 3));
     settle();
-    transport->replyJson(kInfo, adReply(7, "红酒", 2));
+    transport->replyJson(kShakeInfo, shakeAdReply(7, "红酒", 2));
     settle();
     EXPECT_EQ(count(*screen, PVAAdDetailVC::kAnswerTag), 1u);
     EXPECT_EQ(count(*screen, PVAAdDetailVC::kMarkTag + 1), 1u);
@@ -165,47 +166,48 @@ TEST_F(AdDetailShakeTest, AnAnswerForAQuestionNoLongerShownIsDropped) {
     PBLoginRenewal::install([&](PBLoginRenewal::Completion done) { renew = std::move(done); });
     auto screen = openLoaded();
     ASSERT_TRUE(tapAnswer(1)) << driver.printScreen();
-    auto first = transport->pendingRequest(kAnswer);
+    auto first = transport->pendingRequest(kShakeAnswer);
     ASSERT_TRUE(first);
-    transport->reply(kAnswer, 401, "");
+    transport->reply(kShakeAnswer, 401, "");
     settle();
     ASSERT_TRUE(renew);
     // The renewal is slow; the user shakes for another ad meanwhile.
     ASSERT_TRUE(shake());
-    transport->replyJson(kRandom, adReply(8, "奶粉", 2));
+    transport->replyJson(kShakeRandom, shakeAdReply(8, "奶粉", 2));
     settle();
     renew(true);
     settle();
-    auto repeat = transport->pendingRequest(kAnswer);
+    auto repeat = transport->pendingRequest(kShakeAnswer);
     ASSERT_TRUE(repeat);
     EXPECT_EQ(ScriptedTransport::parametersOf(*repeat), ScriptedTransport::parametersOf(*first));
-    transport->replyJson(kAnswer, {{"StatusCode", 1}, {"Message", "回答正确"}, {"Result", {{"Answer", {{"Id", 80}}}}}});
+    transport->replyJson(kShakeAnswer,
+                         {{"StatusCode", 1}, {"Message", "回答正确"}, {"Result", {{"Answer", {{"Id", 80}}}}}});
     settle();
     for (int i = 0; i < 2; ++i) EXPECT_TRUE(screen->container()->viewWithTag(PVAAdDetailVC::kMarkTag + i)->isHidden());
     driver.advance(5);
-    EXPECT_EQ(sent(kRandom), 1u);
+    EXPECT_EQ(sent(kShakeRandom), 1u);
 }
 
 TEST_F(AdDetailShakeTest, AFailedFirstLoadOffersARetryThatAsksForARandomAd) {
     auto screen = open("42");
-    transport->timeOut(kInfo);
+    transport->timeOut(kShakeInfo);
     settle();
     EXPECT_EQ(alertMessage(), "请求超时");
     driver.tapAlertButton("确定");
     EXPECT_EQ(screen->contentView()->superview(), nullptr);
     ASSERT_TRUE(driver.tapText("点击刷新"));
     EXPECT_FALSE(screen->errorView()->isVisibleOnScreen());
-    auto retry = transport->pendingRequest(kRandom);
+    auto retry = transport->pendingRequest(kShakeRandom);
     ASSERT_TRUE(retry);
     EXPECT_TRUE(ScriptedTransport::parametersOf(*retry).empty());
-    EXPECT_EQ(sent(kInfo), 1u);
-    transport->failConnection(kRandom);
+    EXPECT_EQ(sent(kShakeInfo), 1u);
+    transport->failConnection(kShakeRandom);
     settle();
     EXPECT_FALSE(alertMessage());
     EXPECT_TRUE(driver.isShowing("点击刷新"));
 
     ASSERT_TRUE(driver.tapText("点击刷新"));
-    transport->replyJson(kRandom, adReply(8, "奶粉"));
+    transport->replyJson(kShakeRandom, shakeAdReply(8, "奶粉"));
     settle();
     EXPECT_FALSE(driver.isShowing("点击刷新"));
     ASSERT_EQ(screen->contentView()->superview(), screen->view());
@@ -221,16 +223,17 @@ TEST_F(AdDetailShakeTest, TheNextAdStillLoadsAfterTheScreenWasLeft) {
         auto screen = openLoaded();
         weak = screen;
         ASSERT_TRUE(tapAnswer(0)) << driver.printScreen();
-        transport->replyJson(kAnswer, {{"StatusCode", 1}, {"Message", "对"}, {"Result", {{"Answer", {{"Id", 70}}}}}});
+        transport->replyJson(kShakeAnswer,
+                             {{"StatusCode", 1}, {"Message", "对"}, {"Result", {{"Answer", {{"Id", 70}}}}}});
         settle();
         nav->popViewControllerAnimated(true);
     }
     driver.advance(1);
     EXPECT_FALSE(weak.expired());
     driver.advance(2);
-    EXPECT_EQ(sent(kRandom), 1u);
+    EXPECT_EQ(sent(kShakeRandom), 1u);
     EXPECT_TRUE(overlayShown());
-    transport->replyJson(kRandom, adReply(8, "奶粉"));
+    transport->replyJson(kShakeRandom, shakeAdReply(8, "奶粉"));
     settle();
     EXPECT_TRUE(weak.expired());
 }

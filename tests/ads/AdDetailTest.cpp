@@ -17,7 +17,7 @@ using platform::Json;
 namespace {
 
 const char* kInfo = "v1/ads/getAdInfo";
-const char* kRandom = "v1/ads/getSrandomAd";
+const char* kDetailRandom = "v1/ads/getSrandomAd";
 const char* kAnswer = "v1/user/makeMoney";
 
 Json answersOf(int count, int firstId = 51) {
@@ -26,8 +26,8 @@ Json answersOf(int count, int firstId = 51) {
     return answers;
 }
 
-Json adReply(const Json& id, const std::string& name = "红酒", int answers = 3,
-             const Json& paths = "/ads/red wine.jpg") {
+Json detailReply(const Json& id, const std::string& name = "红酒", int answers = 3,
+                 const Json& paths = "/ads/red wine.jpg") {
     Json result = {{"Id", id}, {"Name", name}, {"Paths", paths}};
     if (answers >= 0) {
         result["Question"] = {{"Id", 900}, {"Title", name + "是哪国的？"}};
@@ -54,7 +54,7 @@ protected:
         driver.pump();
         return screen;
     }
-    std::shared_ptr<PVAAdDetailVC> openLoaded(const Json& reply = adReply(7)) {
+    std::shared_ptr<PVAAdDetailVC> openLoaded(const Json& reply = detailReply(7)) {
         auto screen = open("7");
         EXPECT_TRUE(transport->replyJson(kInfo, reply));
         settle();
@@ -105,7 +105,7 @@ TEST_F(AdDetailTest, TheFirstLoadAsksForTheAdOrForARandomOne) {
         std::string path;
         std::map<std::string, std::string> parameters;
     };
-    for (const auto& c : std::vector<Case>{{"42", kInfo, {{"aid", "42"}}}, {"", kRandom, {}}}) {
+    for (const auto& c : std::vector<Case>{{"42", kInfo, {{"aid", "42"}}}, {"", kDetailRandom, {}}}) {
         SCOPED_TRACE(c.adID);
         transport = std::make_shared<ScriptedTransport>();
         HttpTransport::setShared(transport);
@@ -120,7 +120,7 @@ TEST_F(AdDetailTest, TheFirstLoadAsksForTheAdOrForARandomOne) {
 
 // Three answers on a 375 x 667 screen: the last answer lowest, 38 points apart.
 TEST_F(AdDetailTest, ThreeAnswersAreLaidOutAboveTheBottom) {
-    auto screen = openLoaded(adReply(7, "红酒", 3));
+    auto screen = openLoaded(detailReply(7, "红酒", 3));
     EXPECT_EQ(screen->adID(), "7");
     EXPECT_EQ(screen->questionId(), "900");
     EXPECT_TRUE(driver.isShowing("红酒"));
@@ -152,7 +152,7 @@ TEST_F(AdDetailTest, WithoutAnswersOnlyThePictureAndTheTitleShow) {
         SCOPED_TRACE(answers);
         transport = std::make_shared<ScriptedTransport>();
         HttpTransport::setShared(transport);
-        auto screen = openLoaded(adReply(7, "红酒", answers));
+        auto screen = openLoaded(detailReply(7, "红酒", answers));
         EXPECT_TRUE(driver.isShowing("红酒"));
         EXPECT_FALSE(screen->errorView()->isVisibleOnScreen());
         ASSERT_EQ(screen->container()->subviews().size(), 1u);
@@ -165,7 +165,7 @@ TEST_F(AdDetailTest, WithoutAnswersOnlyThePictureAndTheTitleShow) {
 // Replies that cannot be answered count as a failed load: no rows with ids that mean nothing.
 TEST_F(AdDetailTest, RepliesWithAnswersOfTheWrongShapeAreAFailedLoad) {
     auto withResult = [](const std::function<void(Json&)>& change) {
-        Json reply = adReply(7);
+        Json reply = detailReply(7);
         change(reply["Result"]);
         return reply;
     };
@@ -213,7 +213,7 @@ TEST_F(AdDetailTest, MarksCompareIdsAsTexts) {
         SCOPED_TRACE(c.name);
         transport = std::make_shared<ScriptedTransport>();
         HttpTransport::setShared(transport);
-        Json reply = adReply(7);
+        Json reply = detailReply(7);
         for (size_t i = 0; i < 3; ++i) reply["Result"]["Answers"][i]["Id"] = c.answerIds[i];
         auto screen = openLoaded(reply);
         ASSERT_TRUE(tapAnswer(1)) << driver.printScreen();
@@ -253,11 +253,11 @@ TEST_F(AdDetailTest, ACreditedAnswerBringsARandomAdThreeSecondsLater) {
     EXPECT_FALSE(alertMessage());
 
     driver.advance(2.999);
-    EXPECT_FALSE(transport->hasPending(kRandom));
+    EXPECT_FALSE(transport->hasPending(kDetailRandom));
     driver.advance(0.001);
-    ASSERT_TRUE(transport->hasPending(kRandom));
+    ASSERT_TRUE(transport->hasPending(kDetailRandom));
     EXPECT_TRUE(driver.isShowing("获取广告..."));
-    ASSERT_TRUE(transport->replyJson(kRandom, adReply(8, "奶粉", 2)));
+    ASSERT_TRUE(transport->replyJson(kDetailRandom, detailReply(8, "奶粉", 2)));
     settle();
     EXPECT_EQ(screen->adID(), "8");
     EXPECT_TRUE(driver.isShowing("奶粉"));
@@ -299,7 +299,7 @@ TEST_F(AdDetailTest, AFailedAnswerMarksWhatItCanAndStaysPut) {
         EXPECT_EQ(marks(*screen, 3), c.marks);
         driver.tapAlertButton("确定");
         driver.advance(10);
-        EXPECT_EQ(sent(kRandom), 0u);
+        EXPECT_EQ(sent(kDetailRandom), 0u);
         for (int i = 0; i < 3; ++i) EXPECT_FALSE(answerButton(*screen, i)->isEnabled());
         nav->popToRootViewControllerAnimated(false);
     }
@@ -355,7 +355,7 @@ TEST_F(AdDetailTest, PathsThatLeaveTheImageServiceLoadNothing) {
         transport = std::make_shared<ScriptedTransport>();
         HttpTransport::setShared(transport);
         images->loads.clear();
-        auto screen = openLoaded(adReply(7, "红酒", 3, paths));
+        auto screen = openLoaded(detailReply(7, "红酒", 3, paths));
         EXPECT_TRUE(images->loads.empty()) << images->urls().front();
         EXPECT_TRUE(driver.isShowing("红酒是哪国的？"));
         nav->popToRootViewControllerAnimated(false);

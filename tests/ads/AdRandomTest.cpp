@@ -21,7 +21,7 @@ const char* kDetail = "v1/ads/getAdDetail";
 const char* kRandom = "v1/ads/getRandomAd";
 const char* kLike = "v1/user/makeMoney";
 
-Json adReply(const Json& id, const std::string& name = "红酒", const Json& paths = "/ads/red wine.jpg") {
+Json randomAdReply(const Json& id, const std::string& name = "红酒", const Json& paths = "/ads/red wine.jpg") {
     return {{"StatusCode", 1}, {"Message", ""}, {"Result", {{"Id", id}, {"Name", name}, {"Paths", paths}}}};
 }
 
@@ -42,7 +42,7 @@ protected:
     std::shared_ptr<PVAAdRandomVC> openLoaded(uint32_t x = 0, uint32_t y = 0, uint32_t n = 0) {
         randoms.insert(randoms.end(), {x, y, n});
         auto screen = open();
-        EXPECT_TRUE(transport->replyJson(kDetail, adReply(7)));
+        EXPECT_TRUE(transport->replyJson(kDetail, randomAdReply(7)));
         settle();
         return screen;
     }
@@ -120,7 +120,7 @@ TEST_F(AdRandomTest, WithoutAPictureTheButtonStillCountsDown) {
         images->loads.clear();
         randoms.insert(randoms.end(), {0, 0, 0});
         auto screen = open();
-        transport->replyJson(kDetail, adReply(7, "红酒", paths));
+        transport->replyJson(kDetail, randomAdReply(7, "红酒", paths));
         settle();
         EXPECT_TRUE(images->loads.empty());
         EXPECT_EQ(title(*screen), "2");
@@ -237,7 +237,7 @@ TEST_F(AdRandomTest, ALikeBringsTheNextRandomAdTwoSecondsLater) {
     EXPECT_TRUE(ScriptedTransport::parametersOf(*next).empty());
     EXPECT_TRUE(driver.isShowing("获取广告..."));
     randoms.insert(randoms.end(), {10, 20, 0});
-    transport->replyJson(kRandom, adReply(8, "奶粉"));
+    transport->replyJson(kRandom, randomAdReply(8, "奶粉"));
     settle();
     EXPECT_EQ(screen->adID(), "8");
     EXPECT_TRUE(driver.isShowing("奶粉"));
@@ -294,7 +294,7 @@ TEST_F(AdRandomTest, TheRetryAlwaysAsksForARandomAd) {
     EXPECT_TRUE(ScriptedTransport::parametersOf(*retry).empty());
     EXPECT_EQ(sent(kDetail), 1u);
     randoms.insert(randoms.end(), {0, 0, 0});
-    transport->replyJson(kRandom, adReply(9, "茶叶"));
+    transport->replyJson(kRandom, randomAdReply(9, "茶叶"));
     settle();
     EXPECT_TRUE(driver.isShowing("茶叶"));
     EXPECT_EQ(inScroll(*screen), 2u);

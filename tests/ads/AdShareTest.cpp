@@ -49,7 +49,7 @@ Json shareText() {
     return {{"Title", "红酒特惠"}, {"Content", "买二送一"}, {"Url", "https://share.example/ads/7"}};
 }
 
-Json adReply(Json id = 7, Json paths = "/ads/red wine.jpg", Json share = shareText()) {
+Json shareReply(Json id = 7, Json paths = "/ads/red wine.jpg", Json share = shareText()) {
     Json result = {{"Id", id}, {"Name", "红酒"}, {"Paths", paths}};
     if (!share.is_discarded()) result["Share"] = share;
     return {{"StatusCode", 1}, {"Message", ""}, {"Result", result}};
@@ -83,7 +83,7 @@ protected:
         return screen;
     }
 
-    std::shared_ptr<PVAAdShareVC> openLoaded(const Json& reply = adReply()) {
+    std::shared_ptr<PVAAdShareVC> openLoaded(const Json& reply = shareReply()) {
         auto screen = open();
         EXPECT_TRUE(transport->replyJson(kLoad, reply));
         settle();
@@ -128,7 +128,7 @@ TEST_F(AdShareTest, TheLoadAsksForTheAdAndDrawsItUnderAClearBar) {
     EXPECT_TRUE(driver.isShowing("获取广告..."));
     EXPECT_EQ(params(transport->pendingRequest(kLoad)),
               (std::map<std::string, std::string>{{"aid", "2002"}, {"uid", "10001"}}));
-    ASSERT_TRUE(transport->replyJson(kLoad, adReply(7)));
+    ASSERT_TRUE(transport->replyJson(kLoad, shareReply(7)));
     settle();
     EXPECT_FALSE(overlayShown());
     EXPECT_EQ(title(*screen), "红酒");
@@ -170,7 +170,7 @@ TEST_F(AdShareTest, ThePictureSizeFollowsTheScreenProfile) {
         transport = std::make_shared<ScriptedTransport>();
         HttpTransport::setShared(transport);
         images->loads.clear();
-        auto screen = openLoaded(adReply(7, c.paths));
+        auto screen = openLoaded(shareReply(7, c.paths));
         EXPECT_EQ(images->urls(), c.urls);
         ASSERT_TRUE(screen->shareButton());
         EXPECT_EQ(screen->shareButton()->frame(),
@@ -282,14 +282,14 @@ TEST_F(AdShareTest, WithoutWeChatTheInstallPromptShowsAndTheButtonWaits) {
 
 // A reply without the shared page's address sends nothing that WeChat could answer.
 TEST_F(AdShareTest, WithoutAPageAddressTheShareFailsAtOnce) {
-    Json noShare = adReply();
+    Json noShare = shareReply();
     noShare["Result"].erase("Share");
     const std::vector<std::pair<const char*, Json>> cases = {
         {"no Share", noShare},
-        {"Share not an object", adReply(7, "/a.jpg", "text")},
-        {"no Url", adReply(7, "/a.jpg", {{"Title", "t"}, {"Content", "c"}})},
-        {"empty Url", adReply(7, "/a.jpg", {{"Title", "t"}, {"Url", ""}})},
-        {"Url not text", adReply(7, "/a.jpg", {{"Title", "t"}, {"Url", 5}})},
+        {"Share not an object", shareReply(7, "/a.jpg", "text")},
+        {"no Url", shareReply(7, "/a.jpg", {{"Title", "t"}, {"Content", "c"}})},
+        {"empty Url", shareReply(7, "/a.jpg", {{"Title", "t"}, {"Url", ""}})},
+        {"Url not text", shareReply(7, "/a.jpg", {{"Title", "t"}, {"Url", 5}})},
     };
     for (const auto& [name, reply] : cases) {
         SCOPED_TRACE(name);
@@ -379,7 +379,7 @@ TEST_F(AdShareTest, TheReportStopsAtTheFirstMissingAccountValue) {
         c.setUp();
         transport = std::make_shared<ScriptedTransport>();
         HttpTransport::setShared(transport);
-        auto screen = openLoaded(adReply(7));
+        auto screen = openLoaded(shareReply(7));
         tapShare(*screen);
         ASSERT_TRUE(WeChatClient::answerShare(platform::WeChatSuccess));
         driver.pump();
@@ -460,7 +460,7 @@ TEST_F(AdShareTest, AFailedLoadOffersARetryOfTheSameAd) {
         EXPECT_FALSE(driver.isShowing("点击刷新"));
         EXPECT_TRUE(driver.isShowing("获取广告..."));
         EXPECT_EQ(params(transport->pendingRequest(kLoad)).at("aid"), "2004");
-        ASSERT_TRUE(transport->replyJson(kLoad, adReply(2004)));
+        ASSERT_TRUE(transport->replyJson(kLoad, shareReply(2004)));
         settle();
         EXPECT_TRUE(screen->shareButton());
         EXPECT_TRUE(screen->errorView()->isHidden());

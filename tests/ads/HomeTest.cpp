@@ -17,7 +17,7 @@
 using platform::Json;
 
 namespace {
-const char* kList = "v1/ads/getAdList";
+const char* kHomeList = "v1/ads/getAdList";
 }
 
 class HomeTest : public AdsTest {
@@ -48,13 +48,13 @@ TEST_F(HomeTest, NobodyLoggedInSeesTheHeaderOnlyUntilAPull) {
     EXPECT_TRUE(tiles().empty());
 
     ASSERT_TRUE(pull(*home)) << driver.lastFailure();
-    auto request = transport->pendingRequest(kList);
+    auto request = transport->pendingRequest(kHomeList);
     ASSERT_TRUE(request);
     EXPECT_EQ(ScriptedTransport::parametersOf(*request),
               (std::map<std::string, std::string>{{"count", "20"}, {"type", "0"}}));
     EXPECT_FALSE(overlayShown());
     EXPECT_TRUE(home->refreshHeaderView()->isRefreshing());
-    ASSERT_TRUE(transport->replyJson(kList, adListReply(3)));
+    ASSERT_TRUE(transport->replyJson(kHomeList, adListReply(3)));
     settle();
     EXPECT_FALSE(home->refreshHeaderView()->isRefreshing());
     EXPECT_EQ(home->adList().size(), 3u);
@@ -71,14 +71,14 @@ TEST_F(HomeTest, NobodyLoggedInSeesTheHeaderOnlyUntilAPull) {
 TEST_F(HomeTest, ALoggedInUserGetsTheListAtOnce) {
     logIn();
     auto home = openHome();
-    ASSERT_TRUE(transport->hasPending(kList));
-    ASSERT_TRUE(transport->replyJson(kList, adListReply(2)));
+    ASSERT_TRUE(transport->hasPending(kHomeList));
+    ASSERT_TRUE(transport->replyJson(kHomeList, adListReply(2)));
     settle();
     EXPECT_EQ(tiles().size(), 2u);
     // Showing the tab again loads nothing more.
     home->viewWillAppear(false);
     home->viewDidAppear(false);
-    EXPECT_EQ(sent(kList), 1u);
+    EXPECT_EQ(sent(kHomeList), 1u);
 }
 
 // Failures keep the list shown, without a word; a success replaces it whole.
@@ -90,22 +90,22 @@ TEST_F(HomeTest, AFailedLoadKeepsTheListSilently) {
     const std::vector<Case> cases = {
         {"server failure",
          [](ScriptedTransport& t) {
-             t.replyJson(kList, {{"StatusCode", 0}, {"Message", "出错了"}});
+             t.replyJson(kHomeList, {{"StatusCode", 0}, {"Message", "出错了"}});
          }},
-        {"time-out", [](ScriptedTransport& t) { t.timeOut(kList); }},
-        {"server error", [](ScriptedTransport& t) { t.reply(kList, 500, ""); }},
+        {"time-out", [](ScriptedTransport& t) { t.timeOut(kHomeList); }},
+        {"server error", [](ScriptedTransport& t) { t.reply(kHomeList, 500, ""); }},
         {"result not a list",
          [](ScriptedTransport& t) {
-             t.replyJson(kList, {{"StatusCode", 1}, {"Result", {{"Id", 1}}}});
+             t.replyJson(kHomeList, {{"StatusCode", 1}, {"Result", {{"Id", 1}}}});
          }},
         {"no result",
          [](ScriptedTransport& t) {
-             t.replyJson(kList, {{"StatusCode", 1}});
+             t.replyJson(kHomeList, {{"StatusCode", 1}});
          }},
     };
     logIn();
     auto home = openHome();
-    ASSERT_TRUE(transport->replyJson(kList, adListReply(4)));
+    ASSERT_TRUE(transport->replyJson(kHomeList, adListReply(4)));
     settle();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -146,17 +146,17 @@ TEST_F(HomeTest, A401EndsTheRefreshAndRepeatsTheLoadOnce) {
         });
     });
     ASSERT_TRUE(pull(*home));
-    ASSERT_TRUE(transport->reply(kList, 401, ""));
+    ASSERT_TRUE(transport->reply(kHomeList, 401, ""));
     platform::MainQueue::pump();
     EXPECT_EQ(ended, 1);
     EXPECT_FALSE(home->refreshHeaderView()->isRefreshing());
     settle();
     EXPECT_TRUE(answered);
-    ASSERT_TRUE(transport->hasPending(kList));
-    ASSERT_TRUE(transport->reply(kList, 401, ""));
+    ASSERT_TRUE(transport->hasPending(kHomeList));
+    ASSERT_TRUE(transport->reply(kHomeList, 401, ""));
     settle();
     EXPECT_EQ(renewals, 1);
-    EXPECT_EQ(sent(kList), 2u);
+    EXPECT_EQ(sent(kHomeList), 2u);
     EXPECT_EQ(ended, 1);  // nothing left to end
     EXPECT_TRUE(tiles().empty());
     home->refreshHeaderView()->endRefreshing();
@@ -179,7 +179,7 @@ TEST_F(HomeTest, TheWaterfallLaysOutTwoColumnsOfTiles) {
         transport = std::make_shared<ScriptedTransport>();
         HttpTransport::setShared(transport);
         auto home = openHome();
-        ASSERT_TRUE(transport->replyJson(kList, adListReply(c.ads)));
+        ASSERT_TRUE(transport->replyJson(kHomeList, adListReply(c.ads)));
         settle();
         auto grid = home->collectionView();
         const auto& rects = grid->indexToRectMap();
@@ -213,7 +213,7 @@ TEST_F(HomeTest, TilesShowTheNameAndLoadThePictureFromTheEscapedPath) {
         {{"Id", 5}, {"Name", "外站"}, {"Path", "@evil.example/x.jpg"}},
         "not an ad",
     });
-    ASSERT_TRUE(transport->replyJson(kList, {{"StatusCode", 1}, {"Result", ads}}));
+    ASSERT_TRUE(transport->replyJson(kHomeList, {{"StatusCode", 1}, {"Result", ads}}));
     settle();
     EXPECT_EQ(images->urls(), (std::vector<std::string>{
                                   "http://127.0.0.1:8080/ads/red%20wine%2001.jpg@!index-scal-img",
@@ -236,7 +236,7 @@ TEST_F(HomeTest, TilesShowTheNameAndLoadThePictureFromTheEscapedPath) {
 TEST_F(HomeTest, AReloadedTileNeverShowsThePreviousPicture) {
     logIn();
     auto home = openHome();
-    ASSERT_TRUE(transport->replyJson(kList, adListReply(2)));
+    ASSERT_TRUE(transport->replyJson(kHomeList, adListReply(2)));
     settle();
     ASSERT_EQ(images->loads.size(), 2u);
     auto first = images->loads[0];
@@ -244,7 +244,7 @@ TEST_F(HomeTest, AReloadedTileNeverShowsThePreviousPicture) {
     Json ads = Json::array(
         {{{"Id", 9}, {"Name", "新"}, {"Path", nullptr}}, {{"Id", 10}, {"Name", "新2"}, {"Path", "/b.jpg"}}});
     ASSERT_TRUE(pull(*home));
-    ASSERT_TRUE(transport->replyJson(kList, {{"StatusCode", 1}, {"Result", ads}}));
+    ASSERT_TRUE(transport->replyJson(kHomeList, {{"StatusCode", 1}, {"Result", ads}}));
     settle();
     EXPECT_TRUE(first->cancelled);
     // The old load answers late anyway.
@@ -259,7 +259,7 @@ TEST_F(HomeTest, AReloadedTileNeverShowsThePreviousPicture) {
 TEST_F(HomeTest, ATileOpensItsAdEvenWhenNobodyIsLoggedIn) {
     auto home = openHome();
     ASSERT_TRUE(pull(*home));
-    ASSERT_TRUE(transport->replyJson(kList, adListReply(3, 40)));
+    ASSERT_TRUE(transport->replyJson(kHomeList, adListReply(3, 40)));
     settle();
     ASSERT_TRUE(driver.tap(home->collectionView()->visibleViews().at(1))) << driver.lastFailure();
     auto content = std::dynamic_pointer_cast<PVAAdContentVC>(nav->topViewController());

@@ -24,7 +24,7 @@ using platform::Json;
 
 namespace {
 
-const char* kList = "v1/ads/getSharingAdList";
+const char* kShareList = "v1/ads/getSharingAdList";
 const char* kRefresh = "wechat/sns/oauth2/refresh_token";
 
 class OtherTabVC : public PBBaseVC {
@@ -132,7 +132,7 @@ TEST_F(ShareTabTest, LoggedInWithNothingBoundEachShowingAsksForABinding) {
     settleAll();
     EXPECT_EQ(alertMessage(), "请绑定微信账号");
     EXPECT_EQ(refreshes(), 0u);
-    EXPECT_EQ(sent(kList), 0u);
+    EXPECT_EQ(sent(kShareList), 0u);
     EXPECT_FALSE(overlayShown());
     ASSERT_TRUE(driver.tapAlertButton("确定"));
     tabs->setSelectedIndex(0);
@@ -153,20 +153,20 @@ TEST_F(ShareTabTest, TheRefreshOverlayComesFirstAndOnlyTheListsCanBeDismissed) {
     tapOverlay();
     driver.pump();
     EXPECT_TRUE(driver.isShowing("刷新中..."));
-    EXPECT_EQ(sent(kList), 0u);
+    EXPECT_EQ(sent(kShareList), 0u);
 
     server->script().release(kRefresh);
-    ASSERT_TRUE(driver.pumpUntil([&] { return transport->hasPending(kList); }));
+    ASSERT_TRUE(driver.pumpUntil([&] { return transport->hasPending(kShareList); }));
     EXPECT_FALSE(driver.isShowing("刷新中..."));
     EXPECT_TRUE(driver.isShowing("正在加载..."));
-    EXPECT_EQ(ScriptedTransport::parametersOf(*transport->pendingRequest(kList)),
+    EXPECT_EQ(ScriptedTransport::parametersOf(*transport->pendingRequest(kShareList)),
               (std::map<std::string, std::string>{{"weChatId", "oShare"}}));
     // The renewed token was stored for the bound account.
     EXPECT_EQ(WeiXinInfo::accessTokenByBind(), "A2");
     tapOverlay();
     driver.pump();
     EXPECT_FALSE(overlayShown());
-    EXPECT_FALSE(transport->hasPending(kList));
+    EXPECT_FALSE(transport->hasPending(kShareList));
     EXPECT_TRUE(screen->adList().empty());
 }
 
@@ -175,14 +175,14 @@ TEST_F(ShareTabTest, ARenewedTokenLoadsTheRows) {
     bindAccount();
     server->script().push(kRefresh, wechatReply(kRenewed));
     auto screen = openTab();
-    ASSERT_TRUE(driver.pumpUntil([&] { return transport->hasPending(kList); }));
+    ASSERT_TRUE(driver.pumpUntil([&] { return transport->hasPending(kShareList); }));
     Json ads = Json::array({
         {{"Id", 2002}, {"Name", "红酒"}, {"Clicks", "88"}, {"Path", "/ads/red wine.jpg"}},
         {{"Id", "2004"}, {"Name", 5}, {"Clicks", "many"}, {"Path", nullptr}},
         {{"Id", 2006}, {"Name", "酒店"}, {"Path", "@evil.example/a.jpg"}},
         "not an ad",
     });
-    ASSERT_TRUE(transport->replyJson(kList, {{"StatusCode", 1}, {"Result", ads}}));
+    ASSERT_TRUE(transport->replyJson(kShareList, {{"StatusCode", 1}, {"Result", ads}}));
     settle();
     EXPECT_EQ(screen->adList().size(), 4u);
     EXPECT_TRUE(driver.isShowing("红酒"));
@@ -201,7 +201,7 @@ TEST_F(ShareTabTest, ARenewedTokenLoadsTheRows) {
     // A list that is no list keeps the rows; so does a refused one, silently.
     for (const Json& reply : {Json{{"StatusCode", 1}, {"Result", "none"}}, Json{{"StatusCode", 0}, {"Message", "失败"}}}) {
         ASSERT_TRUE(driver.scroll(table, {0, platform::RefreshHeaderView::kTriggerHeight + 20}));
-        ASSERT_TRUE(transport->replyJson(kList, reply));
+        ASSERT_TRUE(transport->replyJson(kShareList, reply));
         settle();
         EXPECT_EQ(screen->adList().size(), 4u);
         EXPECT_FALSE(screen->refreshHeaderView()->isRefreshing());
@@ -221,8 +221,8 @@ TEST_F(ShareTabTest, AFailedRenewalUnbindsAndEmptiesTheList) {
     bindAccount();
     server->script().push(kRefresh, wechatReply(kRenewed));
     auto screen = openTab();
-    ASSERT_TRUE(driver.pumpUntil([&] { return transport->hasPending(kList); }));
-    ASSERT_TRUE(transport->replyJson(kList, adListReply(3)));
+    ASSERT_TRUE(driver.pumpUntil([&] { return transport->hasPending(kShareList); }));
+    ASSERT_TRUE(transport->replyJson(kShareList, adListReply(3)));
     settle();
     ASSERT_EQ(screen->adList().size(), 3u);
 
@@ -236,7 +236,7 @@ TEST_F(ShareTabTest, AFailedRenewalUnbindsAndEmptiesTheList) {
     EXPECT_EQ(WeiXinInfo::openIdByBind(), "");
     EXPECT_EQ(WeiXinInfo::initById("oShare")->mBind, 0);
     EXPECT_FALSE(overlayShown());
-    EXPECT_EQ(sent(kList), 1u);
+    EXPECT_EQ(sent(kShareList), 1u);
 }
 
 // The WeChat button opens the binding screen in its bound look when an
@@ -256,10 +256,10 @@ TEST_F(ShareTabTest, ReturningFromTheBindingScreenRefreshesAndLoads) {
     bindAccount();
     server->script().push(kRefresh, wechatReply(kRenewed));
     nav->popViewControllerAnimated(false);
-    ASSERT_TRUE(driver.pumpUntil([&] { return transport->hasPending(kList); }));
+    ASSERT_TRUE(driver.pumpUntil([&] { return transport->hasPending(kShareList); }));
     EXPECT_EQ(refreshes(), 1u);
 
-    ASSERT_TRUE(transport->replyJson(kList, adListReply(2)));
+    ASSERT_TRUE(transport->replyJson(kShareList, adListReply(2)));
     settle();
     ASSERT_TRUE(driver.tap(wechatButton)) << driver.lastFailure();
     driver.pump();
@@ -276,11 +276,11 @@ TEST_F(ShareTabTest, APullWhileLoggedOutSendsTheStoredAccount) {
         HttpTransport::setShared(transport);
         auto screen = openTab();
         ASSERT_TRUE(driver.scroll(screen->tableView(), {0, platform::RefreshHeaderView::kTriggerHeight + 20}));
-        ASSERT_TRUE(transport->hasPending(kList));
-        EXPECT_EQ(ScriptedTransport::parametersOf(*transport->pendingRequest(kList)).at("weChatId"),
+        ASSERT_TRUE(transport->hasPending(kShareList));
+        EXPECT_EQ(ScriptedTransport::parametersOf(*transport->pendingRequest(kShareList)).at("weChatId"),
                   bound ? "oStored" : "");
         EXPECT_FALSE(overlayShown());
-        ASSERT_TRUE(transport->replyJson(kList, adListReply(2)));
+        ASSERT_TRUE(transport->replyJson(kShareList, adListReply(2)));
         settle();
         EXPECT_EQ(screen->adList().size(), 2u);
         EXPECT_EQ(refreshes(), 0u);
@@ -293,13 +293,13 @@ TEST_F(ShareTabTest, A401OnTheListRenewsTheLoginAndLoadsOnceMore) {
     bindAccount();
     server->script().push(kRefresh, wechatReply(kRenewed));
     auto screen = openTab();
-    ASSERT_TRUE(driver.pumpUntil([&] { return transport->hasPending(kList); }));
-    ASSERT_TRUE(transport->reply(kList, 401, ""));
+    ASSERT_TRUE(driver.pumpUntil([&] { return transport->hasPending(kShareList); }));
+    ASSERT_TRUE(transport->reply(kShareList, 401, ""));
     settle();
     EXPECT_EQ(renewals, 1);
-    ASSERT_TRUE(transport->hasPending(kList));
+    ASSERT_TRUE(transport->hasPending(kShareList));
     // The repeat's 401 renews no further.
-    ASSERT_TRUE(transport->reply(kList, 401, ""));
+    ASSERT_TRUE(transport->reply(kShareList, 401, ""));
     settle();
     EXPECT_EQ(renewals, 1);
     EXPECT_EQ(alertMessage(), std::nullopt);

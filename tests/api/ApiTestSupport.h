@@ -21,6 +21,9 @@
 #include "services/records/PVADatabaseManager.h"
 #include "services/records/UserInfo.h"
 
+// The error a reply that cannot be read as JSON fails with.
+inline const platform::Error kUnreadable{"NSCocoaErrorDomain", 3840, "未能读取数据，因为它的格式不正确。"};
+
 // What a request's completion was given, and where it ran.
 struct Completion {
     bool called = false;

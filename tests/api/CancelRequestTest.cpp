@@ -4,17 +4,17 @@
 
 namespace {
 
-const std::string kPath = "v1/test/held";
+const std::string kHeldPath = "v1/test/held";
 
 class CancelRequestTest : public LocalServerTest {
 protected:
-    void holdNext(const std::string& path = kPath) {
+    void holdNext(const std::string& path = kHeldPath) {
         devserver::ScriptedReply held;
         held.held = true;
         held.body = R"({"StatusCode":1})";
         server->script().push(path, held);
     }
-    bool awaitHeld(size_t count, const std::string& path = kPath) {
+    bool awaitHeld(size_t count, const std::string& path = kHeldPath) {
         return platform::MainQueue::pumpUntil([&] { return server->script().heldCount(path) >= count; });
     }
     static void expectNothing(const Completion& done) {
@@ -29,11 +29,11 @@ protected:
 
 TEST_F(CancelRequestTest, CancelledRequestEndsWithNothingAndLeavesTheRegistry) {
     holdNext();
-    auto done = sendRequest(kPath);
+    auto done = sendRequest(kHeldPath);
     ASSERT_TRUE(awaitHeld(1));
-    ASSERT_TRUE(client().operationForPath(kPath));
-    client().cancelRequest(kPath);
-    EXPECT_FALSE(client().operationForPath(kPath));
+    ASSERT_TRUE(client().operationForPath(kHeldPath));
+    client().cancelRequest(kHeldPath);
+    EXPECT_FALSE(client().operationForPath(kHeldPath));
     EXPECT_FALSE(done->called);  // reported later, on the main queue
     ASSERT_TRUE(awaitCompletion(done));
     expectNothing(*done);
@@ -42,24 +42,24 @@ TEST_F(CancelRequestTest, CancelledRequestEndsWithNothingAndLeavesTheRegistry) {
 TEST_F(CancelRequestTest, CancelReachesOnlyTheLatestRequestOfAPath) {
     holdNext();
     holdNext();
-    auto first = sendRequest(kPath);
-    auto second = sendRequest(kPath);
+    auto first = sendRequest(kHeldPath);
+    auto second = sendRequest(kHeldPath);
     ASSERT_TRUE(awaitHeld(2));
-    client().cancelRequest(kPath);
+    client().cancelRequest(kHeldPath);
     ASSERT_TRUE(awaitCompletion(second));
     expectNothing(*second);
     EXPECT_FALSE(first->called);
-    server->script().release(kPath);
+    server->script().release(kHeldPath);
     ASSERT_TRUE(awaitCompletion(first));
     EXPECT_TRUE(first->success);
 }
 
 TEST_F(CancelRequestTest, EntryStaysAfterCompletionAndALateCancelChangesNothing) {
-    server->script().push(kPath, devserver::ScriptedReply::with(200, R"({"StatusCode":1})"));
-    auto done = sendRequest(kPath);
+    server->script().push(kHeldPath, devserver::ScriptedReply::with(200, R"({"StatusCode":1})"));
+    auto done = sendRequest(kHeldPath);
     ASSERT_TRUE(awaitCompletion(done));
-    EXPECT_TRUE(client().operationForPath(kPath));
-    client().cancelRequest(kPath);
+    EXPECT_TRUE(client().operationForPath(kHeldPath));
+    client().cancelRequest(kHeldPath);
     client().cancelRequest("");
     platform::MainQueue::pumpUntil([] { return false; }, 0.1);
     EXPECT_EQ(done->calls, 1);
@@ -81,11 +81,11 @@ TEST_F(CancelRequestTest, CancelAllEndsEveryRegisteredRequest) {
 }
 
 TEST_F(CancelRequestTest, CompletionNeverRunsInsideTheCallEvenWhenStartedFromTheMainQueue) {
-    server->script().push(kPath, devserver::ScriptedReply::with(200, R"({"StatusCode":1})"));
+    server->script().push(kHeldPath, devserver::ScriptedReply::with(200, R"({"StatusCode":1})"));
     std::shared_ptr<Completion> done;
     bool calledBeforeReturn = true;
     platform::MainQueue::async([&] {
-        done = sendRequest(kPath);
+        done = sendRequest(kHeldPath);
         calledBeforeReturn = done->called;
     });
     ASSERT_TRUE(platform::MainQueue::pumpUntil([&] { return done && done->called; }));

@@ -7,8 +7,7 @@ namespace {
 using platform::Error;
 using platform::Json;
 
-const std::string kPath = "v1/test/reply";
-const Error kUnreadable{"NSCocoaErrorDomain", 3840, "未能读取数据，因为它的格式不正确。"};
+const std::string kReplyPath = "v1/test/reply";
 
 Error urlError(int64_t code, std::optional<std::string> text) {
     return Error{"NSURLErrorDomain", code, std::move(text)};
@@ -31,8 +30,8 @@ protected:
         devserver::ScriptedReply scripted;
         scripted.status = c.status;
         scripted.body = c.body;
-        server->script().push(kPath, scripted);
-        auto done = sendRequest(kPath);
+        server->script().push(kReplyPath, scripted);
+        auto done = sendRequest(kReplyPath);
         ASSERT_TRUE(awaitCompletion(done)) << c.name;
         EXPECT_EQ(done->success, c.success) << c.name;
         EXPECT_EQ(done->reply, c.reply) << c.name;
@@ -93,8 +92,8 @@ TEST_F(FailureTableTest, TimeOutGivesMinus1001) {
     platform::Settings::overrideValue("http_timeout", "0.3");
     devserver::ScriptedReply held;
     held.held = true;
-    server->script().push(kPath, held);
-    auto done = sendRequest(kPath);
+    server->script().push(kReplyPath, held);
+    auto done = sendRequest(kReplyPath);
     ASSERT_TRUE(awaitCompletion(done));
     EXPECT_FALSE(done->success);
     EXPECT_FALSE(done->reply);
@@ -104,12 +103,12 @@ TEST_F(FailureTableTest, TimeOutGivesMinus1001) {
 TEST_F(FailureTableTest, NoConnectionAndDroppedConnectionGiveNothing) {
     devserver::ScriptedReply dropped;
     dropped.dropConnection = true;
-    server->script().push(kPath, dropped);
-    auto cut = sendRequest(kPath);
+    server->script().push(kReplyPath, dropped);
+    auto cut = sendRequest(kReplyPath);
     ASSERT_TRUE(awaitCompletion(cut));
 
     server->stop();
-    auto refused = sendRequest(kPath);
+    auto refused = sendRequest(kReplyPath);
     ASSERT_TRUE(awaitCompletion(refused));
 
     for (const auto& done : {cut, refused}) {

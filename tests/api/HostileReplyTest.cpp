@@ -7,8 +7,7 @@ namespace {
 using platform::Error;
 using platform::Json;
 
-const std::string kPath = "v1/test/hostile";
-const Error kUnreadable{"NSCocoaErrorDomain", 3840, "未能读取数据，因为它的格式不正确。"};
+const std::string kHostilePath = "v1/test/hostile";
 
 enum class Expect { FailWithReply, FailUnreadable, FailNothing, Succeed, ServerError, Code443, Code886 };
 
@@ -64,7 +63,7 @@ TEST_F(LocalServerTest, HostileRepliesEndInTheirCompletionValues) {
     };
     for (const auto& c : cases) {
         server->script().push("v1/test/hostile", c.reply);
-        auto done = sendRequest(kPath);
+        auto done = sendRequest(kHostilePath);
         ASSERT_TRUE(awaitCompletion(done)) << c.name;
         EXPECT_EQ(done->calls, 1) << c.name;
         switch (c.expect) {

@@ -17,8 +17,7 @@ using platform::Json;
 
 namespace {
 
-const std::string kPath = "v1/user/login";
-const Error kUnreadable{"NSCocoaErrorDomain", 3840, "未能读取数据，因为它的格式不正确。"};
+const std::string kLoginPath = "v1/user/login";
 
 std::string nestedArrays(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 
@@ -42,8 +41,8 @@ protected:
         PVADatabaseManager::resetForTests();
     }
     std::shared_ptr<Completion> answer(long status, const std::string& body) {
-        auto done = sendRequest(kPath);
-        EXPECT_TRUE(transport->reply(kPath, status, body));
+        auto done = sendRequest(kLoginPath);
+        EXPECT_TRUE(transport->reply(kLoginPath, status, body));
         EXPECT_TRUE(awaitCompletion(done));
         return done;
     }
@@ -104,20 +103,20 @@ TEST_F(ScriptedReplyTest, ABodyOverTheSizeLimitReadsAsUnreadable) {
 // whatever the server keeps sending.
 TEST_F(LocalServerTest, ALongReplyStopsAtTheSizeLimit) {
     platform::Settings::overrideValue("reply_size_limit", "65536");
-    server->script().push(kPath, devserver::ScriptedReply::with(200, envelopeOfSize(65536)));
-    auto done = sendRequest(kPath);
+    server->script().push(kLoginPath, devserver::ScriptedReply::with(200, envelopeOfSize(65536)));
+    auto done = sendRequest(kLoginPath);
     ASSERT_TRUE(awaitCompletion(done));
     EXPECT_TRUE(done->success);
 
-    server->script().push(kPath, devserver::ScriptedReply::with(200, envelopeOfSize(4 * 1024 * 1024)));
-    done = sendRequest(kPath);
+    server->script().push(kLoginPath, devserver::ScriptedReply::with(200, envelopeOfSize(4 * 1024 * 1024)));
+    done = sendRequest(kLoginPath);
     ASSERT_TRUE(awaitCompletion(done));
     EXPECT_FALSE(done->success);
     EXPECT_FALSE(done->reply);
     EXPECT_EQ(done->error, kUnreadable);
 
-    server->script().push(kPath, devserver::ScriptedReply::with(503, envelopeOfSize(200000, 0)));
-    done = sendRequest(kPath);
+    server->script().push(kLoginPath, devserver::ScriptedReply::with(503, envelopeOfSize(200000, 0)));
+    done = sendRequest(kLoginPath);
     ASSERT_TRUE(awaitCompletion(done));
     EXPECT_EQ(done->error, (Error{"NSURLErrorDomain", 555, "服务器错误"}));
 }

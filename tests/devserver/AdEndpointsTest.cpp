@@ -8,15 +8,6 @@
 
 #include "DevServerTestSupport.h"
 
-namespace {
-
-nlohmann::json result(const RawReply& reply) {
-    auto json = reply.json();
-    return json.is_object() && json.contains("Result") ? json["Result"] : nlohmann::json();
-}
-
-}  // namespace
-
 TEST_F(DevServerTest, TheAdListHoldsTheDemoAdsUpToTheCount) {
     auto reply = get("v1/ads/getAdList", {{"count", "20"}, {"type", "0"}});
     ASSERT_EQ(reply.status, 200);

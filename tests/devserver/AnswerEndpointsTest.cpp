@@ -8,11 +8,6 @@
 
 namespace {
 
-nlohmann::json result(const RawReply& reply) {
-    auto json = reply.json();
-    return json.is_object() && json.contains("Result") ? json["Result"] : nlohmann::json();
-}
-
 std::string text(const nlohmann::json& v) { return v.is_string() ? v.get<std::string>() : v.dump(); }
 
 // The right and a wrong answer id of an ad, read from its info.

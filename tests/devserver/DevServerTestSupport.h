@@ -13,6 +13,12 @@ constexpr double kNow = 1773540000.0;
 constexpr const char* kToday = "267033159";
 constexpr const char* kDemoPassword = "dc3949ba59abbe56";
 
+// The "Result" of a reply, or null when it has none.
+inline nlohmann::json result(const RawReply& reply) {
+    auto json = reply.json();
+    return json.is_object() && json.contains("Result") ? json["Result"] : nlohmann::json();
+}
+
 class DevServerTest : public ::testing::Test {
 protected:
     void SetUp() override { startServer(false); }

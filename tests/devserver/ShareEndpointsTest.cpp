@@ -11,11 +11,6 @@ namespace {
 
 nlohmann::json body(const RawReply& reply) { return reply.json(); }
 
-nlohmann::json result(const RawReply& reply) {
-    auto json = reply.json();
-    return json.is_object() && json.contains("Result") ? json["Result"] : nlohmann::json();
-}
-
 }  // namespace
 
 class ShareEndpointsTest : public DevServerTest {

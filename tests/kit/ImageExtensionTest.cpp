@@ -111,7 +111,7 @@ TEST_F(ImageExtensionTest, CropSizesAndUncoveredAreas) {
         {{0, 0, 10.5, 3.2}, {11, 4}, 10, 3, 255, 10, 3},  // whole pixels, rounded up
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.rect.x() << "," << c.rect.y() << " " << c.rect.width());
+        SCOPED_TRACE(::testing::Message() << c.rect.x() << "," << c.rect.y() << " " << c.rect.width());
         auto crop = cropImageToRect(c.rect, source);
         ASSERT_TRUE(crop);
         EXPECT_EQ(crop->size(), c.size);

@@ -9,12 +9,12 @@ namespace {
 
 using Validator = bool (*)(const std::string&);
 
-struct Case {
+struct ValidatorCase {
     std::string text;
     bool valid;
 };
 
-void expectAll(const char* name, Validator validator, const std::vector<Case>& cases) {
+void expectAll(const char* name, Validator validator, const std::vector<ValidatorCase>& cases) {
     for (const auto& c : cases) EXPECT_EQ(validator(c.text), c.valid) << name << ": \"" << c.text << "\"";
 }
 

@@ -13,7 +13,7 @@ using namespace platform;
 
 namespace {
 
-class Recorder : public AlertViewDelegate {
+class AlertRecorder : public AlertViewDelegate {
 public:
     std::vector<std::string> calls;
     std::function<void(AlertView&, int64_t)> onClick;
@@ -46,7 +46,7 @@ TEST_F(AlertViewTest, ATapReachesTheDelegateWithTheButtonIndexCancelFirst) {
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.tapped);
-        auto delegate = std::make_shared<Recorder>();
+        auto delegate = std::make_shared<AlertRecorder>();
         auto alert = AlertView::initWithTitle(std::nullopt, "你确定要注销账户？", delegate, c.cancel, c.others);
         EXPECT_EQ(alert->cancelButtonIndex(), c.cancel ? 0 : -1);
         alert->show();
@@ -61,7 +61,7 @@ TEST_F(AlertViewTest, ATapReachesTheDelegateWithTheButtonIndexCancelFirst) {
 }
 
 TEST_F(AlertViewTest, AnAlertShownFromTheClickHandlerStaysVisible) {
-    auto delegate = std::make_shared<Recorder>();
+    auto delegate = std::make_shared<AlertRecorder>();
     std::shared_ptr<AlertView> again;
     delegate->onClick = [&](AlertView&, int64_t) {
         again = AlertView::initWithTitle("请输入身份证", std::nullopt, delegate, std::nullopt, {"确定"});
@@ -98,7 +98,7 @@ TEST_F(AlertViewTest, TextInputStylesOfferFieldsThatTakeTheKeyboard) {
 }
 
 TEST_F(AlertViewTest, OnlyTheTopAlertTakesTapsAndBadIndexesDoNothing) {
-    auto delegate = std::make_shared<Recorder>();
+    auto delegate = std::make_shared<AlertRecorder>();
     auto lower = AlertView::initWithTitle("a", std::nullopt, delegate, "取消", {});
     auto upper = AlertView::initWithTitle("b", std::nullopt, delegate, "取消", {});
     lower->show();
@@ -114,7 +114,8 @@ TEST_F(AlertViewTest, OnlyTheTopAlertTakesTapsAndBadIndexesDoNothing) {
 }
 
 TEST_F(AlertViewTest, AGoneDelegateIsNotCalledAndShowFromAWorkerWaitsForTheMainQueue) {
-    auto alert = AlertView::initWithTitle(std::nullopt, "msg", std::make_shared<Recorder>(), std::nullopt, {"确定"});
+    auto alert =
+        AlertView::initWithTitle(std::nullopt, "msg", std::make_shared<AlertRecorder>(), std::nullopt, {"确定"});
     std::thread([&] { alert->show(); }).join();
     EXPECT_EQ(AlertView::visibleAlert(), nullptr);
     MainQueue::pump();

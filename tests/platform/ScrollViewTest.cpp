@@ -13,7 +13,7 @@ using namespace platform;
 namespace {
 
 // Writes every callback down; runs of didScroll collapse into one entry.
-class Recorder : public ScrollViewDelegate {
+class ScrollRecorder : public ScrollViewDelegate {
 public:
     std::vector<std::string> events;
     std::vector<Point> scrolledTo;
@@ -38,7 +38,7 @@ public:
 class ScrollViewTest : public ::testing::Test {
 protected:
     platform::testing::TestContext context;
-    std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
+    std::shared_ptr<ScrollRecorder> recorder = std::make_shared<ScrollRecorder>();
 
     std::shared_ptr<ScrollView> makeView(Size content, bool paging = false, bool bounces = true) {
         auto view = ScrollView::create({0, 0, 320, 480});

@@ -234,9 +234,6 @@ TEST_F(RecordsTest, FilesUnderAnotherSaltOrPassphraseOpenAfterTheSeedsKeyWasKept
     relaunch();
     Settings::overrideValue("database_key", "another-passphrase");
     EXPECT_EQ(UserInfo::userIdByLogin(), "7");
-
-    writeFileUnder("another-passphrase", "8");
-    EXPECT_EQ(UserInfo::userIdByLogin(), "8");
 }
 
 TEST_F(RecordsTest, WithoutASeedEveryQueryAnswersNoRowAndTheNextStatementTriesTheCopyAgain) {

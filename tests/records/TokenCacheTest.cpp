@@ -19,7 +19,7 @@ bool saveUser(const std::string& id, const std::string& token, int32_t login) {
     return user.saveItem();
 }
 
-bool exec(const std::string& sql) {
+bool runSql(const std::string& sql) {
     PVADatabaseSession session;
     return PVADatabaseStatement(session.handle(), sql).run();
 }
@@ -57,14 +57,14 @@ INSTANTIATE_TEST_SUITE_P(
                                   },
                                   "first"},
                       TokenChange{"row rewritten by plain SQL",
-                                  [] { return exec("UPDATE tbl_userinfo SET user_auth = 'by-sql'"); }, "by-sql"},
+                                  [] { return runSql("UPDATE tbl_userinfo SET user_auth = 'by-sql'"); }, "by-sql"},
                       TokenChange{"explicit transaction committed",
                                   [] {
-                                      return exec("BEGIN") && exec("UPDATE tbl_userinfo SET user_auth = 'tx'") &&
-                                             exec("COMMIT");
+                                      return runSql("BEGIN") && runSql("UPDATE tbl_userinfo SET user_auth = 'tx'") &&
+                                             runSql("COMMIT");
                                   },
                                   "tx"},
-                      TokenChange{"rows deleted", [] { return exec("DELETE FROM tbl_userinfo"); }, ""}),
+                      TokenChange{"rows deleted", [] { return runSql("DELETE FROM tbl_userinfo"); }, ""}),
     [](const auto& info) {
         std::string name = info.param.name;
         for (char& c : name)
@@ -77,16 +77,16 @@ TEST_F(RecordsTest, InsideAnOpenTransactionTheRowsAnswerAndARollbackRestoresTheO
     ASSERT_EQ(UserInfo::userAuthByLogin(), "old");
 
     PVADatabaseSession session;  // held, as a caller grouping writes would
-    ASSERT_TRUE(exec("BEGIN"));
+    ASSERT_TRUE(runSql("BEGIN"));
     ASSERT_TRUE(saveUser("u1", "uncommitted", 1));
     EXPECT_EQ(UserInfo::userAuthByLogin(), "uncommitted");  // its own write, not the remembered token
-    ASSERT_TRUE(exec("ROLLBACK"));
+    ASSERT_TRUE(runSql("ROLLBACK"));
     EXPECT_EQ(UserInfo::userAuthByLogin(), "old");
 
-    ASSERT_TRUE(exec("BEGIN"));
+    ASSERT_TRUE(runSql("BEGIN"));
     ASSERT_TRUE(UserInfo::logoutByUserId("u1"));
     EXPECT_EQ(UserInfo::userAuthByLogin(), "");
-    ASSERT_TRUE(exec("COMMIT"));
+    ASSERT_TRUE(runSql("COMMIT"));
     EXPECT_EQ(UserInfo::userAuthByLogin(), "");
 }
 

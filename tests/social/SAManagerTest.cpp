@@ -29,11 +29,11 @@ using platform::WeiboSentRequest;
 
 namespace {
 
-std::shared_ptr<platform::Image> solid(int width, int height) {
+std::shared_ptr<platform::Image> weiboImage(int width, int height) {
     return platform::Image::withPixels(width, height, std::vector<uint32_t>(size_t(width) * height, 0xff3366cc));
 }
 
-std::string repeat(const std::string& unit, size_t times) {
+std::string weiboText(const std::string& unit, size_t times) {
     std::string out;
     for (size_t i = 0; i < times; ++i) out += unit;
     return out;
@@ -85,7 +85,7 @@ TEST_F(SAManagerTest, EachPayloadGoesToTheShareOfItsMostSpecificKind) {
     auto text = std::make_shared<SATextData>();
     text->mText = "你好";
     auto picture = std::make_shared<SAPictureData>();
-    picture->mImage = solid(20, 20);
+    picture->mImage = weiboImage(20, 20);
 
     struct Case {
         const char* name;
@@ -133,10 +133,10 @@ TEST_F(SAManagerTest, TextsTitlesAndDescriptionsAreCutAtWeibosLimits) {
         std::string expected;
     };
     const Case texts[] = {
-        {"140 sent whole", repeat("微", 140), repeat("微", 140)},
-        {"141 cut to 140", repeat("a", 141), repeat("a", 140)},
+        {"140 sent whole", weiboText("微", 140), weiboText("微", 140)},
+        {"141 cut to 140", weiboText("a", 141), weiboText("a", 140)},
         // A pair straddling unit 140 is dropped whole rather than split.
-        {"pair at the edge", repeat("a", 139) + "😀", repeat("a", 139)},
+        {"pair at the edge", weiboText("a", 139) + "😀", weiboText("a", 139)},
     };
     for (const auto& c : texts) {
         auto text = std::make_shared<SATextData>();
@@ -145,8 +145,8 @@ TEST_F(SAManagerTest, TextsTitlesAndDescriptionsAreCutAtWeibosLimits) {
         EXPECT_EQ(lastSent().message.text, c.expected) << c.name;
     }
     const Case titles[] = {
-        {"1024 sent whole", repeat("t", 1024), repeat("t", 1024)},
-        {"1025 cut to 1024", repeat("t", 1025), repeat("t", 1024)},
+        {"1024 sent whole", weiboText("t", 1024), weiboText("t", 1024)},
+        {"1025 cut to 1024", weiboText("t", 1025), weiboText("t", 1024)},
     };
     for (const auto& c : titles) {
         auto page = std::make_shared<SAUrlData>();
@@ -165,8 +165,8 @@ TEST_F(SAManagerTest, ThumbnailsAre128WideAtMostAndTheAppIconWithoutPicture) {
         int width, height;
     };
     const Case cases[] = {
-        {"wider than 128: scaled", solid(256, 100), 128, 50},
-        {"exactly 128: kept", solid(128, 40), 128, 40},
+        {"wider than 128: scaled", weiboImage(256, 100), 128, 50},
+        {"exactly 128: kept", weiboImage(128, 40), 128, 40},
         {"no picture: the app icon", nullptr, 57, 57},
     };
     for (const auto& c : cases) {

@@ -27,7 +27,7 @@ std::function<std::string(double)> sizesEncoder(std::vector<size_t> sizes, std::
     };
 }
 
-std::string repeat(const std::string& piece, size_t times) {
+std::string wechatText(const std::string& piece, size_t times) {
     std::string out;
     for (size_t i = 0; i < times; ++i) out += piece;
     return out;
@@ -153,7 +153,7 @@ TEST_F(WeChatTest, TextsAreCutAtTheirLimitInUtf16Units) {
         {"1025 cut", std::string(1025, 'a'), 1024},
         {"emoji across the edge dropped whole", std::string(1023, 'a') + emoji, 1023},
         {"emoji ending at the edge kept", std::string(1022, 'a') + emoji + "b", 1024},
-        {"CJK counts one unit each", repeat("微", 1030), 1024},
+        {"CJK counts one unit each", wechatText("微", 1030), 1024},
     };
     for (const auto& c : texts) {
         WeChatClient::resetForTests();
