@@ -1,7 +1,6 @@
 #include "platform/MainQueue.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -21,7 +20,6 @@ namespace {
 double onTick(double t) { return std::round(t * 1e6) / 1e6; }
 
 constexpr double kMinimumInterval = 0.0001;
-constexpr int kSpinMicros = 60;
 
 double systemNow() {
     using namespace std::chrono;
@@ -39,7 +37,6 @@ ClockState& clockState() {
 }
 
 struct QueueState {
-    std::atomic<uint64_t> postedCount{0};  // bumped on every post, read without the lock
     std::mutex m;
     std::condition_variable cv;
     std::deque<std::function<void()>> posted;
@@ -117,7 +114,6 @@ void MainQueue::async(std::function<void()> work) {
     {
         std::lock_guard lock(s.m);
         s.posted.push_back(std::move(work));
-        s.postedCount.fetch_add(1, std::memory_order_release);
     }
     s.cv.notify_all();
 }
@@ -175,27 +171,6 @@ void MainQueue::advance(double seconds) {
     pump();
 }
 
-namespace {
-
-// Work from another thread (a reply, above all) often follows within a few
-// tens of microseconds; a brief spin catches it without a sleep and wake-up.
-// Returns whether something was posted meanwhile.
-bool spinForPost(QueueState& s) {
-    const uint64_t seen = s.postedCount.load(std::memory_order_acquire);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(kSpinMicros);
-    do {
-        for (int i = 0; i < 64; ++i) {
-            if (s.postedCount.load(std::memory_order_acquire) != seen) return true;
-#if defined(__x86_64__) || defined(__i386__)
-            __builtin_ia32_pause();
-#endif
-        }
-    } while (std::chrono::steady_clock::now() < until);
-    return false;
-}
-
-}  // namespace
-
 bool MainQueue::pumpUntil(const std::function<bool()>& done, double realTimeout) {
     auto& s = q();
     auto deadline = std::chrono::steady_clock::now() +
@@ -203,7 +178,6 @@ bool MainQueue::pumpUntil(const std::function<bool()>& done, double realTimeout)
     for (;;) {
         pump();
         if (done()) return true;
-        if (spinForPost(s)) continue;
         std::unique_lock lock(s.m);
         if (std::chrono::steady_clock::now() >= deadline) return false;
         if (!s.posted.empty()) continue;

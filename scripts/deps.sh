@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
 packages=(
-  build-essential cmake pkg-config git
+  build-essential cmake ninja-build pkg-config git
   libsqlcipher-dev sqlcipher
   libcurl4-openssl-dev libssl-dev openssl ca-certificates
   nlohmann-json3-dev libfmt-dev libicu-dev libcpp-httplib-dev

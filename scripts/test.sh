@@ -11,9 +11,14 @@ export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file
 # clang builds the sanitized suite about twice as fast as GCC; line tables are
 # all a sanitizer's report needs; a unity build parses the shared headers once
 # for several files.
-cmake -S . -B build/test -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+# A build folder made earlier by another generator or compiler is made anew.
+if [ -f build/test/CMakeCache.txt ] && ! { grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$' build/test/CMakeCache.txt &&
+  grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' build/test/CMakeCache.txt; }; then
+  rm -rf build/test
+fi
+cmake -S . -B build/test -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only \
-  -DCMAKE_UNITY_BUILD=ON -DPAVO_SANITIZE=ON -DPAVO_BENCH=OFF -DPAVO_TEST_SHARDS="$jobs"
+  -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 -DPAVO_SANITIZE=ON -DPAVO_BENCH=OFF -DPAVO_TEST_SHARDS="$jobs"
 cmake --build build/test -j"$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

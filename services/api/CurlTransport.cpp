@@ -3,7 +3,6 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cmath>
@@ -117,7 +116,6 @@ void deliverCurlResponse(HttpTransport::Handler handler, HttpResponse response) 
 struct CurlTransport::Worker {
     std::mutex m;
     std::deque<Submission> submitted;
-    std::atomic<uint64_t> submissions{0};  // bumped with every submission, read without the lock
     std::vector<uint64_t> cancelled;
     bool stopping = false;
     uint64_t nextId = 1;
@@ -129,8 +127,6 @@ struct CurlTransport::Worker {
     std::thread thread;
     HandlePool pool;                                       // worker thread only
     std::map<uint64_t, std::unique_ptr<Transfer>> active;  // worker thread only
-    bool justFinished = false;                             // worker thread only
-    static constexpr int kSpinMicros = 60;
 
     Worker() {
         static std::once_flag once;
@@ -157,7 +153,6 @@ struct CurlTransport::Worker {
             std::lock_guard lock(m);
             id = nextId++;
             submitted.push_back({id, std::move(request), std::move(handler)});
-            submissions.fetch_add(1, std::memory_order_release);
             curl_multi_wakeup(multi);
         }
         return id;
@@ -285,25 +280,8 @@ struct CurlTransport::Worker {
         multi = fresh;
     }
 
-    // Spins briefly after the last transfer ended; whether a submission came.
-    bool spinForSubmission(uint64_t seen) {
-        if (!justFinished) return false;
-        justFinished = false;
-        const auto until = SteadyClock::now() + std::chrono::microseconds(kSpinMicros);
-        do {
-            for (int i = 0; i < 64; ++i) {
-                if (submissions.load(std::memory_order_acquire) != seen) return true;
-#if defined(__x86_64__) || defined(__i386__)
-                __builtin_ia32_pause();
-#endif
-            }
-        } while (SteadyClock::now() < until);
-        return false;
-    }
-
     void run() {
         bool releasePending = false;
-        uint64_t seen = 0;
         for (;;) {
             std::deque<Submission> toStart;
             std::vector<uint64_t> toCancel;
@@ -321,7 +299,6 @@ struct CurlTransport::Worker {
                 }
                 toStart.swap(submitted);
                 toCancel.swap(cancelled);
-                seen = submissions.load(std::memory_order_relaxed);  // every one up to here is taken
             }
             for (auto& submission : toStart) begin(std::move(submission));
             for (uint64_t id : toCancel) stop(id);
@@ -331,10 +308,6 @@ struct CurlTransport::Worker {
             while (CURLMsg* msg = curl_multi_info_read(multi, &queued))
                 if (msg->msg == CURLMSG_DONE) finish(msg->easy_handle, msg->data.result);
             expireIdle();
-            // Idle right after a transfer: the next request usually follows
-            // within microseconds (a reply's handler sending the next one), and
-            // a brief spin catches it without a sleep and wake-up.
-            if (active.empty() && spinForSubmission(seen)) continue;
             curl_multi_poll(multi, nullptr, 0, pollMilliseconds(), nullptr);
         }
     }
