@@ -68,6 +68,10 @@ std::optional<Json> parseJson(std::string_view bytes);
 size_t utf16Length(std::string_view utf8);
 // The first `units` UTF-16 units of the text (never splitting a surrogate pair).
 std::string utf16Prefix(std::string_view utf8, size_t units);
+// The same for text that may be absent: an absent text gives an empty one.
+inline std::string utf16PrefixOrEmpty(const std::optional<std::string>& utf8, size_t units) {
+    return utf8 ? utf16Prefix(std::string_view(*utf8), units) : std::string();
+}
 std::u16string toUtf16(std::string_view utf8);
 std::string fromUtf16(std::u16string_view utf16);
 bool isValidUtf8(std::string_view bytes);

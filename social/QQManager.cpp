@@ -27,11 +27,6 @@ constexpr size_t kQQDescriptionUnits = 512;
 constexpr double kQQPreviewBoundKiB = 1024;
 constexpr double kQQImageBoundKiB = 5120;
 
-std::string qqCut(const std::optional<std::string>& text, size_t units) {
-    if (!text) return {};
-    return platform::utf16Prefix(*text, units);  // whole when short enough; pairs stay whole
-}
-
 std::shared_ptr<QQManager>& qqSharedSlot() {
     static std::shared_ptr<QQManager> shared;
     return shared;
@@ -67,8 +62,8 @@ QQShareContent page(QQShareContent::Kind kind, const QQUrlData& data) {
     QQShareContent content;
     content.kind = kind;
     content.url = data.mUrl.value_or("");
-    content.title = qqCut(data.mTitle, kQQTitleUnits);
-    content.description = qqCut(data.mDescription, kQQDescriptionUnits);
+    content.title = platform::utf16PrefixOrEmpty(data.mTitle, kQQTitleUnits);
+    content.description = platform::utf16PrefixOrEmpty(data.mDescription, kQQDescriptionUnits);
     return content;
 }
 
@@ -182,7 +177,7 @@ void QQManager::shareToText(const QQTextData& data) {
     }
     QQShareContent content;
     content.kind = QQShareContent::Kind::Text;
-    content.text = qqCut(data.mText, kQQTextUnits);
+    content.text = platform::utf16PrefixOrEmpty(data.mText, kQQTextUnits);
     send(content, false);
 }
 

@@ -30,11 +30,6 @@ constexpr double kWeiboThumbBoundKiB = 32;
 constexpr double kWeiboImageBoundKiB = 10240;
 constexpr double kWeiboThumbWidth = 128;
 
-std::string weiboCut(const std::optional<std::string>& text, size_t units) {
-    if (!text) return {};
-    return platform::utf16Prefix(*text, units);  // whole when short enough; pairs stay whole
-}
-
 std::shared_ptr<SAManager>& weiboSharedSlot() {
     static std::shared_ptr<SAManager> shared;
     return shared;
@@ -72,8 +67,8 @@ platform::WeiboMediaObject mediaObject(platform::WeiboMediaObject::Kind kind, co
     platform::WeiboMediaObject object;
     object.kind = kind;
     object.objectId = fmt::format("{:.0f}", platform::Clock::now());
-    object.title = weiboCut(title, kWeiboTitleUnits);
-    object.description = weiboCut(description, kWeiboDescriptionUnits);
+    object.title = platform::utf16PrefixOrEmpty(title, kWeiboTitleUnits);
+    object.description = platform::utf16PrefixOrEmpty(description, kWeiboDescriptionUnits);
     object.url = std::move(url);
     return object;
 }
@@ -180,7 +175,7 @@ void SAManager::shareToSA(const std::shared_ptr<SAData>& data) {
 void SAManager::shareToText(const SATextData& data) {
     if (!checkInstalled()) return;
     platform::WeiboMessage message;
-    message.text = weiboCut(data.mText, kWeiboTextUnits);
+    message.text = platform::utf16PrefixOrEmpty(data.mText, kWeiboTextUnits);
     send(message);
 }
 

@@ -28,13 +28,6 @@ constexpr size_t kWXTitleUnits = 512;
 constexpr size_t kWXDescriptionUnits = 1024;
 constexpr size_t kWXTextUnits = 1024;
 
-// Cut to `units` UTF-16 units; a surrogate pair at the edge is dropped whole.
-std::string wxCut(const std::optional<std::string>& text, size_t units) {
-    if (!text) return {};
-    if (platform::utf16Length(*text) <= units) return *text;
-    return platform::utf16Prefix(*text, units);
-}
-
 std::string orEmpty(const std::optional<std::string>& text) { return text ? *text : std::string(); }
 
 struct Reduced {
@@ -107,7 +100,7 @@ void WXManager::shareToText(const WXTextData& data) {
     if (!checkInstalled()) return;
     WeChatShareRequest request;
     request.textOnly = true;
-    request.text = wxCut(data.mText, kWXTextUnits);
+    request.text = platform::utf16PrefixOrEmpty(data.mText, kWXTextUnits);
     request.scene = data.mType;
     send(request);
 }
@@ -140,8 +133,8 @@ void WXManager::shareToArticle(const WXArticleData& data) {
     object.kind = WeChatMediaObject::Kind::WebPage;
     object.url = orEmpty(data.mUrl);
     auto request = mediaRequest(data.mType, thumbFor(data.mImage), std::move(object));
-    request.message.title = wxCut(data.mTitle, kWXTitleUnits);
-    request.message.description = wxCut(data.mDescription, kWXDescriptionUnits);
+    request.message.title = platform::utf16PrefixOrEmpty(data.mTitle, kWXTitleUnits);
+    request.message.description = platform::utf16PrefixOrEmpty(data.mDescription, kWXDescriptionUnits);
     send(request);
 }
 
