@@ -4,18 +4,18 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 jobs=$(nproc)
-# Lets ccache, when installed, reuse objects built in another clone of the
-# project, precompiled headers included.
+# Lets ccache, when installed, reuse objects on a rebuild, precompiled headers
+# included.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
-# clang builds the sanitized suite about twice as fast as GCC; line tables are
-# all a sanitizer's report needs; a unity build parses the shared headers once
-# for several files.
 # A build folder made earlier by another generator or compiler is made anew.
 if [ -f build/test/CMakeCache.txt ] && ! { grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$' build/test/CMakeCache.txt &&
   grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' build/test/CMakeCache.txt; }; then
   rm -rf build/test
 fi
+# clang builds the sanitized suite about twice as fast as GCC; line tables are
+# all a sanitizer's report needs; a unity build parses the shared headers once
+# for several files.
 cmake -S . -B build/test -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only \
   -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 -DPAVO_SANITIZE=ON -DPAVO_BENCH=OFF -DPAVO_TEST_SHARDS="$jobs"
@@ -23,6 +23,6 @@ cmake --build build/test -j"$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cd build/test
-# The app scripts spend most of their time waiting on the app's own timers:
-# twice as many tests as cores keeps the cores busy meanwhile.
+# Two slots a core: a test program's shard takes two, an app script, which
+# mostly waits on the app's own timers, one.
 ctest --output-on-failure -j"$((jobs * 2))" --timeout 300
