@@ -75,25 +75,15 @@ std::optional<double> PVADiscoveryVC::heightForRowAtIndexPath(platform::TableVie
 
 std::shared_ptr<platform::TableViewCell> PVADiscoveryVC::cellForRowAtIndexPath(platform::TableView& tableView,
                                                                                const platform::IndexPath& indexPath) {
-    auto cell = std::dynamic_pointer_cast<PVADiscoveryCell>(
-        tableView.dequeueReusableCellWithIdentifier(PVADiscoveryCell::kReuseIdentifier));
-    if (!cell) {
-        cell =
-            PVADiscoveryCell::initWithStyle(platform::TableViewCellStyle::Default, PVADiscoveryCell::kReuseIdentifier);
-        cell->setSelectionStyle(platform::TableViewCellSelectionStyle::None);
-    }
-    auto row = static_cast<size_t>(indexPath.row);
-    if (indexPath.row < 0 || row >= adList_.size()) return cell;
-    cell->showAd(adList_[row]);
-    return cell;
+    return PVAListTab::adCell<PVADiscoveryCell>(tableView, indexPath, adList_);
 }
 
 void PVADiscoveryVC::didSelectRowAtIndexPath(platform::TableView& tableView, const platform::IndexPath& indexPath) {
     tableView.deselectRowAtIndexPath(indexPath, true);
-    auto row = static_cast<size_t>(indexPath.row);
-    if (indexPath.row < 0 || row >= adList_.size()) return;
+    const platform::Json* ad = PVAListTab::adAt(adList_, indexPath);
+    if (!ad) return;
     auto content = std::make_shared<PVAAdContentVC>();
-    content->setAdID(PVAAdList::adID(adList_[row]));
+    content->setAdID(PVAAdList::adID(*ad));
     pushScreen(content);
 }
 

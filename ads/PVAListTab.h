@@ -4,7 +4,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/Foundation.h"
+#include "platform/IndexPath.h"
 #include "platform/PageControl.h"
 #include "platform/ScrollView.h"
 #include "platform/TableView.h"
@@ -38,5 +41,24 @@ std::shared_ptr<platform::TableView> makeAdTable(std::weak_ptr<platform::TableVi
 // Turns the dots to the page a paging scroll view rests on. Other scroll views
 // report to the same delegate, so only the one with pagesTag counts.
 void trackPage(platform::ScrollView& scrollView, int64_t pagesTag, platform::PageControl* dots);
+
+// The row's ad; nullptr for a row outside the list.
+inline const platform::Json* adAt(const std::vector<platform::Json>& ads, const platform::IndexPath& indexPath) {
+    if (indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= ads.size()) return nullptr;
+    return &ads[static_cast<size_t>(indexPath.row)];
+}
+
+// A reused or new cell of the list's class, showing the row's ad.
+template <class Cell>
+std::shared_ptr<platform::TableViewCell> adCell(platform::TableView& tableView, const platform::IndexPath& indexPath,
+                                                const std::vector<platform::Json>& ads) {
+    auto cell = std::dynamic_pointer_cast<Cell>(tableView.dequeueReusableCellWithIdentifier(Cell::kReuseIdentifier));
+    if (!cell) {
+        cell = Cell::initWithStyle(platform::TableViewCellStyle::Default, Cell::kReuseIdentifier);
+        cell->setSelectionStyle(platform::TableViewCellSelectionStyle::None);
+    }
+    if (const platform::Json* ad = adAt(ads, indexPath)) cell->showAd(*ad);
+    return cell;
+}
 
 }  // namespace PVAListTab

@@ -128,24 +128,15 @@ std::optional<double> PVAShareVC::heightForRowAtIndexPath(platform::TableView&, 
 
 std::shared_ptr<platform::TableViewCell> PVAShareVC::cellForRowAtIndexPath(platform::TableView& tableView,
                                                                            const platform::IndexPath& indexPath) {
-    auto cell = std::dynamic_pointer_cast<PVAShareCell>(
-        tableView.dequeueReusableCellWithIdentifier(PVAShareCell::kReuseIdentifier));
-    if (!cell) {
-        cell = PVAShareCell::initWithStyle(platform::TableViewCellStyle::Default, PVAShareCell::kReuseIdentifier);
-        cell->setSelectionStyle(platform::TableViewCellSelectionStyle::None);
-    }
-    auto row = static_cast<size_t>(indexPath.row);
-    if (indexPath.row < 0 || row >= adList_.size()) return cell;
-    cell->showAd(adList_[row]);
-    return cell;
+    return PVAListTab::adCell<PVAShareCell>(tableView, indexPath, adList_);
 }
 
 void PVAShareVC::didSelectRowAtIndexPath(platform::TableView& tableView, const platform::IndexPath& indexPath) {
     tableView.deselectRowAtIndexPath(indexPath, true);
-    auto row = static_cast<size_t>(indexPath.row);
-    if (indexPath.row < 0 || row >= adList_.size()) return;
+    const platform::Json* ad = PVAListTab::adAt(adList_, indexPath);
+    if (!ad) return;
     auto share = std::make_shared<PVAAdShareVC>();
-    share->setAdID(PVAAdList::adID(adList_[row]));
+    share->setAdID(PVAAdList::adID(*ad));
     pushScreen(share);
 }
 
