@@ -5,7 +5,6 @@
 #include <unicode/unistr.h>
 
 #include <array>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -15,6 +14,25 @@ namespace {
 
 // U+2006 as UTF-8.
 constexpr char kSpecialChar[] = "\xE2\x80\x86";
+
+// Fetching an algorithm from its provider on every call costs more than
+// hashing a short text: each is fetched once and kept for the whole process.
+const EVP_MD* fetchedOr(const char* name, const EVP_MD* fallback) {
+    const EVP_MD* md = EVP_MD_fetch(nullptr, name, nullptr);
+    return md ? md : fallback;
+}
+const EVP_MD* md5() {
+    static const EVP_MD* const md = fetchedOr("MD5", EVP_md5());
+    return md;
+}
+const EVP_MD* sha1() {
+    static const EVP_MD* const md = fetchedOr("SHA1", EVP_sha1());
+    return md;
+}
+const EVP_MD* sha256() {
+    static const EVP_MD* const md = fetchedOr("SHA256", EVP_sha256());
+    return md;
+}
 
 std::string digest(const EVP_MD* md, const void* data, size_t size) {
     std::array<unsigned char, EVP_MAX_MD_SIZE> out{};
@@ -59,26 +77,26 @@ bool isEmojiSequence(const char16_t* units, size_t n) {
 
 }  // namespace
 
-std::string MD5(const std::string& text) { return digest(EVP_md5(), text.data(), UTF8Length(text)); }
-std::string SHA1(const std::string& text) { return digest(EVP_sha1(), text.data(), UTF8Length(text)); }
-std::string SHA256(const std::string& text) { return digest(EVP_sha256(), text.data(), UTF8Length(text)); }
+std::string MD5(const std::string& text) { return digest(md5(), text.data(), UTF8Length(text)); }
+std::string SHA1(const std::string& text) { return digest(sha1(), text.data(), UTF8Length(text)); }
+std::string SHA256(const std::string& text) { return digest(sha256(), text.data(), UTF8Length(text)); }
 
 size_t UTF8Length(const std::string& text) { return text.size(); }
 
 std::string toHexString(unsigned char* bytes, int length) {
     std::string hex;
     if (bytes == nullptr || length <= 0) return hex;
+    static constexpr char kDigits[] = "0123456789abcdef";
     hex.reserve(static_cast<size_t>(length) * 2);
-    char pair[3];
     for (int i = 0; i < length; ++i) {
-        std::snprintf(pair, sizeof pair, "%02x", bytes[i]);
-        hex += pair;
+        hex += kDigits[bytes[i] >> 4];
+        hex += kDigits[bytes[i] & 0x0F];
         bytes[i] = 0;
     }
     return hex;
 }
 
-std::string cacheFileName(const std::string& text) { return digest(EVP_md5(), text.data(), std::strlen(text.c_str())); }
+std::string cacheFileName(const std::string& text) { return digest(md5(), text.data(), std::strlen(text.c_str())); }
 
 bool containsEmoji(const std::string& text) {
     const std::u16string units = platform::toUtf16(text);

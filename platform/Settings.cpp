@@ -26,6 +26,9 @@ struct SettingsState {
     bool loaded = false;
     Json file = Json::object();
     std::map<std::string, std::string, std::less<>> overrides;
+    // The environment is read once per key: nothing changes it while the
+    // program runs, and scanning it costs more than the rest of a lookup.
+    std::map<std::string, std::optional<std::string>, std::less<>> environment;
 };
 SettingsState& settingsState() {
     static SettingsState s;
@@ -60,10 +63,16 @@ std::optional<std::string> Settings::find(std::string_view key) {
     std::lock_guard lock(s.m);
     loadLocked(s);
     if (auto it = s.overrides.find(key); it != s.overrides.end()) return it->second;
-    if (const char* env = std::getenv(envName(key).c_str())) {
-        if (isSecretKey(key)) Log::addSecret(env);
-        return std::string(env);
+    auto env = s.environment.find(key);
+    if (env == s.environment.end()) {
+        std::optional<std::string> value;
+        if (const char* text = std::getenv(envName(key).c_str())) {
+            if (isSecretKey(key)) Log::addSecret(text);
+            value = text;
+        }
+        env = s.environment.emplace(std::string(key), std::move(value)).first;
     }
+    if (env->second) return env->second;
     if (const Json* v = member(s.file, key)) return textValue(*v);
     return std::nullopt;
 }
@@ -178,6 +187,7 @@ void Settings::reset() {
     auto& s = settingsState();
     std::lock_guard lock(s.m);
     s.overrides.clear();
+    s.environment.clear();
     s.loaded = false;
     s.file = Json::object();
 }
