@@ -294,7 +294,7 @@ int main(int argc, char** argv) {
     if (t.count("BM_TransportRoundTrip/real_time") && t.count("BM_BareCurlGet/real_time"))
         std::printf("transport round trip / bare GET: %.2fx\n",
                     t["BM_TransportRoundTrip/real_time"] / t["BM_BareCurlGet/real_time"]);
-    printAlternatingRatio(9, 300);
+    printAlternatingRatio(41, 100);
     benchmark::Shutdown();
     return 0;
 }

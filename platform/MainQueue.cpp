@@ -1,6 +1,7 @@
 #include "platform/MainQueue.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -44,6 +45,10 @@ struct QueueState {
     std::map<std::pair<double, TimerId>, std::function<void()>> timers;
     std::map<TimerId, double> timerTimes;
     TimerId nextId = 1;
+    // Counts posts, so a watch for work can see one without taking the lock.
+    std::atomic<uint64_t> posts{0};
+    // Until when work from another thread is expected soon (steady clock).
+    std::atomic<std::chrono::steady_clock::rep> expectedUntil{0};
     std::thread::id mainThread = std::this_thread::get_id();
     bool quit = false;
 };
@@ -80,6 +85,28 @@ bool runReady() {
     return ran;
 }
 
+// While work from another thread is expected soon, watches for it instead of
+// sleeping: waking a sleeping thread costs more than a quick reply takes.
+// Each look yields the processor, so the thread that is to post gets it on a
+// machine with few cores. Called with `lock` held; returns with it held, and
+// whether work came.
+bool watchForExpectedWork(QueueState& s, std::unique_lock<std::mutex>& lock) {
+    using SteadyClock = std::chrono::steady_clock;
+    const auto until = SteadyClock::time_point(SteadyClock::duration(s.expectedUntil.load(std::memory_order_relaxed)));
+    if (SteadyClock::now() >= until) return false;
+    const uint64_t seen = s.posts.load(std::memory_order_relaxed);
+    lock.unlock();
+    bool came = false;
+    while (!came && SteadyClock::now() < until) {
+        for (int i = 0; i < 64 && !came; ++i) {
+            came = s.posts.load(std::memory_order_acquire) != seen;
+            std::this_thread::yield();
+        }
+    }
+    lock.lock();
+    return came || !s.posted.empty();
+}
+
 }  // namespace
 
 double Clock::now() {
@@ -114,8 +141,21 @@ void MainQueue::async(std::function<void()> work) {
     {
         std::lock_guard lock(s.m);
         s.posted.push_back(std::move(work));
+        s.posts.fetch_add(1, std::memory_order_release);
     }
     s.cv.notify_all();
+}
+
+void MainQueue::expectWorkWithin(double seconds) {
+    using SteadyClock = std::chrono::steady_clock;
+    auto& s = q();
+    const auto until =
+        (SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(seconds)))
+            .time_since_epoch()
+            .count();
+    auto current = s.expectedUntil.load(std::memory_order_relaxed);
+    while (current < until && !s.expectedUntil.compare_exchange_weak(current, until, std::memory_order_relaxed)) {
+    }
 }
 
 TimerId MainQueue::after(double seconds, std::function<void()> work) {
@@ -180,7 +220,7 @@ bool MainQueue::pumpUntil(const std::function<bool()>& done, double realTimeout)
         if (done()) return true;
         std::unique_lock lock(s.m);
         if (std::chrono::steady_clock::now() >= deadline) return false;
-        if (!s.posted.empty()) continue;
+        if (!s.posted.empty() || watchForExpectedWork(s, lock)) continue;
         auto wake = deadline;
         if (!Clock::isManual() && !s.timers.empty()) {
             auto dueIn = std::chrono::duration<double>(s.timers.begin()->first.first - Clock::now());
@@ -201,7 +241,7 @@ void MainQueue::run() {
         pump();
         std::unique_lock lock(s.m);
         if (s.quit) return;
-        if (!s.posted.empty()) continue;
+        if (!s.posted.empty() || watchForExpectedWork(s, lock)) continue;
         if (s.timers.empty()) {
             s.cv.wait(lock);
         } else {

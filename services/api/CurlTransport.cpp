@@ -21,7 +21,7 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 
 // Easy handles kept for the next transfer: making one anew costs more than
-// resetting a used one. Worker thread only.
+// resetting a used one. Used only by whoever drives the multi handle.
 class HandlePool {
 public:
     ~HandlePool() {
@@ -73,6 +73,10 @@ struct Transfer {
     }
 };
 
+// How long the main queue watches for a reply before it sleeps: a local
+// server answers well within it; a distant one costs this much watching.
+constexpr double kQuickReply = 0.001;
+
 struct Submission {
     uint64_t id;
     HttpRequest request;
@@ -113,8 +117,17 @@ void deliverCurlResponse(HttpTransport::Handler handler, HttpResponse response) 
 
 }  // namespace
 
+// Who may touch the multi handle, the handle pool and `active`: the worker,
+// except while it is idle. Idle, it waits on `wake` with no transfer under way
+// and keeps off them, and a caller holding `m` drives the handle itself: a
+// request then goes out at once from the thread that starts it, and the worker
+// wakes in the meantime to wait for the reply. While the worker is busy,
+// submissions and cancels are queued for it and it is woken through the multi
+// handle.
 struct CurlTransport::Worker {
     std::mutex m;
+    std::condition_variable wake;
+    bool idle = false;
     std::deque<Submission> submitted;
     std::vector<uint64_t> cancelled;
     bool stopping = false;
@@ -125,8 +138,8 @@ struct CurlTransport::Worker {
     std::condition_variable releasedChanged;
     CURLM* multi = nullptr;  // replaced only under `m`, by the worker
     std::thread thread;
-    HandlePool pool;                                       // worker thread only
-    std::map<uint64_t, std::unique_ptr<Transfer>> active;  // worker thread only
+    HandlePool pool;
+    std::map<uint64_t, std::unique_ptr<Transfer>> active;
 
     Worker() {
         static std::once_flag once;
@@ -141,6 +154,7 @@ struct CurlTransport::Worker {
             stopping = true;
             curl_multi_wakeup(multi);
         }
+        wake.notify_all();
         thread.join();
         for (auto& [id, transfer] : active) curl_multi_remove_handle(multi, transfer->easy);
         active.clear();
@@ -148,10 +162,15 @@ struct CurlTransport::Worker {
     }
 
     uint64_t submit(HttpRequest request, Handler handler) {
-        uint64_t id;
-        {
-            std::lock_guard lock(m);
-            id = nextId++;
+        platform::MainQueue::expectWorkWithin(kQuickReply);
+        std::unique_lock lock(m);
+        const uint64_t id = nextId++;
+        if (idle && !stopping) {
+            begin({id, std::move(request), std::move(handler)});
+            drive();
+            lock.unlock();
+            wake.notify_one();
+        } else {
             submitted.push_back({id, std::move(request), std::move(handler)});
             curl_multi_wakeup(multi);
         }
@@ -159,11 +178,22 @@ struct CurlTransport::Worker {
     }
 
     void cancel(uint64_t id) {
-        {
-            std::lock_guard lock(m);
+        std::lock_guard lock(m);
+        if (idle) {
+            stop(id);
+        } else {
             cancelled.push_back(id);
             curl_multi_wakeup(multi);
         }
+    }
+
+    // Moves every transfer on as far as it can go now and ends those done.
+    void drive() {
+        int running = 0;
+        curl_multi_perform(multi, &running);
+        int queued = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi, &queued))
+            if (msg->msg == CURLMSG_DONE) finish(msg->easy_handle, msg->data.result);
     }
 
     void begin(Submission submission) {
@@ -267,6 +297,7 @@ struct CurlTransport::Worker {
         std::unique_lock lock(m);
         const uint64_t ask = ++releaseAsked;
         curl_multi_wakeup(multi);
+        wake.notify_one();
         releasedChanged.wait_for(lock, std::chrono::seconds(2), [&] { return released >= ask || stopping; });
     }
 
@@ -280,35 +311,41 @@ struct CurlTransport::Worker {
         multi = fresh;
     }
 
+    bool hasWork() const {
+        return stopping || !submitted.empty() || !cancelled.empty() || !active.empty() || released < releaseAsked;
+    }
+
     void run() {
         bool releasePending = false;
+        std::unique_lock lock(m);
         for (;;) {
+            if (stopping) return;
+            if (released < releaseAsked) releasePending = true;
+            if (releasePending && active.empty() && submitted.empty()) {
+                closeKeptConnections();
+                releasePending = false;
+            }
+            if (released < releaseAsked) {
+                released = releaseAsked;
+                releasedChanged.notify_all();
+            }
+            if (!hasWork()) {
+                idle = true;
+                wake.wait(lock, [this] { return hasWork(); });
+                idle = false;
+                continue;
+            }
             std::deque<Submission> toStart;
             std::vector<uint64_t> toCancel;
-            {
-                std::lock_guard lock(m);
-                if (stopping) return;
-                if (released < releaseAsked) releasePending = true;
-                if (releasePending && active.empty() && submitted.empty()) {
-                    closeKeptConnections();
-                    releasePending = false;
-                }
-                if (released < releaseAsked) {
-                    released = releaseAsked;
-                    releasedChanged.notify_all();
-                }
-                toStart.swap(submitted);
-                toCancel.swap(cancelled);
-            }
+            toStart.swap(submitted);
+            toCancel.swap(cancelled);
+            lock.unlock();
             for (auto& submission : toStart) begin(std::move(submission));
             for (uint64_t id : toCancel) stop(id);
-            int running = 0;
-            curl_multi_perform(multi, &running);
-            int queued = 0;
-            while (CURLMsg* msg = curl_multi_info_read(multi, &queued))
-                if (msg->msg == CURLMSG_DONE) finish(msg->easy_handle, msg->data.result);
+            drive();
             expireIdle();
             curl_multi_poll(multi, nullptr, 0, pollMilliseconds(), nullptr);
+            lock.lock();
         }
     }
 };

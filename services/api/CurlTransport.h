@@ -4,10 +4,11 @@
 
 #include "services/api/HttpTransport.h"
 
-// The transport over libcurl: one worker thread drives every transfer through
-// a curl multi handle; results are posted to the main queue. A transfer times
-// out when no byte of answer has come for its time-out. Peer and host are
-// verified for https. Destroying the transport stops its worker; transfers
+// The transport over libcurl: a worker thread drives the transfers through a
+// curl multi handle; results are posted to the main queue. When no transfer is
+// under way, a new one is sent from the starting thread at once, and the
+// worker waits for its reply. A transfer times out when no byte of answer has
+// come for its time-out. Peer and host are verified for https. Destroying the transport stops its worker; transfers
 // still under way are dropped without running their handlers.
 class CurlTransport : public HttpTransport {
 public:

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -56,6 +57,21 @@ TEST_F(MainQueueTest, WorkFromAnotherThreadRunsOnTheMainThread) {
     EXPECT_TRUE(MainQueue::pumpUntil([&] { return done; }));
     worker.join();
     EXPECT_TRUE(onMain);
+}
+
+TEST_F(MainQueueTest, WorkExpectedFromAnotherThreadRunsInOrderWhetherItComesWhileWatchedOrLater) {
+    // The first post comes while the main thread watches for it, the second
+    // long after the watch has given way to sleeping.
+    std::vector<int> order;
+    MainQueue::expectWorkWithin(0.2);
+    std::thread worker([&] {
+        MainQueue::async([&] { order.push_back(1); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        MainQueue::async([&] { order.push_back(2); });
+    });
+    EXPECT_TRUE(MainQueue::pumpUntil([&] { return order.size() == 2; }));
+    worker.join();
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
 }
 
 // On the clock a test context starts (a real date, where a double's steps are
