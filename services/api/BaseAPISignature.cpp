@@ -1,11 +1,13 @@
 #include "services/api/BaseAPISignature.h"
 
 #include <fmt/format.h>
+#include <openssl/crypto.h>
 #include <openssl/rand.h>
 #include <unicode/gregocal.h>
 #include <unicode/timezone.h>
 
 #include <array>
+#include <cstring>
 #include <memory>
 #include <random>
 
@@ -37,6 +39,30 @@ struct DayCalendar {
 };
 thread_local DayCalendar tDayCalendar;
 
+// Random bytes drawn from OpenSSL a block at a time: one draw costs about as
+// much as a whole signature, whatever its size. Bytes handed out are wiped.
+class RandomBlock {
+public:
+    // Fills `out`; false when the generator failed.
+    bool take(unsigned char* out, size_t count) {
+        if (count > sizeof block_) return RAND_bytes(out, static_cast<int>(count)) == 1;
+        if (sizeof block_ - used_ < count) {
+            if (RAND_bytes(block_, static_cast<int>(sizeof block_)) != 1) return false;
+            used_ = 0;
+        }
+        std::memcpy(out, block_ + used_, count);
+        OPENSSL_cleanse(block_ + used_, count);
+        used_ += count;
+        return true;
+    }
+    ~RandomBlock() { OPENSSL_cleanse(block_, sizeof block_); }
+
+private:
+    unsigned char block_[512] = {};
+    size_t used_ = sizeof block_;
+};
+thread_local RandomBlock tRandomBlock;
+
 }  // namespace
 
 std::string BaseAPISignature::generateSignedString(const APIParameters& parameters) {
@@ -54,7 +80,7 @@ std::string BaseAPISignature::generateSignedString(const APIParameters& paramete
 
 std::string BaseAPISignature::generateUUIDString() {
     std::array<unsigned char, 16> bytes{};
-    if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
+    if (!tRandomBlock.take(bytes.data(), bytes.size())) {
         std::random_device rd;
         for (auto& b : bytes) b = static_cast<unsigned char>(rd());
     }
