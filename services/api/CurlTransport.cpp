@@ -73,8 +73,9 @@ struct Transfer {
     }
 };
 
-// How long the main queue watches for a reply before it sleeps: a local
-// server answers well within it; a distant one costs this much watching.
+// How long after a request goes out the worker watches for its reply, and the
+// main queue for the result, before they sleep: a local server answers well
+// within it; a distant one costs this much watching.
 constexpr double kQuickReply = 0.001;
 
 struct Submission {
@@ -140,6 +141,7 @@ struct CurlTransport::Worker {
     std::thread thread;
     HandlePool pool;
     std::map<uint64_t, std::unique_ptr<Transfer>> active;
+    SteadyClock::time_point quickReplyUntil{};  // set as each transfer begins
 
     Worker() {
         static std::once_flag once;
@@ -197,6 +199,8 @@ struct CurlTransport::Worker {
     }
 
     void begin(Submission submission) {
+        quickReplyUntil = SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(
+                                                   std::chrono::duration<double>(kQuickReply));
         auto transfer = std::make_unique<Transfer>();
         transfer->id = submission.id;
         transfer->handler = std::move(submission.handler);
@@ -311,9 +315,29 @@ struct CurlTransport::Worker {
         multi = fresh;
     }
 
-    bool hasWork() const {
-        return stopping || !submitted.empty() || !cancelled.empty() || !active.empty() || released < releaseAsked;
+    // Just after a transfer was started, looks for its reply instead of
+    // sleeping, yielding the processor between looks: a quick reply is then
+    // read without a wake-up. True when there is something to do at once (a
+    // reply, a submission, a cancel, a release, a stop); each look drains the
+    // multi handle's wake-up, so what it woke for is looked for after it.
+    bool watchForQuickReply() {
+        while (!active.empty() && SteadyClock::now() < quickReplyUntil) {
+            int ready = 0;
+            curl_multi_poll(multi, nullptr, 0, 0, &ready);
+            if (ready > 0) return true;
+            {
+                std::lock_guard lock(m);
+                if (hasQueuedWork()) return true;
+            }
+            std::this_thread::yield();
+        }
+        return false;
     }
+
+    bool hasQueuedWork() const {
+        return stopping || !submitted.empty() || !cancelled.empty() || released < releaseAsked;
+    }
+    bool hasWork() const { return hasQueuedWork() || !active.empty(); }
 
     void run() {
         bool releasePending = false;
@@ -344,7 +368,7 @@ struct CurlTransport::Worker {
             for (uint64_t id : toCancel) stop(id);
             drive();
             expireIdle();
-            curl_multi_poll(multi, nullptr, 0, pollMilliseconds(), nullptr);
+            if (!watchForQuickReply()) curl_multi_poll(multi, nullptr, 0, pollMilliseconds(), nullptr);
             lock.lock();
         }
     }
