@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cmath>
@@ -74,8 +75,9 @@ struct Transfer {
 };
 
 // How long after a request goes out the worker watches for its reply, and the
-// main queue for the result, before they sleep: a local server answers well
-// within it; a distant one costs this much watching.
+// main queue for the result, before they sleep; and how long after a reply
+// the worker watches for the next request. A local server answers well within
+// it; a distant one costs this much watching.
 constexpr double kQuickReply = 0.001;
 
 struct Submission {
@@ -123,8 +125,12 @@ void deliverCurlResponse(HttpTransport::Handler handler, HttpResponse response) 
 // and keeps off them, and a caller holding `m` drives the handle itself: a
 // request then goes out at once from the thread that starts it, and the worker
 // wakes in the meantime to wait for the reply. While the worker is busy,
-// submissions and cancels are queued for it and it is woken through the multi
-// handle.
+// submissions and cancels are queued for it, `poked` is raised and it is woken
+// through the multi handle.
+//
+// Waking a sleeping thread costs more than a local reply takes, so for a
+// moment after a transfer begins the worker watches for its reply, and for a
+// moment after one ends it watches for the next submission, before it sleeps.
 struct CurlTransport::Worker {
     std::mutex m;
     std::condition_variable wake;
@@ -132,6 +138,10 @@ struct CurlTransport::Worker {
     std::deque<Submission> submitted;
     std::vector<uint64_t> cancelled;
     bool stopping = false;
+    // Raised under `m` whenever something is queued for the worker (a
+    // submission, a cancel, a release, the stop), lowered by the worker as it
+    // takes them: its watches look at this instead of taking the lock.
+    std::atomic<bool> poked{false};
     uint64_t nextId = 1;
     // Asks for the kept connections to be closed; `released` counts the asks met.
     uint64_t releaseAsked = 0;
@@ -141,7 +151,7 @@ struct CurlTransport::Worker {
     std::thread thread;
     HandlePool pool;
     std::map<uint64_t, std::unique_ptr<Transfer>> active;
-    SteadyClock::time_point quickReplyUntil{};  // set as each transfer begins
+    SteadyClock::time_point watchUntil{};  // kept as `active` is
 
     Worker() {
         static std::once_flag once;
@@ -154,7 +164,7 @@ struct CurlTransport::Worker {
         {
             std::lock_guard lock(m);
             stopping = true;
-            curl_multi_wakeup(multi);
+            poke();
         }
         wake.notify_all();
         thread.join();
@@ -174,7 +184,7 @@ struct CurlTransport::Worker {
             wake.notify_one();
         } else {
             submitted.push_back({id, std::move(request), std::move(handler)});
-            curl_multi_wakeup(multi);
+            poke();
         }
         return id;
     }
@@ -185,8 +195,14 @@ struct CurlTransport::Worker {
             stop(id);
         } else {
             cancelled.push_back(id);
-            curl_multi_wakeup(multi);
+            poke();
         }
+    }
+
+    // Under `m`.
+    void poke() {
+        poked.store(true, std::memory_order_release);
+        curl_multi_wakeup(multi);
     }
 
     // Moves every transfer on as far as it can go now and ends those done.
@@ -199,8 +215,7 @@ struct CurlTransport::Worker {
     }
 
     void begin(Submission submission) {
-        quickReplyUntil = SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(
-                                                   std::chrono::duration<double>(kQuickReply));
+        watchFor(kQuickReply);
         auto transfer = std::make_unique<Transfer>();
         transfer->id = submission.id;
         transfer->handler = std::move(submission.handler);
@@ -245,6 +260,7 @@ struct CurlTransport::Worker {
     }
 
     void finish(CURL* easy, CURLcode code) {
+        watchFor(kQuickReply);
         Transfer* transfer = nullptr;
         curl_easy_getinfo(easy, CURLINFO_PRIVATE, &transfer);
         if (!transfer) return;
@@ -300,7 +316,7 @@ struct CurlTransport::Worker {
     void releaseConnections() {
         std::unique_lock lock(m);
         const uint64_t ask = ++releaseAsked;
-        curl_multi_wakeup(multi);
+        poke();
         wake.notify_one();
         releasedChanged.wait_for(lock, std::chrono::seconds(2), [&] { return released >= ask || stopping; });
     }
@@ -315,20 +331,31 @@ struct CurlTransport::Worker {
         multi = fresh;
     }
 
-    // Just after a transfer was started, looks for its reply instead of
-    // sleeping, yielding the processor between looks: a quick reply is then
-    // read without a wake-up. True when there is something to do at once (a
-    // reply, a submission, a cancel, a release, a stop); each look drains the
-    // multi handle's wake-up, so what it woke for is looked for after it.
-    bool watchForQuickReply() {
-        while (!active.empty() && SteadyClock::now() < quickReplyUntil) {
+    void watchFor(double seconds) {
+        watchUntil = std::max(watchUntil, SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(
+                                                                   std::chrono::duration<double>(seconds)));
+    }
+    bool watching() const { return SteadyClock::now() < watchUntil; }
+
+    // Looks for a reply to a transfer under way instead of sleeping, yielding
+    // the processor between looks, while the watch lasts. True when there is
+    // something to do at once: a reply, or something queued. Each look drains
+    // the multi handle's wake-up, so `poked` is what tells of the queue.
+    bool watchForReplies() {
+        while (watching()) {
             int ready = 0;
             curl_multi_poll(multi, nullptr, 0, 0, &ready);
-            if (ready > 0) return true;
-            {
-                std::lock_guard lock(m);
-                if (hasQueuedWork()) return true;
-            }
+            if (ready > 0 || poked.load(std::memory_order_acquire)) return true;
+            std::this_thread::yield();
+        }
+        return false;
+    }
+
+    // With nothing under way: looks for something queued instead of going
+    // idle while the watch lasts. True when something came.
+    bool watchForSubmissions() {
+        while (watching()) {
+            if (poked.load(std::memory_order_acquire)) return true;
             std::this_thread::yield();
         }
         return false;
@@ -337,6 +364,7 @@ struct CurlTransport::Worker {
     bool hasQueuedWork() const {
         return stopping || !submitted.empty() || !cancelled.empty() || released < releaseAsked;
     }
+
     bool hasWork() const { return hasQueuedWork() || !active.empty(); }
 
     void run() {
@@ -344,6 +372,8 @@ struct CurlTransport::Worker {
         std::unique_lock lock(m);
         for (;;) {
             if (stopping) return;
+            // Everything queued so far is looked at in this round.
+            poked.store(false, std::memory_order_relaxed);
             if (released < releaseAsked) releasePending = true;
             if (releasePending && active.empty() && submitted.empty()) {
                 closeKeptConnections();
@@ -352,6 +382,12 @@ struct CurlTransport::Worker {
             if (released < releaseAsked) {
                 released = releaseAsked;
                 releasedChanged.notify_all();
+            }
+            if (!hasWork()) {
+                lock.unlock();
+                const bool came = watchForSubmissions();
+                lock.lock();
+                if (came) continue;
             }
             if (!hasWork()) {
                 idle = true;
@@ -368,7 +404,9 @@ struct CurlTransport::Worker {
             for (uint64_t id : toCancel) stop(id);
             drive();
             expireIdle();
-            if (!watchForQuickReply()) curl_multi_poll(multi, nullptr, 0, pollMilliseconds(), nullptr);
+            // With nothing under way the worker goes idle at the top instead.
+            if (!active.empty() && !watchForReplies())
+                curl_multi_poll(multi, nullptr, 0, pollMilliseconds(), nullptr);
             lock.lock();
         }
     }
