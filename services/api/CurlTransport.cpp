@@ -74,6 +74,16 @@ struct Transfer {
     }
 };
 
+// Takes `lock`'s mutex, trying for a moment before it blocks: the threads here
+// hold it only briefly, and blocking would cost a wake-up.
+void lockSoon(std::unique_lock<std::mutex>& lock) {
+    for (int i = 0; i < 200; ++i) {
+        if (lock.try_lock()) return;
+        std::this_thread::yield();
+    }
+    lock.lock();
+}
+
 // How long after a request goes out the worker watches for its reply, and the
 // main queue for the result, before they sleep; and how long after a reply
 // the worker watches for the next request. A local server answers well within
@@ -140,8 +150,11 @@ struct CurlTransport::Worker {
     bool stopping = false;
     // Raised under `m` whenever something is queued for the worker (a
     // submission, a cancel, a release, the stop), lowered by the worker as it
-    // takes them: its watches look at this instead of taking the lock.
+    // takes them: its watches look at this instead of taking the lock. The
+    // multi handle's wake-up is needed only while the worker is (or is about
+    // to be) blocked in it: `inPoll` tells.
     std::atomic<bool> poked{false};
+    std::atomic<bool> inPoll{false};
     uint64_t nextId = 1;
     // Asks for the kept connections to be closed; `released` counts the asks met.
     uint64_t releaseAsked = 0;
@@ -175,7 +188,8 @@ struct CurlTransport::Worker {
 
     uint64_t submit(HttpRequest request, Handler handler) {
         platform::MainQueue::expectWorkWithin(kQuickReply);
-        std::unique_lock lock(m);
+        std::unique_lock lock(m, std::defer_lock);
+        lockSoon(lock);
         const uint64_t id = nextId++;
         if (idle && !stopping) {
             begin({id, std::move(request), std::move(handler)});
@@ -199,10 +213,18 @@ struct CurlTransport::Worker {
         }
     }
 
-    // Under `m`.
+    // Under `m`. Either this sees `inPoll` and wakes the handle, or the
+    // worker sees `poked` before it blocks (both sequentially consistent).
     void poke() {
-        poked.store(true, std::memory_order_release);
-        curl_multi_wakeup(multi);
+        poked.store(true);
+        if (inPoll.load()) curl_multi_wakeup(multi);
+    }
+
+    // The worker's one blocking wait in the multi handle.
+    void pollBlocking() {
+        inPoll.store(true);
+        if (!poked.load()) curl_multi_poll(multi, nullptr, 0, pollMilliseconds(), nullptr);
+        inPoll.store(false);
     }
 
     // Moves every transfer on as far as it can go now and ends those done.
@@ -339,8 +361,7 @@ struct CurlTransport::Worker {
 
     // Looks for a reply to a transfer under way instead of sleeping, yielding
     // the processor between looks, while the watch lasts. True when there is
-    // something to do at once: a reply, or something queued. Each look drains
-    // the multi handle's wake-up, so `poked` is what tells of the queue.
+    // something to do at once: a reply, or something queued.
     bool watchForReplies() {
         while (watching()) {
             int ready = 0;
@@ -386,7 +407,7 @@ struct CurlTransport::Worker {
             if (!hasWork()) {
                 lock.unlock();
                 const bool came = watchForSubmissions();
-                lock.lock();
+                lockSoon(lock);
                 if (came) continue;
             }
             if (!hasWork()) {
@@ -405,9 +426,8 @@ struct CurlTransport::Worker {
             drive();
             expireIdle();
             // With nothing under way the worker goes idle at the top instead.
-            if (!active.empty() && !watchForReplies())
-                curl_multi_poll(multi, nullptr, 0, pollMilliseconds(), nullptr);
-            lock.lock();
+            if (!active.empty() && !watchForReplies()) pollBlocking();
+            lockSoon(lock);
         }
     }
 };

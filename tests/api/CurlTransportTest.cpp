@@ -6,7 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -23,6 +25,7 @@ class EchoListener {
 public:
     EchoListener() {
         fd_ = listenOnLoopback(port_);
+        listen(fd_, 64);  // eight clients connect at once: none may wait out a SYN retry
         acceptor_ = std::thread([this] { acceptLoop(); });
     }
     ~EchoListener() {
@@ -101,8 +104,13 @@ protected:
 TEST_F(CurlTransportTest, EachHandlerRunsOnceOnTheMainQueueAfterTheStartWithItsOwnReply) {
     // Started from the main thread (the transport idle, then busy), from another
     // thread, and from inside handlers as earlier replies arrive.
+    using SteadyClock = std::chrono::steady_clock;
     std::map<std::string, int> calls;
     std::map<std::string, std::string> bodies;
+    std::map<std::string, SteadyClock::time_point> startedAt;
+    // A request whose start the worker missed would wait out its poll (a
+    // second) unless some other reply happened to wake it.
+    SteadyClock::duration slowest{};
     bool offMain = false;
     bool insideStart = false;
     bool starting = false;
@@ -114,10 +122,12 @@ TEST_F(CurlTransportTest, EachHandlerRunsOnceOnTheMainQueueAfterTheStartWithItsO
             insideStart = insideStart || starting;
             ++calls[path];
             bodies[path] = response.body;
+            slowest = std::max(slowest, SteadyClock::now() - startedAt[path]);
             ++finished;
         };
     };
     auto startOne = [&](const std::string& path, HttpTransport::Handler handler) {
+        startedAt[path] = SteadyClock::now();
         starting = true;
         transport->start(get(path), std::move(handler));
         starting = false;
@@ -126,6 +136,7 @@ TEST_F(CurlTransportTest, EachHandlerRunsOnceOnTheMainQueueAfterTheStartWithItsO
     startOne("/first", handlerFor("/first"));
     ASSERT_TRUE(platform::MainQueue::pumpUntil([&] { return finished == 1; }));
 
+    startedAt["/from-another-thread"] = SteadyClock::now();
     std::thread other([&] { transport->start(get("/from-another-thread"), handlerFor("/from-another-thread")); });
     other.join();
     ASSERT_TRUE(platform::MainQueue::pumpUntil([&] { return finished == 2; }));
@@ -143,6 +154,7 @@ TEST_F(CurlTransportTest, EachHandlerRunsOnceOnTheMainQueueAfterTheStartWithItsO
 
     EXPECT_FALSE(offMain);
     EXPECT_FALSE(insideStart);
+    EXPECT_LT(slowest, std::chrono::milliseconds(800));
     EXPECT_EQ(calls.size(), 42u);
     for (const auto& [path, count] : calls) {
         EXPECT_EQ(count, 1) << path;
@@ -167,4 +179,23 @@ TEST_F(CurlTransportTest, ACancelRightAfterTheStartEndsTheTransferAsCancelledOnc
         EXPECT_EQ(outcomes, std::vector<HttpResponse::Outcome>{HttpResponse::Outcome::Cancelled});
         EXPECT_EQ(earlier, behindAnother ? 1 : 0);
     }
+}
+
+TEST_F(CurlTransportTest, ARequestStartedWhileTheWorkerWaitsOnASlowReplyGoesOutAtOnce) {
+    // A start the waiting worker missed would go out only when something else
+    // woke it (the slow reply, or libcurl's own timer, some 150 ms on).
+    using SteadyClock = std::chrono::steady_clock;
+    std::vector<std::string> order;
+    SteadyClock::duration quickTook{};
+    transport->start(get("/slow/first"), [&](HttpResponse r) { order.push_back(r.body); });
+    // Long enough for the worker to stop watching and wait in the multi handle.
+    platform::MainQueue::pumpUntil([] { return false; }, 0.05);
+    const auto quickStarted = SteadyClock::now();
+    transport->start(get("/quick"), [&](HttpResponse r) {
+        order.push_back(r.body);
+        quickTook = SteadyClock::now() - quickStarted;
+    });
+    ASSERT_TRUE(platform::MainQueue::pumpUntil([&] { return order.size() == 2; }));
+    EXPECT_EQ(order, (std::vector<std::string>{"/quick", "/slow/first"}));
+    EXPECT_LT(quickTook, std::chrono::milliseconds(100));
 }
