@@ -98,10 +98,8 @@ bool watchForExpectedWork(QueueState& s, std::unique_lock<std::mutex>& lock) {
     lock.unlock();
     bool came = false;
     while (!came && SteadyClock::now() < until) {
-        for (int i = 0; i < 64 && !came; ++i) {
-            came = s.posts.load(std::memory_order_acquire) != seen;
-            std::this_thread::yield();
-        }
+        came = s.posts.load(std::memory_order_acquire) != seen;
+        if (!came) std::this_thread::yield();
     }
     lock.lock();
     return came || !s.posted.empty();

@@ -30,7 +30,7 @@ public:
     // Work from another thread is due within `seconds` (say, the reply to a
     // request just sent): until then the main thread watches for it rather
     // than sleeping, so it runs without the cost of a wake-up. Real time, for
-    // waits well under a millisecond.
+    // waits of a millisecond or so at most.
     static void expectWorkWithin(double seconds);
     // Runs `work` once the clock has moved `seconds` on.
     static TimerId after(double seconds, std::function<void()> work);

@@ -382,11 +382,9 @@ struct CurlTransport::Worker {
         return false;
     }
 
-    bool hasQueuedWork() const {
-        return stopping || !submitted.empty() || !cancelled.empty() || released < releaseAsked;
+    bool hasWork() const {
+        return stopping || !submitted.empty() || !cancelled.empty() || released < releaseAsked || !active.empty();
     }
-
-    bool hasWork() const { return hasQueuedWork() || !active.empty(); }
 
     void run() {
         bool releasePending = false;
@@ -408,12 +406,11 @@ struct CurlTransport::Worker {
                 lock.unlock();
                 const bool came = watchForSubmissions();
                 lockSoon(lock);
-                if (came) continue;
-            }
-            if (!hasWork()) {
-                idle = true;
-                wake.wait(lock, [this] { return hasWork(); });
-                idle = false;
+                if (!came && !hasWork()) {
+                    idle = true;
+                    wake.wait(lock, [this] { return hasWork(); });
+                    idle = false;
+                }
                 continue;
             }
             std::deque<Submission> toStart;
