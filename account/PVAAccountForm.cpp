@@ -2,10 +2,10 @@
 
 #include "kit/PBUtils.h"
 #include "kit/StringExtension.h"
-#include "platform/Image.h"
-#include "platform/ImageView.h"
-#include "platform/TapGestureRecognizer.h"
-#include "platform/TextInput.h"
+#include "platform/graphics/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/TapGestureRecognizer.h"
+#include "platform/ui/TextInput.h"
 
 bool PVATapEndsEditing(platform::View& touched) {
     const std::string name = touched.className();

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "kit/PBBaseCell.h"
-#include "platform/Button.h"
-#include "platform/GestureRecognizerDelegate.h"
-#include "platform/Label.h"
-#include "platform/TableView.h"
-#include "platform/TextField.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/GestureRecognizerDelegate.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
 
 // Pieces the account forms (login, change of password) share.
 

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "kit/PBBaseVC.h"
-#include "platform/AlertViewDelegate.h"
-#include "platform/GestureRecognizerDelegate.h"
-#include "platform/NotificationCenter.h"
+#include "platform/ui/AlertViewDelegate.h"
+#include "platform/ui/GestureRecognizerDelegate.h"
+#include "platform/core/NotificationCenter.h"
 
 namespace platform {
 class View;

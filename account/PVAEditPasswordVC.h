@@ -6,9 +6,9 @@
 #include <string>
 
 #include "kit/PBBaseVC.h"
-#include "platform/AlertView.h"
-#include "platform/GestureRecognizerDelegate.h"
-#include "platform/TableView.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/GestureRecognizerDelegate.h"
+#include "platform/ui/TableView.h"
 
 // Changes the logged-in user's password ("v1/user/editPassword"), then logs
 // out locally and ends on the login screen.

@@ -1,6 +1,6 @@
 #include "account/PVAUserFindPasswordVC.h"
 
-#include "platform/ScreenRegistry.h"
+#include "platform/ui/ScreenRegistry.h"
 
 PAVO_REGISTER_SCREEN(PVAUserFindPasswordVC);
 

@@ -1,7 +1,7 @@
 #include "account/PVAUserInfoCell.h"
 
 #include "kit/PBUtils.h"
-#include "platform/Image.h"
+#include "platform/graphics/Image.h"
 
 PVAUserInfoCell::PVAUserInfoCell()
     : PBBaseCell(platform::TableViewCellStyle::Default, kIdentifier),

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "kit/PBBaseCell.h"
-#include "platform/ImageView.h"
-#include "platform/Label.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 
 // One row of the left menu: icon, centred title, disclosure arrow.
 class PVAUserInfoCell : public PBBaseCell {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "kit/PBBaseVC.h"
-#include "platform/AlertView.h"
-#include "platform/TableView.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/TableView.h"
 
 class UserInfo;
 

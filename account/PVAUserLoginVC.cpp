@@ -4,12 +4,12 @@
 #include "kit/PBRequest.h"
 #include "kit/PBUtils.h"
 #include "kit/StringExtension.h"
-#include "platform/Button.h"
-#include "platform/Image.h"
-#include "platform/Label.h"
-#include "platform/NavigationController.h"
-#include "platform/ScreenRegistry.h"
-#include "platform/TextInput.h"
+#include "platform/ui/Button.h"
+#include "platform/graphics/Image.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ScreenRegistry.h"
+#include "platform/ui/TextInput.h"
 #include "services/records/UserInfo.h"
 
 PAVO_REGISTER_SCREEN(PVAUserLoginVC);

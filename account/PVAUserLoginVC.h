@@ -7,10 +7,10 @@
 
 #include "account/PVAAccountForm.h"
 #include "kit/PBBaseVC.h"
-#include "platform/AlertView.h"
-#include "platform/Foundation.h"
-#include "platform/GestureRecognizerDelegate.h"
-#include "platform/TableView.h"
+#include "platform/ui/AlertView.h"
+#include "platform/core/Foundation.h"
+#include "platform/ui/GestureRecognizerDelegate.h"
+#include "platform/ui/TableView.h"
 
 class PVALoginCell;
 class UserInfo;

@@ -1,6 +1,6 @@
 #include "account/PVAUserRegisterVC.h"
 
-#include "platform/ScreenRegistry.h"
+#include "platform/ui/ScreenRegistry.h"
 
 PAVO_REGISTER_SCREEN(PVAUserRegisterVC);
 

@@ -6,10 +6,10 @@
 
 #include "ads/PVALikeCountdown.h"
 #include "kit/PBBaseVC.h"
-#include "platform/Button.h"
-#include "platform/Foundation.h"
-#include "platform/MainQueue.h"
-#include "platform/View.h"
+#include "platform/ui/Button.h"
+#include "platform/core/Foundation.h"
+#include "platform/core/MainQueue.h"
+#include "platform/ui/View.h"
 
 // One ad to like. The like button stays disabled through a random countdown of
 // two to four seconds; a tap reports the like, shows the server's message and

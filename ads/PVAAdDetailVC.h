@@ -6,10 +6,10 @@
 #include <string>
 
 #include "kit/PBBaseVC.h"
-#include "platform/Button.h"
-#include "platform/Foundation.h"
-#include "platform/ScrollView.h"
-#include "platform/View.h"
+#include "platform/ui/Button.h"
+#include "platform/core/Foundation.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/View.h"
 
 // Answer to earn: an ad's picture over the whole screen, its question and one
 // row per answer. A tap sends the answer, every row is marked right or wrong

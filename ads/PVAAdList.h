@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "kit/PBRequest.h"
-#include "platform/Foundation.h"
+#include "platform/core/Foundation.h"
 
 // The ad list both tabs show, from "v1/ads/getAdList".
 namespace PVAAdList {

@@ -6,11 +6,11 @@
 
 #include "ads/PVALikeCountdown.h"
 #include "kit/PBBaseVC.h"
-#include "platform/Button.h"
-#include "platform/Foundation.h"
-#include "platform/MainQueue.h"
-#include "platform/ScrollView.h"
-#include "platform/View.h"
+#include "platform/ui/Button.h"
+#include "platform/core/Foundation.h"
+#include "platform/core/MainQueue.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/View.h"
 
 // Random ads over the whole screen under a clear bar, each with a round like
 // button at a random place. The button counts down two to four seconds as on

@@ -6,9 +6,9 @@
 #include "ads/PVAAdImageURL.h"
 #include "ads/PVAAdList.h"
 #include "kit/PBUtils.h"
-#include "platform/Color.h"
-#include "platform/Font.h"
-#include "platform/TextAlignment.h"
+#include "platform/graphics/Color.h"
+#include "platform/graphics/Font.h"
+#include "platform/ui/TextAlignment.h"
 
 using platform::Color;
 

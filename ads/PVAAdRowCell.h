@@ -4,9 +4,9 @@
 #include <string>
 
 #include "kit/PBBaseCell.h"
-#include "platform/Foundation.h"
-#include "platform/ImageView.h"
-#include "platform/Label.h"
+#include "platform/core/Foundation.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 
 // A list row showing one ad: its name, its view count and its picture over a grey strip.
 class PVAAdRowCell : public PBBaseCell {

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "kit/PBBaseVC.h"
-#include "platform/Button.h"
-#include "platform/Foundation.h"
-#include "platform/NotificationCenter.h"
-#include "platform/ScrollView.h"
-#include "platform/View.h"
+#include "platform/ui/Button.h"
+#include "platform/core/Foundation.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/View.h"
 
 // One sharing ad over the whole screen under a clear bar, with the
 // "分享到朋友圈" bar at its foot. A tap shares the ad's page to WeChat Moments;

@@ -4,10 +4,10 @@
 #include "ads/PVAAdList.h"
 #include "ads/PVADiscoveryCell.h"
 #include "ads/PVAListTab.h"
-#include "platform/Color.h"
-#include "platform/Log.h"
-#include "platform/NavigationController.h"
-#include "platform/ScreenRegistry.h"
+#include "platform/graphics/Color.h"
+#include "platform/core/Log.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ScreenRegistry.h"
 #include "services/records/UserInfo.h"
 
 using platform::Color;

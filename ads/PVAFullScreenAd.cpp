@@ -4,14 +4,14 @@
 
 #include "ads/PVAAdImageURL.h"
 #include "kit/PBUtils.h"
-#include "platform/Application.h"
-#include "platform/Button.h"
-#include "platform/Color.h"
-#include "platform/Font.h"
-#include "platform/ImageView.h"
-#include "platform/Label.h"
-#include "platform/Screen.h"
-#include "platform/TextAlignment.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/graphics/Color.h"
+#include "platform/graphics/Font.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/graphics/Screen.h"
+#include "platform/ui/TextAlignment.h"
 
 using platform::Color;
 

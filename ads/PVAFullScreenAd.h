@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/Foundation.h"
-#include "platform/ScrollView.h"
-#include "platform/View.h"
+#include "platform/core/Foundation.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/View.h"
 
 // What the full-screen ad screens (answer-to-earn, random ads) share: the
 // clear bar over the picture, the full-screen holder of the scroll view, the

@@ -7,12 +7,12 @@
 
 #include "ads/PVAMerchantCollectionView.h"
 #include "kit/PBBaseVC.h"
-#include "platform/Foundation.h"
-#include "platform/PageControl.h"
-#include "platform/RefreshHeaderView.h"
-#include "platform/ScrollView.h"
-#include "platform/TextField.h"
-#include "platform/TextFieldDelegate.h"
+#include "platform/core/Foundation.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/RefreshHeaderView.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextFieldDelegate.h"
 
 // The first tab: a menu button, a search field and a share button over one
 // waterfall whose header holds the banner, eight category buttons and a

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/Font.h"
-#include "platform/RandomSource.h"
+#include "platform/graphics/Font.h"
+#include "platform/core/RandomSource.h"
 
 int32_t PVARandomBetween(int32_t from, int32_t to) {
     uint32_t r = platform::RandomSource::next();

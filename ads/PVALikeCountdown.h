@@ -4,8 +4,8 @@
 #include <functional>
 #include <memory>
 
-#include "platform/Button.h"
-#include "platform/MainQueue.h"
+#include "platform/ui/Button.h"
+#include "platform/core/MainQueue.h"
 
 // The like button's title once it may be tapped.
 inline constexpr const char* kPVALikeTitle = "喜欢";

@@ -3,13 +3,13 @@
 #include <cmath>
 
 #include "kit/PBUtils.h"
-#include "platform/Button.h"
-#include "platform/Color.h"
-#include "platform/Font.h"
-#include "platform/Image.h"
-#include "platform/ImageView.h"
-#include "platform/Label.h"
-#include "platform/TextAlignment.h"
+#include "platform/ui/Button.h"
+#include "platform/graphics/Color.h"
+#include "platform/graphics/Font.h"
+#include "platform/graphics/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TextAlignment.h"
 
 using platform::Color;
 

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/Foundation.h"
-#include "platform/IndexPath.h"
-#include "platform/PageControl.h"
-#include "platform/ScrollView.h"
-#include "platform/TableView.h"
-#include "platform/TableViewDataSource.h"
-#include "platform/TableViewDelegate.h"
+#include "platform/core/Foundation.h"
+#include "platform/core/IndexPath.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewDataSource.h"
+#include "platform/ui/TableViewDelegate.h"
 
 // The pieces the discovery and share tabs are both built from: title bar,
 // category header over a list of ads, and the header's page tracking.

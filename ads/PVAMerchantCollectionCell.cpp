@@ -1,8 +1,8 @@
 #include "ads/PVAMerchantCollectionCell.h"
 
-#include "platform/Color.h"
-#include "platform/Font.h"
-#include "platform/TextAlignment.h"
+#include "platform/graphics/Color.h"
+#include "platform/graphics/Font.h"
+#include "platform/ui/TextAlignment.h"
 
 PVAMerchantCollectionCell::PVAMerchantCollectionCell(platform::Rect frame) : PBCollectionViewCell(frame) {
     setBackgroundColor(platform::Color::clearColor());

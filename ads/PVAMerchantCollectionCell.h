@@ -5,8 +5,8 @@
 #include <string>
 
 #include "kit/PBCollectionViewCell.h"
-#include "platform/ImageView.h"
-#include "platform/Label.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 
 // A tile of the home waterfall: the ad's picture over its name.
 class PVAMerchantCollectionCell : public PBCollectionViewCell {

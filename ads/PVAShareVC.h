@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "kit/PBBaseVC.h"
-#include "platform/Foundation.h"
-#include "platform/PageControl.h"
-#include "platform/RefreshHeaderView.h"
-#include "platform/TableView.h"
-#include "platform/TableViewDataSource.h"
-#include "platform/TableViewDelegate.h"
+#include "platform/core/Foundation.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/RefreshHeaderView.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewDataSource.h"
+#include "platform/ui/TableViewDelegate.h"
 
 // The third tab: the ads the logged-in user may share to WeChat Moments for
 // the bound WeChat account. Each showing first renews the account's WeChat

@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/AlertViewDelegate.h"
-#include "platform/ApplicationDelegate.h"
-#include "platform/PushServiceB.h"
-#include "platform/SideMenuController.h"
+#include "platform/ui/AlertViewDelegate.h"
+#include "platform/ui/ApplicationDelegate.h"
+#include "platform/services/PushServiceB.h"
+#include "platform/ui/SideMenuController.h"
 
 namespace platform {
 class Window;

@@ -9,17 +9,17 @@
 #include <ostream>
 #include <regex>
 
-#include "platform/Application.h"
-#include "platform/MainQueue.h"
-#include "platform/NavigationController.h"
-#include "platform/PushServiceB.h"
-#include "platform/RefreshHeaderView.h"
-#include "platform/ScreenRegistry.h"
-#include "platform/ScrollView.h"
-#include "platform/SideMenuController.h"
-#include "platform/TabBarController.h"
-#include "platform/ViewController.h"
-#include "platform/Window.h"
+#include "platform/ui/Application.h"
+#include "platform/core/MainQueue.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/services/PushServiceB.h"
+#include "platform/ui/RefreshHeaderView.h"
+#include "platform/ui/ScreenRegistry.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/SideMenuController.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
 
 namespace {
 

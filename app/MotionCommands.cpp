@@ -2,7 +2,7 @@
 // the screen holding first responder hears it.
 
 #include "app/Console.h"
-#include "platform/Application.h"
+#include "platform/ui/Application.h"
 
 namespace {
 

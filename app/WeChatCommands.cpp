@@ -11,9 +11,9 @@
 #include <string>
 
 #include "app/Console.h"
-#include "platform/Foundation.h"
-#include "platform/Settings.h"
-#include "platform/WeChatClient.h"
+#include "platform/core/Foundation.h"
+#include "platform/core/Settings.h"
+#include "platform/services/WeChatClient.h"
 #include "services/records/WeiXinInfo.h"
 #include "social/WXManager.h"
 #include "social/WXWebRequest.h"

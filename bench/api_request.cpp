@@ -19,9 +19,9 @@
 
 #include "devserver/DevServer.h"
 #include "kit/StringExtension.h"
-#include "platform/Bundle.h"
-#include "platform/MainQueue.h"
-#include "platform/Settings.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/MainQueue.h"
+#include "platform/core/Settings.h"
 #include "platform/testing/TestContext.h"
 #include "services/api/BaseAPIRequest.h"
 #include "services/api/CurlTransport.h"

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/Label.h"
-#include "platform/TableView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TableView.h"
 
 using namespace platform;
 

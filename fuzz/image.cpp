@@ -12,8 +12,8 @@
 
 #include "FuzzCheck.h"
 #include "kit/ImageExtension.h"
-#include "platform/Image.h"
-#include "platform/ImageCodec.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/ImageCodec.h"
 
 using platform::Image;
 using platform::ImageCodec;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "FuzzCheck.h"
-#include "platform/Foundation.h"
+#include "platform/core/Foundation.h"
 
 using platform::Json;
 

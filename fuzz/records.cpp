@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "FuzzCheck.h"
-#include "platform/Foundation.h"
+#include "platform/core/Foundation.h"
 #include "platform/testing/TestContext.h"
 #include "services/records/MessageInfo.h"
 #include "services/records/UserInfo.h"

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "FuzzCheck.h"
-#include "platform/Foundation.h"
-#include "platform/MainQueue.h"
-#include "platform/Settings.h"
+#include "platform/core/Foundation.h"
+#include "platform/core/MainQueue.h"
+#include "platform/core/Settings.h"
 #include "platform/testing/TestContext.h"
 #include "services/api/BaseAPIRequest.h"
 #include "services/api/ScriptedTransport.h"

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Color.h"
+#include "platform/graphics/Color.h"
 
 // The platform's colour space models.
 enum ColorSpaceModel : int64_t {

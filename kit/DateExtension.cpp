@@ -7,7 +7,7 @@
 #include <limits>
 #include <memory>
 
-#include "platform/Settings.h"
+#include "platform/core/Settings.h"
 
 using platform::Date;
 

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "platform/Date.h"
+#include "platform/core/Date.h"
 
 // Calendar components of a date, or of the difference between two dates.
 struct DateComponents {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kit/ImageRepresentation.h"
-#include "platform/ImageCodec.h"
+#include "platform/graphics/ImageCodec.h"
 
 using platform::Image;
 using platform::Rect;

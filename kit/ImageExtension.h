@@ -12,8 +12,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/Geometry.h"
-#include "platform/Image.h"
+#include "platform/graphics/Geometry.h"
+#include "platform/graphics/Image.h"
 
 // The image drawn stretched into an image of exactly `size`.
 std::shared_ptr<platform::Image> rescaleImageToSize(platform::Size size, const std::shared_ptr<platform::Image>& image);

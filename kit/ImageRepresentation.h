@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/Image.h"
+#include "platform/graphics/Image.h"
 
 // PNG bytes of the image's pixels; empty when the image has no pixels or the
 // encoder fails.

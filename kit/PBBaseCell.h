@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/TableViewCell.h"
+#include "platform/ui/TableViewCell.h"
 
 // The base of the app's list cells.
 class PBBaseCell : public platform::TableViewCell {

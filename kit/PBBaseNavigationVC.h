@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/NavigationController.h"
+#include "platform/ui/NavigationController.h"
 
 // The base of the app's navigation controllers: the screen on top of the stack
 // answers every rotation question for the whole stack. An empty stack answers

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/TabBarController.h"
+#include "platform/ui/TabBarController.h"
 
 // The base of the app's tab-bar controllers. The hooks are empty: a subclass
 // fills them in and calls them itself; viewDidLoad calls none of them.

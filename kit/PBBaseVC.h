@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ViewController.h"
+#include "platform/ui/ViewController.h"
 
 // The base of the app's screens: every screen stands upright in portrait and
 // never rotates.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/View.h"
+#include "platform/ui/View.h"
 
 // The common base of the app's own views; it adds nothing.
 class PBBaseView : public platform::View {

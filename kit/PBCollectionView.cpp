@@ -5,9 +5,9 @@
 #include <limits>
 
 #include "kit/PBCollectionViewTapGestureRecognizer.h"
-#include "platform/Application.h"
-#include "platform/InterfaceOrientation.h"
-#include "platform/NotificationCenter.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/InterfaceOrientation.h"
+#include "platform/core/NotificationCenter.h"
 
 using platform::Rect;
 

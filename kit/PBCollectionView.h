@@ -11,8 +11,8 @@
 #include "kit/PBCollectionViewCell.h"
 #include "kit/PBCollectionViewDataSource.h"
 #include "kit/PBCollectionViewDelegate.h"
-#include "platform/GestureRecognizerDelegate.h"
-#include "platform/ScrollView.h"
+#include "platform/ui/GestureRecognizerDelegate.h"
+#include "platform/ui/ScrollView.h"
 
 // Posted after every relayout, with the waterfall as the object.
 inline constexpr const char* PBCollectionViewDidRelayoutNotification = "PBCollectionViewDidRelayoutNotification";

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/View.h"
+#include "platform/ui/View.h"
 
 class PBCollectionView;
 

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/TapGestureRecognizer.h"
-#include "platform/View.h"
+#include "platform/ui/TapGestureRecognizer.h"
+#include "platform/ui/View.h"
 
 // The tap recogniser the waterfall puts on each of its cells. The waterfall
 // knows its own recognisers by this exact class. It remembers the cell it was

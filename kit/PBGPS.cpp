@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <mutex>
 
-#include "platform/UserDefaults.h"
+#include "platform/core/UserDefaults.h"
 
 using platform::AuthorizationStatus;
 

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/LocationManager.h"
-#include "platform/LocationManagerDelegate.h"
+#include "platform/services/LocationManager.h"
+#include "platform/services/LocationManagerDelegate.h"
 
 class PBGPS : public platform::LocationManagerDelegate, public std::enable_shared_from_this<PBGPS> {
 public:

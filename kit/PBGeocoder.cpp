@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "platform/MainQueue.h"
+#include "platform/core/MainQueue.h"
 
 namespace {
 std::mutex& geocoderMutex() {

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/Geocoder.h"
-#include "platform/LocationTypes.h"
+#include "platform/services/Geocoder.h"
+#include "platform/services/LocationTypes.h"
 
 class PBGeocoder {
 public:

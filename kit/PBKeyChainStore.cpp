@@ -3,8 +3,8 @@
 #include <cctype>
 #include <mutex>
 
-#include "platform/Bundle.h"
-#include "platform/Foundation.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/Foundation.h"
 
 using platform::KeychainItem;
 using platform::KeychainQuery;

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Keychain.h"
+#include "platform/core/Keychain.h"
 
 class PBKeyChainStore {
 public:

@@ -3,13 +3,13 @@
 #include <numbers>
 
 #include "kit/PBUtils.h"
-#include "platform/Application.h"
-#include "platform/Button.h"
-#include "platform/Image.h"
-#include "platform/ImageView.h"
-#include "platform/Label.h"
-#include "platform/MainQueue.h"
-#include "platform/Window.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/graphics/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/core/MainQueue.h"
+#include "platform/ui/Window.h"
 
 using platform::Color;
 using platform::Point;

@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "kit/PBUtils.h"
-#include "platform/AlertView.h"
-#include "platform/MainQueue.h"
-#include "platform/ViewController.h"
+#include "platform/ui/AlertView.h"
+#include "platform/core/MainQueue.h"
+#include "platform/ui/ViewController.h"
 #include "services/api/BaseAPIRequest.h"
 
 namespace {

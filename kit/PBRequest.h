@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/Foundation.h"
+#include "platform/core/Foundation.h"
 #include "services/api/APIParameters.h"
 
 namespace platform {

@@ -16,15 +16,15 @@
 #include <vector>
 
 #include "kit/PBLoadingView.h"
-#include "platform/AlertView.h"
-#include "platform/Application.h"
-#include "platform/Bundle.h"
-#include "platform/DeviceInfo.h"
-#include "platform/Foundation.h"
-#include "platform/Reachability.h"
-#include "platform/Screen.h"
-#include "platform/Settings.h"
-#include "platform/Window.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/DeviceInfo.h"
+#include "platform/core/Foundation.h"
+#include "platform/core/Reachability.h"
+#include "platform/graphics/Screen.h"
+#include "platform/core/Settings.h"
+#include "platform/ui/Window.h"
 #include "services/api/BaseAPIRequest.h"
 
 using platform::Reachability;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Geometry.h"
+#include "platform/graphics/Geometry.h"
 
 // The kit's stateless helpers: device, screen and app facts, the image service
 // address, input validators and the loading overlay. Everything runs on the main

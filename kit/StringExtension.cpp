@@ -8,7 +8,7 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/Foundation.h"
+#include "platform/core/Foundation.h"
 
 namespace {
 

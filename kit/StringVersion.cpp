@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "platform/Foundation.h"
+#include "platform/core/Foundation.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <map>
 
-#include "platform/MainQueue.h"
-#include "platform/TextInput.h"
-#include "platform/ViewController.h"
-#include "platform/Window.h"
+#include "platform/core/MainQueue.h"
+#include "platform/ui/TextInput.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
 
 using platform::View;
 

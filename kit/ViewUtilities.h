@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Geometry.h"
-#include "platform/View.h"
+#include "platform/graphics/Geometry.h"
+#include "platform/ui/View.h"
 
 namespace platform {
 class ViewController;

@@ -5,15 +5,15 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/Bundle.h"
-#include "platform/GLContext.h"
-#include "platform/GestureRecognizer.h"
-#include "platform/Log.h"
-#include "platform/MainQueue.h"
-#include "platform/PanGestureRecognizer.h"
-#include "platform/Screen.h"
-#include "platform/ScreenRegistry.h"
-#include "platform/View.h"
+#include "platform/core/Bundle.h"
+#include "platform/graphics/GLContext.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/core/Log.h"
+#include "platform/core/MainQueue.h"
+#include "platform/ui/PanGestureRecognizer.h"
+#include "platform/graphics/Screen.h"
+#include "platform/ui/ScreenRegistry.h"
+#include "platform/ui/View.h"
 #include "shell/RippleModel.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Geometry.h"
-#include "platform/Image.h"
-#include "platform/InterfaceOrientation.h"
-#include "platform/ViewController.h"
+#include "platform/graphics/Geometry.h"
+#include "platform/graphics/Image.h"
+#include "platform/ui/InterfaceOrientation.h"
+#include "platform/ui/ViewController.h"
 
 namespace platform {
 class GLContext;

@@ -1,8 +1,8 @@
 #include "shell/PVASplashScreenContentVC.h"
 
-#include "platform/Button.h"
-#include "platform/ImageView.h"
-#include "platform/Screen.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/graphics/Screen.h"
 
 namespace {
 

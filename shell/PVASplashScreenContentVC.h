@@ -6,7 +6,7 @@
 #include <string>
 
 #include "kit/PBBaseVC.h"
-#include "platform/Image.h"
+#include "platform/graphics/Image.h"
 
 // One page of the paged splash: a full-screen picture (loaded from a URL, or
 // given, or both with the given one on top) and, when a button image is given,

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "kit/PBBaseVC.h"
-#include "platform/PageControl.h"
-#include "platform/PageViewController.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/PageViewController.h"
 
 class PVASplashScreenContentVC;
 

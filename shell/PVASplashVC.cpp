@@ -1,9 +1,9 @@
 #include "shell/PVASplashVC.h"
 
-#include "platform/Button.h"
-#include "platform/ImageView.h"
-#include "platform/PageControl.h"
-#include "platform/Screen.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/PageControl.h"
+#include "platform/graphics/Screen.h"
 
 namespace {
 constexpr double kButtonWidth = 150;

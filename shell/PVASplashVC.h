@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kit/PBBaseVC.h"
-#include "platform/ScrollView.h"
+#include "platform/ui/ScrollView.h"
 
 namespace platform {
 class Button;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Button.h"
+#include "platform/ui/Button.h"
 
 // A button of the tab bar view; its tag is the index of the tab it selects.
 class PVATabBarButton : public platform::Button {

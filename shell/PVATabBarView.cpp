@@ -3,8 +3,8 @@
 #include <array>
 
 #include "kit/PBUtils.h"
-#include "platform/Font.h"
-#include "platform/ImageView.h"
+#include "platform/graphics/Font.h"
+#include "platform/ui/ImageView.h"
 #include "shell/PVATabBarButton.h"
 
 namespace {

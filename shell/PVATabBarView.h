@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/View.h"
+#include "platform/ui/View.h"
 #include "shell/PVATabBarDelegate.h"
 
 // The app's own tab bar: three titled buttons with an icon over each, tags

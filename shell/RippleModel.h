@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Geometry.h"
+#include "platform/graphics/Geometry.h"
 
 // The water surface of the ripple screen: a height field coarser than the
 // screen by the mesh factor, its wave simulation, and the mesh that shows the

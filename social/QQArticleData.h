@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/Image.h"
+#include "platform/graphics/Image.h"
 #include "social/QQUrlData.h"
 
 // A news page: the web page with its preview image.

@@ -4,10 +4,10 @@
 #include <mutex>
 
 #include "kit/ImageRepresentation.h"
-#include "platform/AlertView.h"
-#include "platform/Application.h"
-#include "platform/MainQueue.h"
-#include "platform/Settings.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
+#include "platform/core/MainQueue.h"
+#include "platform/core/Settings.h"
 #include "social/QQArticleData.h"
 #include "social/QQAudioData.h"
 #include "social/QQPictureData.h"

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/AlertViewDelegate.h"
-#include "platform/Foundation.h"
-#include "platform/Image.h"
-#include "platform/QQClient.h"
+#include "platform/ui/AlertViewDelegate.h"
+#include "platform/core/Foundation.h"
+#include "platform/graphics/Image.h"
+#include "platform/services/QQClient.h"
 
 class QQData;
 class QQTextData;

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/Image.h"
+#include "platform/graphics/Image.h"
 #include "social/SAData.h"
 
 // A web page with a preview image.

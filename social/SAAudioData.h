@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/Image.h"
+#include "platform/graphics/Image.h"
 #include "social/SAUrlData.h"
 
 // Music: its address and a preview image, with the page's title and description.

@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 
-#include "platform/AlertViewDelegate.h"
-#include "platform/Foundation.h"
-#include "platform/Image.h"
-#include "platform/WeiboClient.h"
+#include "platform/ui/AlertViewDelegate.h"
+#include "platform/core/Foundation.h"
+#include "platform/graphics/Image.h"
+#include "platform/services/WeiboClient.h"
 
 class SAData;
 class SATextData;

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/Image.h"
+#include "platform/graphics/Image.h"
 #include "social/SAData.h"
 
 // A picture.

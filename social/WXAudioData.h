@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/Image.h"
+#include "platform/graphics/Image.h"
 #include "social/WXData.h"
 
 // Music: its address, its low-bandwidth address and a preview image.

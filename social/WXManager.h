@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/AlertViewDelegate.h"
-#include "platform/Image.h"
-#include "platform/WeChatClient.h"
+#include "platform/ui/AlertViewDelegate.h"
+#include "platform/graphics/Image.h"
+#include "platform/services/WeChatClient.h"
 
 class WXData;
 class WXTextData;

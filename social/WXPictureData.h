@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/Image.h"
+#include "platform/graphics/Image.h"
 #include "social/WXData.h"
 
 // A picture and its web address.

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <mutex>
 
-#include "platform/Foundation.h"
-#include "platform/MainQueue.h"
-#include "platform/Settings.h"
+#include "platform/core/Foundation.h"
+#include "platform/core/MainQueue.h"
+#include "platform/core/Settings.h"
 #include "services/api/QueryString.h"
 
 namespace {

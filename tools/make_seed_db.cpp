@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/Settings.h"
+#include "platform/core/Settings.h"
 #include "services/records/SqlCipher.h"
 
 namespace fs = std::filesystem;

@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <map>
 
-#include "platform/Control.h"
-#include "platform/Foundation.h"
-#include "platform/Keyboard.h"
-#include "platform/MainQueue.h"
-#include "platform/Renderer.h"
-#include "platform/ScrollView.h"
-#include "platform/TableView.h"
-#include "platform/TextField.h"
-#include "platform/TextInput.h"
-#include "platform/Touch.h"
-#include "platform/ViewController.h"
-#include "platform/Window.h"
+#include "platform/ui/Control.h"
+#include "platform/core/Foundation.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/core/MainQueue.h"
+#include "platform/ui/Renderer.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextInput.h"
+#include "platform/ui/Touch.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
 
 namespace platform::testing {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/AlertView.h"
-#include "platform/Geometry.h"
-#include "platform/IndexPath.h"
-#include "platform/View.h"
+#include "platform/ui/AlertView.h"
+#include "platform/graphics/Geometry.h"
+#include "platform/core/IndexPath.h"
+#include "platform/ui/View.h"
 
 namespace platform {
 class ScrollView;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/Foundation.h"
-#include "platform/Settings.h"
+#include "platform/core/Foundation.h"
+#include "platform/core/Settings.h"
 #include "services/api/CipherSupport.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/Settings.h"
+#include "platform/core/Settings.h"
 
 namespace {
 

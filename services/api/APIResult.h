@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "platform/Foundation.h"
+#include "platform/core/Foundation.h"
 #include "services/api/HttpTransport.h"
 
 // What a request's completion receives: the success flag, the parsed reply and

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "kit/PBUtils.h"
-#include "platform/MainQueue.h"
-#include "platform/Settings.h"
+#include "platform/core/MainQueue.h"
+#include "platform/core/Settings.h"
 #include "services/api/APIResult.h"
 #include "services/api/BaseAPISignature.h"
 #include "services/api/QueryString.h"

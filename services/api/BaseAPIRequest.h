@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/Foundation.h"
+#include "platform/core/Foundation.h"
 #include "services/api/APIParameters.h"
 #include "services/api/HttpTransport.h"
 

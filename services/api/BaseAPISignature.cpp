@@ -12,8 +12,8 @@
 #include <random>
 
 #include "kit/StringExtension.h"
-#include "platform/MainQueue.h"
-#include "platform/Settings.h"
+#include "platform/core/MainQueue.h"
+#include "platform/core/Settings.h"
 #include "services/records/UserInfo.h"
 
 namespace {

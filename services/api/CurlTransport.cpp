@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/MainQueue.h"
-#include "platform/Settings.h"
+#include "platform/core/MainQueue.h"
+#include "platform/core/Settings.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/Foundation.h"
+#include "platform/core/Foundation.h"
 
 namespace {
 constexpr char kDESBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";

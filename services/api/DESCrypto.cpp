@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "platform/Foundation.h"
-#include "platform/Log.h"
-#include "platform/Settings.h"
+#include "platform/core/Foundation.h"
+#include "platform/core/Log.h"
+#include "platform/core/Settings.h"
 #include "services/api/CipherSupport.h"
 #include "services/api/DESConvert.h"
 

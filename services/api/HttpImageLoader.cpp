@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Image.h"
-#include "platform/ImageCodec.h"
-#include "platform/MainQueue.h"
-#include "platform/Settings.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/ImageCodec.h"
+#include "platform/core/MainQueue.h"
+#include "platform/core/Settings.h"
 #include "services/api/HttpTransport.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/RemoteImageLoader.h"
+#include "platform/graphics/RemoteImageLoader.h"
 
 // Loads image views' URLs through the shared HTTP transport: the transfer runs
 // on the transport's worker and the image is decoded on the background queue,

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/MainQueue.h"
-#include "platform/Settings.h"
+#include "platform/core/MainQueue.h"
+#include "platform/core/Settings.h"
 
 class ScriptedTransport::Operation : public HttpOperation {
 public:

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Foundation.h"
+#include "platform/core/Foundation.h"
 #include "services/api/HttpTransport.h"
 
 // A transport for screen tests: it holds every request it is given until the

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/Foundation.h"
+#include "platform/core/Foundation.h"
 #include "services/records/PBBaseInfo.h"
 
 // One push message, keyed by the id it was delivered with. Making a record

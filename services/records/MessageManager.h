@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Range.h"
+#include "platform/core/Range.h"
 #include "services/records/MessageInfo.h"
 
 // Reads the stored messages a page at a time for the message list.

@@ -16,9 +16,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Bundle.h"
-#include "platform/Log.h"
-#include "platform/Settings.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/Log.h"
+#include "platform/core/Settings.h"
 #include "services/records/SqlCipher.h"
 
 namespace {

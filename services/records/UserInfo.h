@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/Foundation.h"
+#include "platform/core/Foundation.h"
 #include "services/records/PBBaseInfo.h"
 
 // A user who has logged in on this device: one row of tbl_userinfo, keyed by

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "kit/StringVersion.h"
-#include "platform/Bundle.h"
+#include "platform/core/Bundle.h"
 #include "services/records/VersionInfo.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/Foundation.h"
+#include "platform/core/Foundation.h"
 #include "services/records/PBBaseInfo.h"
 
 // A WeChat account the user signed in with, keyed by its open id. The bound

@@ -11,9 +11,9 @@
 #include "account/PVAPasswordCell.h"
 #include "account/PVAUserLoginVC.h"
 #include "app/AppDelegate.h"
-#include "platform/Application.h"
-#include "platform/Button.h"
-#include "platform/SideMenuController.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/SideMenuController.h"
 #include "shell/PVATabBarVC.h"
 
 namespace {

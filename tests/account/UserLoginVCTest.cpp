@@ -9,9 +9,9 @@
 #include "AccountTestSupport.h"
 #include "account/PVALoginCell.h"
 #include "account/PVAUserLoginVC.h"
-#include "platform/Button.h"
-#include "platform/TextField.h"
-#include "platform/TextInput.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextInput.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 
 #include "AdsFixture.h"
 #include "ads/PVAAdContentVC.h"
-#include "platform/Color.h"
-#include "platform/ImageView.h"
-#include "platform/Label.h"
-#include "platform/Toast.h"
+#include "platform/graphics/Color.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Toast.h"
 
 using platform::Json;
 

@@ -5,10 +5,10 @@
 
 #include "AdsFixture.h"
 #include "ads/PVAAdDetailVC.h"
-#include "platform/Application.h"
-#include "platform/Image.h"
-#include "platform/ImageView.h"
-#include "platform/TextField.h"
+#include "platform/ui/Application.h"
+#include "platform/graphics/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/TextField.h"
 
 using platform::Json;
 

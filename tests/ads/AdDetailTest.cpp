@@ -6,11 +6,11 @@
 
 #include "AdsFixture.h"
 #include "ads/PVAAdDetailVC.h"
-#include "platform/Application.h"
-#include "platform/Image.h"
-#include "platform/ImageView.h"
-#include "platform/Label.h"
-#include "platform/Toast.h"
+#include "platform/ui/Application.h"
+#include "platform/graphics/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Toast.h"
 
 using platform::Json;
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "ads/PVAAdImageURL.h"
-#include "platform/Settings.h"
+#include "platform/core/Settings.h"
 #include "platform/testing/TestContext.h"
 
 // Pictures come from the image service's host and nowhere else.

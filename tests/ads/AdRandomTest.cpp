@@ -7,11 +7,11 @@
 #include "AdsFixture.h"
 #include "ads/PVAAdRandomVC.h"
 #include "kit/PBLoadingView.h"
-#include "platform/Application.h"
-#include "platform/Color.h"
-#include "platform/ImageView.h"
-#include "platform/Label.h"
-#include "platform/Toast.h"
+#include "platform/ui/Application.h"
+#include "platform/graphics/Color.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Toast.h"
 
 using platform::Json;
 

@@ -6,7 +6,7 @@
 #include "ads/PVAAdContentVC.h"
 #include "ads/PVADiscoveryCell.h"
 #include "ads/PVADiscoveryVC.h"
-#include "platform/ScreenRegistry.h"
+#include "platform/ui/ScreenRegistry.h"
 
 using platform::Json;
 

@@ -7,12 +7,12 @@
 #include "ads/PVAAdContentVC.h"
 #include "ads/PVAHomeVC.h"
 #include "ads/PVAMerchantCollectionCell.h"
-#include "platform/Image.h"
-#include "platform/ImageView.h"
-#include "platform/PageControl.h"
-#include "platform/ScreenRegistry.h"
-#include "platform/SideMenuController.h"
-#include "platform/TextField.h"
+#include "platform/graphics/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/ScreenRegistry.h"
+#include "platform/ui/SideMenuController.h"
+#include "platform/ui/TextField.h"
 
 using platform::Json;
 

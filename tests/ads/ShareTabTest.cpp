@@ -14,9 +14,9 @@
 #include "devserver/DevServer.h"
 #include "devserver/ReplyScript.h"
 #include "kit/PBBaseVC.h"
-#include "platform/Bundle.h"
-#include "platform/Settings.h"
-#include "platform/TabBarController.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/Settings.h"
+#include "platform/ui/TabBarController.h"
 #include "services/records/WeiXinInfo.h"
 #include "social/WXManager.h"
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Log.h"
-#include "platform/Settings.h"
+#include "platform/core/Log.h"
+#include "platform/core/Settings.h"
 #include "platform/testing/TestContext.h"
 #include "services/api/AESCrypto.h"
 #include "services/api/DESConvert.h"

@@ -5,8 +5,8 @@
 #include <iterator>
 
 #include "ApiTestSupport.h"
-#include "platform/Image.h"
-#include "platform/ImageView.h"
+#include "platform/graphics/Image.h"
+#include "platform/ui/ImageView.h"
 #include "services/api/HttpImageLoader.h"
 
 namespace {

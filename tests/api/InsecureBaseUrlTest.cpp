@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "ApiTestSupport.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 #include "services/api/ScriptedTransport.h"
 
 namespace {

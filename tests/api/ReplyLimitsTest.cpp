@@ -8,7 +8,7 @@
 
 #include "ApiTestSupport.h"
 #include "kit/ImageRepresentation.h"
-#include "platform/Image.h"
+#include "platform/graphics/Image.h"
 #include "services/api/HttpImageLoader.h"
 #include "services/api/ScriptedTransport.h"
 

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "../shell/ShellTestSupport.h"
-#include "platform/AlertView.h"
-#include "platform/Bundle.h"
+#include "platform/ui/AlertView.h"
+#include "platform/core/Bundle.h"
 
 namespace {
 

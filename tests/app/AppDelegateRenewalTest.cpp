@@ -4,7 +4,7 @@
 
 #include "../shell/ShellTestSupport.h"
 #include "devserver/DevServer.h"
-#include "platform/Bundle.h"
+#include "platform/core/Bundle.h"
 #include "services/api/CurlTransport.h"
 
 namespace {

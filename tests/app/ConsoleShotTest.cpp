@@ -6,10 +6,10 @@
 #include <sstream>
 
 #include "app/Console.h"
-#include "platform/Label.h"
-#include "platform/MainQueue.h"
-#include "platform/Screen.h"
-#include "platform/Window.h"
+#include "platform/ui/Label.h"
+#include "platform/core/MainQueue.h"
+#include "platform/graphics/Screen.h"
+#include "platform/ui/Window.h"
 #include "platform/testing/TestContext.h"
 
 using namespace platform;

@@ -3,17 +3,17 @@
 #include <sstream>
 
 #include "app/Console.h"
-#include "platform/AlertView.h"
-#include "platform/Button.h"
-#include "platform/Image.h"
-#include "platform/Label.h"
-#include "platform/MainQueue.h"
-#include "platform/NavigationController.h"
-#include "platform/Screen.h"
-#include "platform/ScreenRegistry.h"
-#include "platform/ScrollView.h"
-#include "platform/TextField.h"
-#include "platform/Window.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
+#include "platform/graphics/Image.h"
+#include "platform/ui/Label.h"
+#include "platform/core/MainQueue.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/graphics/Screen.h"
+#include "platform/ui/ScreenRegistry.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/Window.h"
 #include "platform/testing/TestContext.h"
 
 using namespace platform;

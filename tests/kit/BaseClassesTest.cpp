@@ -4,9 +4,9 @@
 #include "kit/PBBaseNavigationVC.h"
 #include "kit/PBBaseTabBarVC.h"
 #include "kit/PBBaseVC.h"
-#include "platform/Application.h"
-#include "platform/Screen.h"
-#include "platform/Window.h"
+#include "platform/ui/Application.h"
+#include "platform/graphics/Screen.h"
+#include "platform/ui/Window.h"
 #include "platform/testing/TestContext.h"
 
 using namespace platform;

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "kit/PBCollectionView.h"
-#include "platform/Application.h"
-#include "platform/Button.h"
-#include "platform/NotificationCenter.h"
-#include "platform/Touch.h"
-#include "platform/ViewController.h"
-#include "platform/Window.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/ui/Touch.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
 #include "platform/testing/TestContext.h"
 
 using platform::Rect;

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "kit/DateExtension.h"
-#include "platform/MainQueue.h"
-#include "platform/Settings.h"
+#include "platform/core/MainQueue.h"
+#include "platform/core/Settings.h"
 #include "platform/testing/TestContext.h"
 
 using platform::Date;

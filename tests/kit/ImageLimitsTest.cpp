@@ -9,7 +9,7 @@
 
 #include "kit/ImageExtension.h"
 #include "kit/ImageRepresentation.h"
-#include "platform/ImageCodec.h"
+#include "platform/graphics/ImageCodec.h"
 
 using platform::Image;
 using platform::ImageCodec;

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "kit/PBKeyChainStore.h"
-#include "platform/Bundle.h"
-#include "platform/Keychain.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/Keychain.h"
 #include "platform/testing/TestContext.h"
 
 namespace {

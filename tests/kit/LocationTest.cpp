@@ -6,10 +6,10 @@
 
 #include "kit/PBGPS.h"
 #include "kit/PBGeocoder.h"
-#include "platform/Geocoder.h"
-#include "platform/LocationManager.h"
-#include "platform/MainQueue.h"
-#include "platform/UserDefaults.h"
+#include "platform/services/Geocoder.h"
+#include "platform/services/LocationManager.h"
+#include "platform/core/MainQueue.h"
+#include "platform/core/UserDefaults.h"
 #include "platform/testing/TestContext.h"
 
 namespace {

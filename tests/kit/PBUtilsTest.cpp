@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "kit/PBUtils.h"
-#include "platform/AlertView.h"
-#include "platform/Application.h"
-#include "platform/Reachability.h"
-#include "platform/Screen.h"
-#include "platform/Settings.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
+#include "platform/core/Reachability.h"
+#include "platform/graphics/Screen.h"
+#include "platform/core/Settings.h"
 #include "platform/testing/TestContext.h"
 
 using platform::Reachability;

@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "kit/ViewUtilities.h"
-#include "platform/Label.h"
-#include "platform/MainQueue.h"
-#include "platform/TextField.h"
-#include "platform/TextInput.h"
-#include "platform/ViewController.h"
-#include "platform/Window.h"
+#include "platform/ui/Label.h"
+#include "platform/core/MainQueue.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextInput.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
 #include "platform/testing/TestContext.h"
 
 namespace {

@@ -4,10 +4,10 @@
 
 #include <memory>
 
-#include "platform/AlertView.h"
-#include "platform/RemoteImageLoader.h"
-#include "platform/TextInput.h"
-#include "platform/Window.h"
+#include "platform/ui/AlertView.h"
+#include "platform/graphics/RemoteImageLoader.h"
+#include "platform/ui/TextInput.h"
+#include "platform/ui/Window.h"
 #include "platform/testing/TestContext.h"
 
 // A fresh platform plus a clean slate for the process-wide control state:

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Screen.h"
-#include "platform/ViewController.h"
-#include "platform/Window.h"
+#include "platform/graphics/Screen.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
 #include "platform/testing/TestContext.h"
 
 // A screen that writes each life-cycle callback into a shared log as

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "RecordsFixture.h"
-#include "platform/Log.h"
-#include "platform/MainQueue.h"
-#include "platform/Settings.h"
+#include "platform/core/Log.h"
+#include "platform/core/MainQueue.h"
+#include "platform/core/Settings.h"
 #include "services/records/MessageInfo.h"
 #include "services/records/MessageManager.h"
 #include "services/records/SqlCipher.h"

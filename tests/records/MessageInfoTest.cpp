@@ -1,7 +1,7 @@
 #include <vector>
 
 #include "RecordsFixture.h"
-#include "platform/Foundation.h"
+#include "platform/core/Foundation.h"
 #include "services/records/MessageInfo.h"
 #include "services/records/MessageManager.h"
 

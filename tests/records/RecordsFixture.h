@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/Bundle.h"
+#include "platform/core/Bundle.h"
 #include "platform/testing/TestContext.h"
 #include "services/records/PVADatabaseManager.h"
 #include "services/records/PVADatabaseSession.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "RecordsFixture.h"
-#include "platform/Settings.h"
+#include "platform/core/Settings.h"
 #include "services/records/SqlCipher.h"
 #include "services/records/UserInfo.h"
 #include "services/records/UserManager.h"

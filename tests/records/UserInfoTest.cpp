@@ -1,5 +1,5 @@
 #include "RecordsFixture.h"
-#include "platform/Foundation.h"
+#include "platform/core/Foundation.h"
 #include "services/records/MessageInfo.h"
 #include "services/records/UserInfo.h"
 #include "services/records/UserManager.h"

@@ -1,5 +1,5 @@
 #include "RecordsFixture.h"
-#include "platform/Foundation.h"
+#include "platform/core/Foundation.h"
 #include "services/records/WeiXinInfo.h"
 
 using platform::Json;

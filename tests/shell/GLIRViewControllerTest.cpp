@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "kit/ImageRepresentation.h"
-#include "platform/Bundle.h"
-#include "platform/GLContext.h"
-#include "platform/Image.h"
-#include "platform/MainQueue.h"
-#include "platform/Screen.h"
-#include "platform/Window.h"
+#include "platform/core/Bundle.h"
+#include "platform/graphics/GLContext.h"
+#include "platform/graphics/Image.h"
+#include "platform/core/MainQueue.h"
+#include "platform/graphics/Screen.h"
+#include "platform/ui/Window.h"
 #include "platform/testing/Driver.h"
 #include "platform/testing/TestContext.h"
 #include "shell/GLIRViewController.h"

@@ -3,11 +3,11 @@
 #include <vector>
 
 #include "ShellTestSupport.h"
-#include "platform/AlertView.h"
-#include "platform/Button.h"
-#include "platform/ImageView.h"
-#include "platform/PageControl.h"
-#include "platform/ScrollView.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/ScrollView.h"
 #include "shell/PVANavigationVC.h"
 
 namespace {

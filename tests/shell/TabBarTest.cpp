@@ -7,7 +7,7 @@
 #include "ads/PVAShareVC.h"
 #include "community/PVAMerchantVC.h"
 #include "community/PVAShopVC.h"
-#include "platform/ImageView.h"
+#include "platform/ui/ImageView.h"
 #include "shell/PVANavigationVC.h"
 #include "shell/PVATabBarButton.h"
 #include "shell/PVATabBarView.h"

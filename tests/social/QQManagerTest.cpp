@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/AlertView.h"
-#include "platform/Application.h"
-#include "platform/Image.h"
-#include "platform/MainQueue.h"
-#include "platform/QQClient.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
+#include "platform/graphics/Image.h"
+#include "platform/core/MainQueue.h"
+#include "platform/services/QQClient.h"
 #include "platform/testing/Driver.h"
 #include "platform/testing/TestContext.h"
 #include "social/QQArticleData.h"

@@ -4,8 +4,8 @@
 
 #include "WeChatFixture.h"
 #include "kit/ImageRepresentation.h"
-#include "platform/AlertView.h"
-#include "platform/Foundation.h"
+#include "platform/ui/AlertView.h"
+#include "platform/core/Foundation.h"
 #include "social/WXArticleData.h"
 #include "social/WXAudioData.h"
 #include "social/WXPictureData.h"

@@ -5,9 +5,9 @@
 
 #include "devserver/DevServer.h"
 #include "devserver/ReplyScript.h"
-#include "platform/Bundle.h"
-#include "platform/MainQueue.h"
-#include "platform/Settings.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/MainQueue.h"
+#include "platform/core/Settings.h"
 #include "platform/testing/TestContext.h"
 #include "social/WXWebRequest.h"
 

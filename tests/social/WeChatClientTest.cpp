@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "WeChatFixture.h"
-#include "platform/Settings.h"
+#include "platform/core/Settings.h"
 
 using platform::WeChatClient;
 using platform::WeChatResponse;

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/Application.h"
-#include "platform/ApplicationDelegate.h"
-#include "platform/Image.h"
-#include "platform/NotificationCenter.h"
-#include "platform/WeChatClient.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ApplicationDelegate.h"
+#include "platform/graphics/Image.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/services/WeChatClient.h"
 #include "platform/testing/TestContext.h"
 #include "social/WXManager.h"
 

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/graphics/Geometry.h"
+
+namespace platform {
+
+enum class LineBreakMode {
+    WordWrap,        // break between words; a word longer than a line breaks between characters
+    CharWrap,        // break between any two characters
+    Clip,            // one line per paragraph, cut at the edge
+    TruncateHead,    // the last line ends in "…" at its start
+    TruncateTail,    // the last line ends in "…"
+    TruncateMiddle,  // the last line has "…" in its middle
+};
+
+// A font by name and point size. Text measurement is deterministic, so layout
+// does not depend on which fonts a machine has:
+//   - East Asian wide characters (CJK, kana, hangul, full-width forms such as
+//     "：" and "，") and emoji are 1.0 em wide;
+//   - other characters (ASCII, Latin, Greek, Cyrillic, "…") are 0.55 em; bold adds 5 %;
+//   - combining marks, variation selectors and zero-width joiners take no width;
+//   - a line is 1.2 em high.
+class Font {
+public:
+    static constexpr const char* kSystemFontName = "System";
+    static constexpr double kSystemFontSize = 17;
+
+    Font() = default;
+    Font(std::string name, double pointSize, bool bold = false)
+        : name_(std::move(name)), pointSize_(pointSize), bold_(bold) {}
+
+    static Font systemFontOfSize(double size) { return {kSystemFontName, size, false}; }
+    static Font boldSystemFontOfSize(double size) { return {kSystemFontName, size, true}; }
+    static Font fontWithName(std::string name, double size);
+
+    const std::string& name() const { return name_; }
+    double pointSize() const { return pointSize_; }
+    bool isBold() const { return bold_; }
+    double lineHeight() const { return pointSize_ * 1.2; }
+
+    // Width of one code point, and of a line of text without wrapping.
+    double advance(char32_t c) const;
+    double widthOf(std::string_view text) const;
+
+    // Lays the text out in lines no wider than maxWidth ("\n" always breaks).
+    // maxLines 0 means any number of lines; when lines are cut off, the last
+    // kept line is truncated as the mode says.
+    std::vector<std::string> lines(std::string_view text, double maxWidth = kUnbounded,
+                                   LineBreakMode mode = LineBreakMode::WordWrap, int maxLines = 0) const;
+    // The size the laid-out text takes: the widest line by the number of lines.
+    // Empty text is 0 by 0.
+    Size measure(std::string_view text, double maxWidth = kUnbounded, LineBreakMode mode = LineBreakMode::WordWrap,
+                 int maxLines = 0) const;
+
+    // "System 17", "System-Bold 15", "Helvetica 14": for the screen print.
+    std::string describe() const;
+    bool operator==(const Font&) const = default;
+
+    static constexpr double kUnbounded = std::numeric_limits<double>::infinity();
+
+private:
+    std::string name_ = kSystemFontName;
+    double pointSize_ = kSystemFontSize;
+    bool bold_ = false;
+};
+
+}  // namespace platform

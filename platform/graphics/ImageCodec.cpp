@@ -1,0 +1,205 @@
+#include "platform/graphics/ImageCodec.h"
+
+#include <cairo.h>
+// clang-format off
+#include <cstdio>  // jpeglib.h needs FILE and size_t first
+#include <jpeglib.h>
+// clang-format on
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+unsigned byteAt(std::string_view b, size_t i) { return static_cast<unsigned char>(b[i]); }
+unsigned be16(std::string_view b, size_t i) { return byteAt(b, i) << 8 | byteAt(b, i + 1); }
+uint32_t be32(std::string_view b, size_t i) { return uint32_t(be16(b, i)) << 16 | be16(b, i + 2); }
+
+bool sizeAllowed(int64_t w, int64_t h) { return w > 0 && h > 0 && w * h <= ImageCodec::kMaxPixels; }
+
+std::optional<ImageCodec::Header> pngHeader(std::string_view b) {
+    static const char kSignature[] = "\x89PNG\r\n\x1a\n";
+    if (b.size() < 24 || b.substr(0, 8) != std::string_view(kSignature, 8) || b.substr(12, 4) != "IHDR")
+        return std::nullopt;
+    uint32_t w = be32(b, 16), h = be32(b, 20);
+    if (w > 0x7fffffff || h > 0x7fffffff || !sizeAllowed(w, h)) return std::nullopt;
+    return ImageCodec::Header{ImageCodec::Kind::PNG, static_cast<int>(w), static_cast<int>(h)};
+}
+
+std::optional<ImageCodec::Header> jpegHeader(std::string_view b) {
+    if (b.size() < 4 || byteAt(b, 0) != 0xFF || byteAt(b, 1) != 0xD8) return std::nullopt;
+    size_t i = 2;
+    while (i + 1 < b.size()) {
+        if (byteAt(b, i) != 0xFF) return std::nullopt;
+        while (i < b.size() && byteAt(b, i) == 0xFF) ++i;  // fill bytes
+        if (i >= b.size()) break;
+        unsigned marker = byteAt(b, i++);
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) continue;  // no length
+        if (marker == 0xD9 || marker == 0xDA || i + 2 > b.size()) return std::nullopt;
+        unsigned len = be16(b, i);
+        if (len < 2) return std::nullopt;
+        bool sof = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (sof) {
+            if (i + 7 > b.size()) return std::nullopt;
+            unsigned h = be16(b, i + 3), w = be16(b, i + 5);
+            if (!sizeAllowed(w, h)) return std::nullopt;
+            return ImageCodec::Header{ImageCodec::Kind::JPEG, static_cast<int>(w), static_cast<int>(h)};
+        }
+        i += len;
+    }
+    return std::nullopt;
+}
+
+struct PngSource {
+    std::string_view bytes;
+    size_t at = 0;
+};
+
+cairo_status_t readPng(void* closure, unsigned char* data, unsigned int length) {
+    auto* src = static_cast<PngSource*>(closure);
+    if (src->bytes.size() - src->at < length) return CAIRO_STATUS_READ_ERROR;
+    std::memcpy(data, src->bytes.data() + src->at, length);
+    src->at += length;
+    return CAIRO_STATUS_SUCCESS;
+}
+
+bool decodePng(std::string_view bytes, int& width, int& height, std::vector<uint32_t>& out) {
+    PngSource src{bytes};
+    cairo_surface_t* loaded = cairo_image_surface_create_from_png_stream(readPng, &src);
+    bool ok = false;
+    if (cairo_surface_status(loaded) == CAIRO_STATUS_SUCCESS) {
+        int w = cairo_image_surface_get_width(loaded), h = cairo_image_surface_get_height(loaded);
+        // Draw whatever Cairo chose (RGB24, A8...) onto ARGB32.
+        cairo_surface_t* argb = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+        if (cairo_surface_status(argb) == CAIRO_STATUS_SUCCESS && w > 0 && h > 0) {
+            cairo_t* cr = cairo_create(argb);
+            cairo_set_source_surface(cr, loaded, 0, 0);
+            cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+            cairo_paint(cr);
+            cairo_destroy(cr);
+            cairo_surface_flush(argb);
+            const unsigned char* data = cairo_image_surface_get_data(argb);
+            int stride = cairo_image_surface_get_stride(argb);
+            out.resize(static_cast<size_t>(w) * h);
+            for (int y = 0; y < h; ++y)
+                std::memcpy(out.data() + static_cast<size_t>(y) * w, data + static_cast<size_t>(y) * stride,
+                            static_cast<size_t>(w) * 4);
+            width = w;
+            height = h;
+            ok = true;
+        }
+        cairo_surface_destroy(argb);
+    }
+    cairo_surface_destroy(loaded);
+    return ok;
+}
+
+struct JpegError {
+    jpeg_error_mgr mgr;
+    std::jmp_buf jump;
+};
+
+void jpegFail(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
+void jpegQuiet(j_common_ptr) {}
+
+// Kept free of C++ objects with destructors between setjmp and longjmp; the
+// output vector lives in the caller.
+bool decodeJpegInto(std::string_view bytes, int64_t maxPixels, int& width, int& height, std::vector<uint32_t>* out,
+                    std::vector<unsigned char>* row) {
+    jpeg_decompress_struct info;
+    JpegError err;
+    info.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = jpegFail;
+    err.mgr.output_message = jpegQuiet;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+    // The largest scale whose output fits; libjpeg then never makes the full-size pixels.
+    info.scale_num = 1;
+    for (unsigned denom : {1u, 2u, 4u, 8u}) {
+        info.scale_denom = denom;
+        jpeg_calc_output_dimensions(&info);
+        if (static_cast<int64_t>(info.output_width) * info.output_height <= maxPixels) break;
+    }
+    // A progressive file keeps every coefficient of the full image; past what an
+    // allowed image needs, libjpeg stops with an error instead of taking it.
+    info.mem->max_memory_to_use = static_cast<long>(std::min<int64_t>(maxPixels, ImageCodec::kMaxPixels) * 8);
+    int w = static_cast<int>(info.output_width), h = static_cast<int>(info.output_height);
+    if (!sizeAllowed(w, h) || static_cast<int64_t>(w) * h > maxPixels) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_start_decompress(&info);
+    if (static_cast<int>(info.output_width) != w || static_cast<int>(info.output_height) != h) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    out->resize(static_cast<size_t>(w) * h);
+    row->resize(static_cast<size_t>(w) * info.output_components);
+    while (info.output_scanline < info.output_height) {
+        size_t y = info.output_scanline;
+        unsigned char* rows[1] = {row->data()};
+        jpeg_read_scanlines(&info, rows, 1);
+        uint32_t* dst = out->data() + y * w;
+        const unsigned char* p = row->data();
+        for (int x = 0; x < w; ++x) {
+            uint32_t r, g, b;
+            if (cmyk) {  // Adobe's inverted CMYK
+                unsigned k = p[3];
+                r = p[0] * k / 255;
+                g = p[1] * k / 255;
+                b = p[2] * k / 255;
+                p += 4;
+            } else {
+                r = p[0];
+                g = p[1];
+                b = p[2];
+                p += 3;
+            }
+            dst[x] = 0xFF000000u | r << 16 | g << 8 | b;
+        }
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    width = w;
+    height = h;
+    return true;
+}
+
+}  // namespace
+
+std::optional<ImageCodec::Header> ImageCodec::readHeader(std::string_view bytes) {
+    if (auto h = pngHeader(bytes)) return h;
+    return jpegHeader(bytes);
+}
+
+bool ImageCodec::decode(std::string_view bytes, int& width, int& height, std::vector<uint32_t>& pixels) {
+    return decode(bytes, width, height, pixels, kMaxPixels);
+}
+
+bool ImageCodec::decode(std::string_view bytes, int& width, int& height, std::vector<uint32_t>& pixels,
+                        int64_t maxPixels) {
+    pixels.clear();
+    auto header = readHeader(bytes);
+    if (!header || maxPixels < 1) return false;
+    if (header->kind == Kind::PNG && static_cast<int64_t>(header->width) * header->height > maxPixels) return false;
+    std::vector<unsigned char> row;
+    bool ok = header->kind == Kind::PNG ? decodePng(bytes, width, height, pixels)
+                                        : decodeJpegInto(bytes, maxPixels, width, height, &pixels, &row);
+    if (!ok) pixels.clear();
+    return ok;
+}
+
+}  // namespace platform

@@ -1,0 +1,25 @@
+#include "platform/ui/Label.h"
+
+namespace platform {
+
+Label::Label(Rect frame) : View(frame) { setUserInteractionEnabled(false); }
+
+std::vector<std::string> Label::displayedLines() const {
+    if (text_.empty()) return {};
+    double width = bounds().width() > 0 ? bounds().width() : Font::kUnbounded;
+    return font_.lines(text_, width, lineBreakMode_, numberOfLines_);
+}
+
+Size Label::sizeThatFits(Size size) const {
+    // One line never wraps; more lines wrap in the width offered (0 meaning unbounded).
+    double width = numberOfLines_ == 1 || size.width <= 0 ? Font::kUnbounded : size.width;
+    Size s = font_.measure(text_, width, lineBreakMode_, numberOfLines_);
+    return {std::ceil(s.width), std::ceil(s.height)};
+}
+
+std::optional<std::string> Label::displayedText() const {
+    if (text_.empty()) return std::nullopt;
+    return text_;
+}
+
+}  // namespace platform

@@ -1,0 +1,692 @@
+#include "platform/ui/Renderer.h"
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+#include <unicode/gregocal.h>
+#include <unicode/timezone.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/core/Date.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/PageControl.h"
+#include "platform/graphics/Screen.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/SegmentedControl.h"
+#include "platform/core/Settings.h"
+#include "platform/ui/Switch.h"
+#include "platform/ui/TabBar.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/Window.h"
+
+// GCC tells of AddressSanitizer with a macro, clang with a feature test.
+#if defined(__SANITIZE_ADDRESS__)
+#define PAVO_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PAVO_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(PAVO_ADDRESS_SANITIZER)
+// Fontconfig links its patterns by offsets, not pointers, so LeakSanitizer
+// takes the patterns Pango keeps cached for its fonts as lost.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
+
+namespace platform {
+
+namespace {
+
+// Cairo answers larger surfaces with an error state that draws nothing.
+constexpr int kMaxSide = 16384;
+
+const Color kSystemBlue = Color::rgb(0, 122, 255);
+const Color kPlaceholderGray = Color::white(0.7);
+const Color kHairline = Color::white(0.78);
+
+void setColor(cairo_t* cr, Color c, double alpha = 1) {
+    cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha * alpha);
+}
+
+void roundedRect(cairo_t* cr, Rect r, double radius) {
+    radius = std::clamp(radius, 0.0, std::min(r.width(), r.height()) / 2);
+    if (radius <= 0) {
+        cairo_rectangle(cr, r.x(), r.y(), r.width(), r.height());
+        return;
+    }
+    double x0 = r.minX(), y0 = r.minY(), x1 = r.maxX(), y1 = r.maxY();
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x1 - radius, y0 + radius, radius, -M_PI / 2, 0);
+    cairo_arc(cr, x1 - radius, y1 - radius, radius, 0, M_PI / 2);
+    cairo_arc(cr, x0 + radius, y1 - radius, radius, M_PI / 2, M_PI);
+    cairo_arc(cr, x0 + radius, y0 + radius, radius, M_PI, 3 * M_PI / 2);
+    cairo_close_path(cr);
+}
+
+void fillRect(cairo_t* cr, Rect r, Color c, double radius = 0) {
+    setColor(cr, c);
+    roundedRect(cr, r, radius);
+    cairo_fill(cr);
+}
+
+// A line one device pixel wide at most, as the phone draws hairlines.
+void hairline(cairo_t* cr, Point from, Point to, Color c) {
+    double ux = 1, uy = 1;
+    cairo_device_to_user_distance(cr, &ux, &uy);
+    setColor(cr, c);
+    cairo_set_line_width(cr, std::abs(ux));
+    cairo_move_to(cr, from.x, from.y);
+    cairo_line_to(cr, to.x, to.y);
+    cairo_stroke(cr);
+}
+
+bool intersectsClip(cairo_t* cr, Rect r) {
+    double x0, y0, x1, y1;
+    cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+    return r.maxX() > x0 && r.minX() < x1 && r.maxY() > y0 && r.minY() < y1;
+}
+
+// Text through Pango: one layout, reused for every line of a picture.
+class TextPainter {
+public:
+    explicit TextPainter(cairo_t* cr) : cr_(cr) {
+        PangoContext* context = pango_font_map_create_context(fontMap());
+        pango_cairo_update_context(cr, context);
+        layout_ = pango_layout_new(context);
+        g_object_unref(context);
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
+        pango_cairo_context_set_font_options(pango_layout_get_context(layout_), options);
+        cairo_font_options_destroy(options);
+        pango_layout_set_single_paragraph_mode(layout_, TRUE);
+    }
+    ~TextPainter() {
+        if (description_) pango_font_description_free(description_);
+        g_object_unref(layout_);
+    }
+    TextPainter(const TextPainter&) = delete;
+    TextPainter& operator=(const TextPainter&) = delete;
+
+    void setFont(const Font& font) {
+        if (description_ && font == font_) return;
+        if (description_) pango_font_description_free(description_);
+        description_ = pango_font_description_from_string(Renderer::kFontFamilies);
+        pango_font_description_set_absolute_size(description_, std::max(1.0, font.pointSize()) * PANGO_SCALE);
+        pango_font_description_set_weight(description_, font.isBold() ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+        pango_layout_set_font_description(layout_, description_);
+        font_ = font;
+    }
+
+    // Lines stacked in `box`, each 1.2 em high, the block centred vertically
+    // unless `top`; everything clipped to the box.
+    void drawLines(const std::vector<std::string>& lines, const Font& font, Color color, TextAlignment alignment,
+                   Rect box, bool top = false) {
+        if (lines.empty() || box.isEmpty()) return;
+        setFont(font);
+        double lineHeight = font.lineHeight();
+        double block = lineHeight * static_cast<double>(lines.size());
+        double y = top ? box.y() : box.y() + (box.height() - block) / 2;
+        cairo_save(cr_);
+        cairo_rectangle(cr_, box.x(), box.y(), box.width(), box.height());
+        cairo_clip(cr_);
+        setColor(cr_, color);
+        for (const auto& line : lines) {
+            if (y + lineHeight > box.y() && y < box.maxY() && !line.empty()) {
+                pango_layout_set_text(layout_, line.c_str(), static_cast<int>(line.size()));
+                pango_cairo_update_layout(cr_, layout_);
+                PangoRectangle logical;
+                pango_layout_get_extents(layout_, nullptr, &logical);
+                double w = logical.width / double(PANGO_SCALE), h = logical.height / double(PANGO_SCALE);
+                double x = box.x();
+                if (alignment == TextAlignment::Center)
+                    x += (box.width() - w) / 2;
+                else if (alignment == TextAlignment::Right)
+                    x += box.width() - w;
+                cairo_move_to(cr_, x, y + (lineHeight - h) / 2);
+                pango_cairo_show_layout(cr_, layout_);
+            }
+            y += lineHeight;
+        }
+        cairo_restore(cr_);
+    }
+
+    int unknownGlyphs(std::string_view text, const Font& font) {
+        setFont(font);
+        pango_layout_set_text(layout_, text.data(), static_cast<int>(text.size()));
+        return pango_layout_get_unknown_glyphs_count(layout_);
+    }
+
+private:
+    // One font map for the process, kept to the end: the fonts it has opened
+    // are reused by every picture.
+    static PangoFontMap* fontMap() {
+        static PangoFontMap* map = pango_cairo_font_map_new();
+        return map;
+    }
+
+    cairo_t* cr_;
+    PangoLayout* layout_ = nullptr;
+    PangoFontDescription* description_ = nullptr;
+    Font font_;
+};
+
+// The picture's pixels as a Cairo source; nothing when they did not decode.
+void drawImage(cairo_t* cr, const Image& image, Rect dest, double alpha = 1) {
+    const auto& pixels = image.pixels();
+    int w = image.pixelWidth(), h = image.pixelHeight();
+    if (pixels.size() != static_cast<size_t>(w) * static_cast<size_t>(h) || w <= 0 || h <= 0 || dest.isEmpty()) return;
+    // Cairo only reads a source surface; the pixels stay the image's.
+    auto* data = reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(pixels.data()));
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, w, h, w * 4);
+    if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
+        cairo_save(cr);
+        cairo_translate(cr, dest.x(), dest.y());
+        cairo_scale(cr, dest.width() / w, dest.height() / h);
+        cairo_set_source_surface(cr, surface, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+        cairo_rectangle(cr, 0, 0, w, h);
+        cairo_clip(cr);
+        cairo_paint_with_alpha(cr, alpha);
+        cairo_restore(cr);
+    }
+    cairo_surface_destroy(surface);
+}
+
+// Where an image of `size` lands in `bounds` under a content mode.
+Rect placeImage(Size size, Rect bounds, ContentMode mode) {
+    double bw = bounds.width(), bh = bounds.height(), iw = size.width, ih = size.height;
+    if (iw <= 0 || ih <= 0) return {};
+    auto at = [&](double fx, double fy) {
+        return Rect{bounds.x() + (bw - iw) * fx, bounds.y() + (bh - ih) * fy, iw, ih};
+    };
+    switch (mode) {
+        case ContentMode::ScaleToFill:
+        case ContentMode::Redraw:
+            return bounds;
+        case ContentMode::ScaleAspectFit:
+        case ContentMode::ScaleAspectFill: {
+            double s = mode == ContentMode::ScaleAspectFit ? std::min(bw / iw, bh / ih) : std::max(bw / iw, bh / ih);
+            return {bounds.x() + (bw - iw * s) / 2, bounds.y() + (bh - ih * s) / 2, iw * s, ih * s};
+        }
+        case ContentMode::Center:
+            return at(0.5, 0.5);
+        case ContentMode::Top:
+            return at(0.5, 0);
+        case ContentMode::Bottom:
+            return at(0.5, 1);
+        case ContentMode::Left:
+            return at(0, 0.5);
+        case ContentMode::Right:
+            return at(1, 0.5);
+        case ContentMode::TopLeft:
+            return at(0, 0);
+        case ContentMode::TopRight:
+            return at(1, 0);
+        case ContentMode::BottomLeft:
+            return at(0, 1);
+        case ContentMode::BottomRight:
+            return at(1, 1);
+    }
+    return bounds;
+}
+
+std::string dots(std::string_view text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) out += "•";
+    return out;
+}
+
+class Painter {
+public:
+    Painter(cairo_t* cr, Size screen) : cr_(cr), text_(cr), screen_(screen) {}
+
+    void drawTree(const View& view) {
+        if (view.isHidden() || view.alpha() < 0.01) return;
+        Rect frame = view.frame();
+        cairo_save(cr_);
+        cairo_translate(cr_, frame.x(), frame.y());
+        Rect local{0, 0, frame.width(), frame.height()};
+        bool clips = view.clipsToBounds() || dynamic_cast<const ScrollView*>(&view) != nullptr;
+        // Children outside their parent still show unless it clips, so only a
+        // clipping view outside the picture is skipped whole.
+        if (clips && !intersectsClip(cr_, local)) {
+            cairo_restore(cr_);
+            return;
+        }
+        bool group = view.alpha() < 0.999;
+        if (group) cairo_push_group(cr_);
+
+        if (auto bg = view.backgroundColor(); bg && bg->alpha > 0) fillRect(cr_, local, *bg, view.cornerRadius());
+        if (intersectsClip(cr_, local)) drawContent(view, local);
+
+        if (!view.subviews().empty()) {
+            cairo_save(cr_);
+            if (clips) {
+                roundedRect(cr_, local, view.cornerRadius());
+                cairo_clip(cr_);
+            }
+            Rect bounds = view.bounds();
+            cairo_translate(cr_, -bounds.x(), -bounds.y());
+            for (const auto& child : std::vector(view.subviews())) drawTree(*child);
+            cairo_restore(cr_);
+        }
+        drawSeparator(view, local);
+        if (view.borderWidth() > 0) {
+            double bw = view.borderWidth();
+            Rect inner{bw / 2, bw / 2, local.width() - bw, local.height() - bw};
+            setColor(cr_, view.borderColor());
+            cairo_set_line_width(cr_, bw);
+            roundedRect(cr_, inner, std::max(0.0, view.cornerRadius() - bw / 2));
+            cairo_stroke(cr_);
+        }
+
+        if (group) {
+            cairo_pop_group_to_source(cr_);
+            cairo_paint_with_alpha(cr_, view.alpha());
+        }
+        cairo_restore(cr_);
+    }
+
+    void drawAlert(AlertView& alert) {
+        fillRect(cr_, {0, 0, screen_.width, screen_.height}, Color::white(0, 0.4));
+        const double width = 270, inner = 238, buttonHeight = 44;
+        Font titleFont = Font::boldSystemFontOfSize(17), messageFont = Font::systemFontOfSize(13);
+        auto title = alert.title().value_or(""), message = alert.message().value_or("");
+        auto titleLines = titleFont.lines(title, inner);
+        auto messageLines = messageFont.lines(message, inner);
+        std::vector<std::shared_ptr<TextField>> fields;
+        for (size_t i = 0; auto f = alert.textFieldAtIndex(i); ++i) fields.push_back(f);
+        auto buttons = alert.buttonTitles();
+        bool sideBySide = buttons.size() == 2;
+        double textHeight = titleLines.size() * titleFont.lineHeight() +
+                            messageLines.size() * messageFont.lineHeight() +
+                            (titleLines.empty() || messageLines.empty() ? 0 : 4);
+        double fieldsHeight = fields.empty() ? 0 : 12 + 30.0 * fields.size();
+        double rows = buttons.empty() ? 0 : sideBySide ? 1 : static_cast<double>(buttons.size());
+        double height = 20 + textHeight + fieldsHeight + 20 + rows * buttonHeight;
+        double above = Keyboard::isVisible() ? Keyboard::frame().y() : screen_.height;
+        Rect box{(screen_.width - width) / 2, std::max(20.0, (above - height) / 2), width, height};
+        fillRect(cr_, box, Color::white(0.97), 7);
+
+        double y = box.y() + 20;
+        Rect titleBox{box.x() + 16, y, inner, titleLines.size() * titleFont.lineHeight()};
+        text_.drawLines(titleLines, titleFont, Color::blackColor(), TextAlignment::Center, titleBox, true);
+        y = titleBox.maxY() + (titleLines.empty() || messageLines.empty() ? 0 : 4);
+        Rect messageBox{box.x() + 16, y, inner, messageLines.size() * messageFont.lineHeight()};
+        text_.drawLines(messageLines, messageFont, Color::blackColor(), TextAlignment::Center, messageBox, true);
+        y = messageBox.maxY() + (fields.empty() ? 0 : 12);
+        for (auto& field : fields) {
+            Rect r{box.x() + 16, y, inner, 24};
+            fillRect(cr_, r, Color::whiteColor());
+            setColor(cr_, Color::white(0.75));
+            cairo_set_line_width(cr_, 0.5);
+            cairo_rectangle(cr_, r.x(), r.y(), r.width(), r.height());
+            cairo_stroke(cr_);
+            drawFieldText(*field, r.inset({0, 4, 0, 4}));
+            y += 30;
+        }
+        y = box.maxY() - rows * buttonHeight;
+        for (size_t i = 0; i < buttons.size(); ++i) {
+            Rect r = sideBySide ? Rect{box.x() + width / 2 * i, y, width / 2, buttonHeight}
+                                : Rect{box.x(), y + buttonHeight * i, width, buttonHeight};
+            hairline(cr_, {box.x(), r.y()}, {box.maxX(), r.y()}, kHairline);
+            if (sideBySide && i == 1) hairline(cr_, {r.x(), r.y()}, {r.x(), r.maxY()}, kHairline);
+            auto index = static_cast<int64_t>(i);
+            bool enabled = index != alert.firstOtherButtonIndex() || alert.isFirstOtherButtonEnabled();
+            Font font =
+                index == alert.cancelButtonIndex() ? Font::boldSystemFontOfSize(17) : Font::systemFontOfSize(17);
+            text_.drawLines(font.lines(buttons[i], r.width() - 12, LineBreakMode::TruncateMiddle, 1), font,
+                            enabled ? kSystemBlue : Color::white(0.6), TextAlignment::Center, r);
+        }
+    }
+
+    void drawKeyboard() {
+        Rect k = Keyboard::frame();
+        fillRect(cr_, k, Color::rgb(209, 213, 219));
+        const int rowsKeys[] = {10, 9, 7};
+        double keyHeight = std::min(42.0, (k.height() - 16) / 4 - 12);
+        double pitch = k.width() / 10;
+        for (int row = 0; row < 4; ++row) {
+            double y = k.y() + 12 + row * (keyHeight + 12);
+            if (row < 3) {
+                int n = rowsKeys[row];
+                double x0 = k.x() + (k.width() - n * pitch) / 2;
+                for (int i = 0; i < n; ++i)
+                    fillRect(cr_, {x0 + i * pitch + 3, y, pitch - 6, keyHeight}, Color::whiteColor(), 5);
+            } else {
+                fillRect(cr_, {k.x() + k.width() * 0.25, y, k.width() * 0.5, keyHeight}, Color::whiteColor(), 5);
+            }
+        }
+    }
+
+    void drawStatusBar(StatusBarStyle style) {
+        Color ink = style == StatusBarStyle::LightContent ? Color::whiteColor() : Color::blackColor();
+        for (int i = 0; i < 5; ++i) {
+            setColor(cr_, ink);
+            cairo_arc(cr_, 9.5 + i * 6.5, 10, 2.75, 0, 2 * M_PI);
+            cairo_fill(cr_);
+        }
+        Font font = Font::boldSystemFontOfSize(12);
+        text_.drawLines({clockText()}, font, ink, TextAlignment::Center, {0, 0, screen_.width, 20});
+        Rect battery{screen_.width - 31, 6, 22, 9};
+        setColor(cr_, ink);
+        cairo_set_line_width(cr_, 1);
+        roundedRect(cr_, battery.inset({0.5, 0.5, 0.5, 0.5}), 2);
+        cairo_stroke(cr_);
+        fillRect(cr_, battery.inset({2, 2, 2, 2}), ink, 1);
+        fillRect(cr_, {battery.maxX() + 1, 8.5, 1.5, 4}, ink);
+        text_.drawLines({"100%"}, Font::systemFontOfSize(12), ink, TextAlignment::Right,
+                        {screen_.width - 120, 0, 120 - 35, 20});
+    }
+
+    int unknownGlyphs(std::string_view text, const Font& font) { return text_.unknownGlyphs(text, font); }
+
+private:
+    // "9:41" in the device's time zone.
+    static std::string clockText() {
+        UErrorCode status = U_ZERO_ERROR;
+        icu::GregorianCalendar calendar(
+            icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(Settings::timeZone())), status);
+        if (U_FAILURE(status)) return {};
+        calendar.setTime(Date::now().timeIntervalSince1970() * 1000.0, status);
+        int hour = calendar.get(UCAL_HOUR_OF_DAY, status), minute = calendar.get(UCAL_MINUTE, status);
+        if (U_FAILURE(status)) return {};
+        char text[16];
+        std::snprintf(text, sizeof text, "%d:%02d", hour, minute);
+        return text;
+    }
+
+    void drawContent(const View& view, Rect local) {
+        if (auto* field = dynamic_cast<const TextField*>(&view)) return drawTextField(*field, local);
+        if (auto* button = dynamic_cast<const Button*>(&view)) return drawButton(*button, local);
+        if (auto* label = dynamic_cast<const Label*>(&view)) {
+            text_.drawLines(label->displayedLines(), label->font(), label->textColor(), label->textAlignment(), local);
+            return;
+        }
+        if (auto* imageView = dynamic_cast<const ImageView*>(&view)) {
+            if (auto image = imageView->displayedImage())
+                drawImage(cr_, *image, placeImage(image->size(), local, imageView->contentMode()));
+            return;
+        }
+        if (auto* textView = dynamic_cast<const TextView*>(&view)) {
+            Rect box = local.inset({8, 5, 8, 5});
+            text_.drawLines(textView->font().lines(textView->text(), box.width()), textView->font(),
+                            textView->textColor(), textView->textAlignment(), box, true);
+            return;
+        }
+        if (auto* sw = dynamic_cast<const Switch*>(&view)) return drawSwitch(*sw);
+        if (auto* pages = dynamic_cast<const PageControl*>(&view)) return drawPageControl(*pages, local);
+        if (auto* segments = dynamic_cast<const SegmentedControl*>(&view)) return drawSegments(*segments, local);
+        if (auto* spinner = dynamic_cast<const ActivityIndicatorView*>(&view)) return drawSpinner(*spinner, local);
+        if (auto* tabs = dynamic_cast<const TabBar*>(&view)) return drawTabBar(*tabs, local);
+        if (auto* bar = dynamic_cast<const NavigationBar*>(&view)) return drawNavigationBar(*bar, local);
+    }
+
+    void drawButton(const Button& button, Rect local) {
+        if (auto bg = button.currentBackgroundImage()) drawImage(cr_, *bg, local);
+        Rect content = local.inset(button.contentEdgeInsets());
+        auto image = button.currentImage();
+        Size imageSize = image ? image->size() : Size{};
+        imageSize = {std::min(imageSize.width, std::max(0.0, content.width())),
+                     std::min(imageSize.height, std::max(0.0, content.height()))};
+        auto title = button.currentTitle().value_or("");
+        auto label = button.titleLabel();
+        const Font& font = label->font();
+        double room = std::max(0.0, content.width() - imageSize.width);
+        auto lines = title.empty() ? std::vector<std::string>{}
+                                   : font.lines(title, room + 0.001, label->lineBreakMode(), label->numberOfLines());
+        double titleWidth = 0;
+        for (auto& line : lines) titleWidth = std::max(titleWidth, font.widthOf(line));
+        titleWidth = std::min(titleWidth, room);
+        double titleHeight = font.lineHeight() * static_cast<double>(lines.size());
+        double x = content.midX() - (imageSize.width + titleWidth) / 2;
+        EdgeInsets ii = button.imageEdgeInsets(), ti = button.titleEdgeInsets();
+        if (image)
+            drawImage(cr_, *image,
+                      {x + (ii.left - ii.right) / 2, content.midY() - imageSize.height / 2 + (ii.top - ii.bottom) / 2,
+                       imageSize.width, imageSize.height});
+        Rect titleBox{x + imageSize.width + (ti.left - ti.right) / 2,
+                      content.midY() - titleHeight / 2 + (ti.top - ti.bottom) / 2, titleWidth, titleHeight};
+        // The title may overhang its measured box by a hair; the button bounds it.
+        titleBox = {titleBox.x() - 2, titleBox.y(), titleBox.width() + 4, titleBox.height()};
+        text_.drawLines(lines, font, button.currentTitleColor(), TextAlignment::Center, titleBox);
+    }
+
+    void drawFieldText(const TextField& field, Rect box) {
+        bool empty = field.text().empty();
+        std::string shown = empty ? field.placeholder() : field.isSecureTextEntry() ? dots(field.text()) : field.text();
+        text_.drawLines({shown}, field.font(), empty ? kPlaceholderGray : field.textColor(), field.textAlignment(),
+                        box);
+    }
+
+    void drawTextField(const TextField& field, Rect local) {
+        Rect box = local;
+        switch (field.borderStyle()) {
+            case TextBorderStyle::None:
+                break;
+            case TextBorderStyle::RoundedRect:
+                fillRect(cr_, local, Color::whiteColor(), 5);
+                setColor(cr_, Color::white(0.8));
+                cairo_set_line_width(cr_, 0.5);
+                roundedRect(cr_, local.inset({0.25, 0.25, 0.25, 0.25}), 5);
+                cairo_stroke(cr_);
+                box = local.inset({0, 7, 0, 7});
+                break;
+            case TextBorderStyle::Line:
+            case TextBorderStyle::Bezel:
+                setColor(cr_, field.borderStyle() == TextBorderStyle::Line ? Color::blackColor() : Color::white(0.5));
+                cairo_set_line_width(cr_, 1);
+                cairo_rectangle(cr_, 0.5, 0.5, local.width() - 1, local.height() - 1);
+                cairo_stroke(cr_);
+                box = local.inset({0, 4, 0, 4});
+                break;
+        }
+        drawFieldText(field, box);
+    }
+
+    void drawSwitch(const Switch& sw) {
+        Rect pill{0, 0, 51, 31};
+        if (sw.isOn()) {
+            fillRect(cr_, pill, sw.onTintColor(), 15.5);
+        } else {
+            fillRect(cr_, pill, Color::whiteColor(), 15.5);
+            setColor(cr_, Color::white(0.9));
+            cairo_set_line_width(cr_, 1.5);
+            roundedRect(cr_, pill.inset({0.75, 0.75, 0.75, 0.75}), 15);
+            cairo_stroke(cr_);
+        }
+        Rect knob{sw.isOn() ? 21.5 : 1.5, 1.5, 28, 28};
+        fillRect(cr_, knob, Color::whiteColor(), 14);
+        setColor(cr_, Color::white(0, 0.15));
+        cairo_set_line_width(cr_, 0.5);
+        roundedRect(cr_, knob, 14);
+        cairo_stroke(cr_);
+    }
+
+    void drawPageControl(const PageControl& pages, Rect local) {
+        if (!pages.showsDots()) return;
+        int64_t n = pages.numberOfPages();
+        double pitch = 16, diameter = 7;
+        double x = local.midX() - (static_cast<double>(n) * pitch - (pitch - diameter)) / 2;
+        for (int64_t i = 0; i < n; ++i) {
+            setColor(cr_,
+                     i == pages.currentPage() ? pages.currentPageIndicatorTintColor() : pages.pageIndicatorTintColor());
+            cairo_arc(cr_, x + i * pitch + diameter / 2, local.midY(), diameter / 2, 0, 2 * M_PI);
+            cairo_fill(cr_);
+        }
+    }
+
+    void drawSegments(const SegmentedControl& control, Rect local) {
+        int64_t n = control.numberOfSegments();
+        if (n <= 0) return;
+        Color tint = control.tintColor();
+        double w = local.width() / static_cast<double>(n);
+        for (int64_t i = 0; i < n; ++i) {
+            Rect r{w * i, 0, w, local.height()};
+            bool selected = i == control.selectedSegmentIndex();
+            if (selected) {
+                cairo_save(cr_);
+                roundedRect(cr_, local, 4);
+                cairo_clip(cr_);
+                fillRect(cr_, r, tint);
+                cairo_restore(cr_);
+            }
+            if (i > 0) hairline(cr_, {r.x(), 0}, {r.x(), r.maxY()}, tint);
+            auto title = control.titleForSegmentAtIndex(i);
+            text_.drawLines(control.font().lines(title, r.width() - 8, LineBreakMode::TruncateTail, 1), control.font(),
+                            selected ? Color::whiteColor() : tint, TextAlignment::Center, r);
+        }
+        setColor(cr_, tint);
+        cairo_set_line_width(cr_, 1);
+        roundedRect(cr_, local.inset({0.5, 0.5, 0.5, 0.5}), 4);
+        cairo_stroke(cr_);
+    }
+
+    void drawSpinner(const ActivityIndicatorView& spinner, Rect local) {
+        Color c = spinner.color();
+        if (c.alpha <= 0)
+            c = spinner.style() == ActivityIndicatorViewStyle::Gray ? Color::grayColor() : Color::whiteColor();
+        double radius = std::min(local.width(), local.height()) / 2;
+        cairo_set_line_width(cr_, std::max(1.0, radius / 5));
+        cairo_set_line_cap(cr_, CAIRO_LINE_CAP_ROUND);
+        for (int i = 0; i < 12; ++i) {
+            double angle = i * M_PI / 6;
+            setColor(cr_, c, 0.25 + 0.75 * i / 11.0);
+            cairo_move_to(cr_, local.midX() + std::cos(angle) * radius * 0.5,
+                          local.midY() + std::sin(angle) * radius * 0.5);
+            cairo_line_to(cr_, local.midX() + std::cos(angle) * radius * 0.9,
+                          local.midY() + std::sin(angle) * radius * 0.9);
+            cairo_stroke(cr_);
+        }
+        cairo_set_line_cap(cr_, CAIRO_LINE_CAP_BUTT);
+    }
+
+    void drawTabBar(const TabBar& bar, Rect local) {
+        if (!bar.backgroundColor()) fillRect(cr_, local, Color::white(0.97));
+        hairline(cr_, {0, 0}, {local.width(), 0}, Color::white(0.7));
+        const auto& items = bar.items();
+        if (items.empty()) return;
+        double w = local.width() / static_cast<double>(items.size());
+        Font font = Font::systemFontOfSize(10);
+        for (size_t i = 0; i < items.size(); ++i) {
+            Rect r{w * i, local.height() - 18, w, 16};
+            bool selected = static_cast<int64_t>(i) == bar.selectedIndex();
+            text_.drawLines(font.lines(items[i], w - 4, LineBreakMode::TruncateTail, 1), font,
+                            selected ? kSystemBlue : Color::white(0.57), TextAlignment::Center, r);
+        }
+    }
+
+    void drawNavigationBar(const NavigationBar& bar, Rect local) {
+        if (!bar.backgroundColor()) fillRect(cr_, local, Color::white(0.97));
+        hairline(cr_, {0, local.height()}, {local.width(), local.height()}, Color::white(0.7));
+        Font font = Font::boldSystemFontOfSize(17);
+        double h = std::min(local.height(), NavigationBar::kHeight);
+        Rect r{60, local.height() - h, std::max(0.0, local.width() - 120), h};
+        text_.drawLines(font.lines(bar.title(), r.width(), LineBreakMode::TruncateTail, 1), font, Color::blackColor(),
+                        TextAlignment::Center, r);
+    }
+
+    // The line under each row of a table, as the phone draws it over the cell.
+    void drawSeparator(const View& view, Rect local) {
+        auto* cell = dynamic_cast<const TableViewCell*>(&view);
+        if (!cell) return;
+        auto* table = dynamic_cast<const TableView*>(view.superview().get());
+        if (!table || table->separatorStyle() == TableViewCellSeparatorStyle::None) return;
+        hairline(cr_, {15, local.height()}, {local.width(), local.height()}, table->separatorColor());
+    }
+
+    cairo_t* cr_;
+    TextPainter text_;
+    Size screen_;
+};
+
+}  // namespace
+
+std::shared_ptr<Image> Renderer::draw(const Window& window, double scale) {
+    if (scale <= 0) scale = Screen::main().scale;
+    Rect frame = window.frame();
+    double pw = std::ceil(frame.width() * scale - 1e-9), ph = std::ceil(frame.height() * scale - 1e-9);
+    if (!(pw >= 1 && ph >= 1 && pw <= kMaxSide && ph <= kMaxSide)) return nullptr;
+    int w = static_cast<int>(pw), h = static_cast<int>(ph);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* cr = cairo_create(surface);
+    std::shared_ptr<Image> picture;
+    if (cairo_status(cr) == CAIRO_STATUS_SUCCESS) {
+        cairo_scale(cr, scale, scale);
+        // Behind every window the screen is black, as the phone's is.
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_paint(cr);
+        {
+            Painter painter(cr, frame.size);
+            bool shows = window.isVisible() && !window.isHidden();
+            if (shows) {
+                cairo_save(cr);
+                cairo_translate(cr, -frame.x(), -frame.y());
+                painter.drawTree(window);
+                cairo_restore(cr);
+            }
+            if (auto alert = AlertView::visibleAlert()) painter.drawAlert(*alert);
+            if (shows && Keyboard::isVisible()) painter.drawKeyboard();
+            auto& app = Application::shared();
+            if (shows && !app.isStatusBarHidden()) painter.drawStatusBar(app.statusBarStyle());
+        }
+        cairo_surface_flush(surface);
+        if (cairo_status(cr) == CAIRO_STATUS_SUCCESS && cairo_image_surface_get_stride(surface) == w * 4) {
+            const auto* data = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface));
+            picture = Image::withPixels(w, h, std::vector<uint32_t>(data, data + static_cast<size_t>(w) * h), scale);
+        }
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    return picture;
+}
+
+bool Renderer::writePNG(const Image& picture, const std::string& path, std::string* error) {
+    auto fail = [&](std::string why) {
+        if (error) *error = std::move(why);
+        return false;
+    };
+    const auto& pixels = picture.pixels();
+    int w = picture.pixelWidth(), h = picture.pixelHeight();
+    if (w <= 0 || h <= 0 || pixels.size() != static_cast<size_t>(w) * static_cast<size_t>(h))
+        return fail("the picture has no pixels");
+    auto* data = reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(pixels.data()));
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, w, h, w * 4);
+    cairo_status_t status = cairo_surface_status(surface);
+    if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_write_to_png(surface, path.c_str());
+    cairo_surface_destroy(surface);
+    if (status != CAIRO_STATUS_SUCCESS) return fail("cannot write " + path + ": " + cairo_status_to_string(status));
+    return true;
+}
+
+int Renderer::missingGlyphs(std::string_view text, const Font& font) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    cairo_t* cr = cairo_create(surface);
+    int missing;
+    {
+        Painter painter(cr, {1, 1});
+        missing = painter.unknownGlyphs(text, font);
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    return missing;
+}
+
+}  // namespace platform

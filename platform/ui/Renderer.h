@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/graphics/Font.h"
+#include "platform/graphics/Image.h"
+
+namespace platform {
+
+class Window;
+
+// The phone's display: draws what a window shows into a picture with Cairo,
+// text through Pango in a CJK font. Drawn in order: the window's visible view
+// tree (backgrounds, images in their content modes, texts, borders, clipping),
+// the visible alert, the keyboard, the status bar. Drawing only reads the
+// tree; it never lays out or changes a view. A view that cannot be drawn (an
+// image that did not decode) is drawn as an empty one: its background only.
+//
+// Text is laid out in lines by Font (the same lines layout measures), then
+// each line is drawn by Pango and clipped to its view, as the phone cuts text
+// that does not fit. Main thread only, like the views it reads.
+class Renderer {
+public:
+    // The font families asked of the system for every text, CJK first.
+    static constexpr const char* kFontFamilies = "WenQuanYi Micro Hei,Noto Sans CJK SC,sans-serif";
+
+    // The window at `scale` pixels per point (0: the screen profile's scale).
+    // nullptr when the picture cannot be made (an empty or absurdly large window).
+    static std::shared_ptr<Image> draw(const Window& window, double scale = 0);
+
+    // Writes a picture as PNG; false with the reason in `error` when it cannot.
+    static bool writePNG(const Image& picture, const std::string& path, std::string* error = nullptr);
+
+    // How many characters of the text the system's fonts have no glyph for
+    // (drawn as boxes); 0 when the CJK font is installed.
+    static int missingGlyphs(std::string_view text, const Font& font = Font());
+};
+
+}  // namespace platform

@@ -1,0 +1,148 @@
+#include "platform/ui/TextInput.h"
+
+#include <mutex>
+
+#include "platform/core/Foundation.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
+
+namespace platform {
+
+namespace {
+
+struct Current {
+    std::weak_ptr<View> view;
+    TextInput* input = nullptr;
+    bool switching = false;  // another input is taking over: the keyboard stays up
+};
+Current gCurrent;
+
+bool joinsPrevious(char32_t c) {
+    return (c >= 0x300 && c <= 0x36F) || (c >= 0xFE00 && c <= 0xFE0F) || c == 0x200D || c == 0x20E3 ||
+           (c >= 0x1F3FB && c <= 0x1F3FF) || (c >= 0xE0020 && c <= 0xE007F);
+}
+
+bool isRegionalIndicator(char32_t c) { return c >= 0x1F1E6 && c <= 0x1F1FF; }
+
+std::u32string toCodePoints(std::string_view text) {
+    std::u16string u16 = toUtf16(text);
+    std::u32string out;
+    for (size_t i = 0; i < u16.size(); ++i) {
+        char32_t c = u16[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < u16.size() && u16[i + 1] >= 0xDC00 && u16[i + 1] <= 0xDFFF)
+            c = 0x10000 + ((c - 0xD800) << 10) + (u16[++i] - 0xDC00);
+        out.push_back(c);
+    }
+    return out;
+}
+
+std::string toUtf8(char32_t c) {
+    std::u16string u;
+    if (c >= 0x10000) {
+        c -= 0x10000;
+        u.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+        u.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+    } else {
+        u.push_back(static_cast<char16_t>(c));
+    }
+    return fromUtf16(u);
+}
+
+}  // namespace
+
+bool TextInput::isFirstResponder() const { return gCurrent.input == this && !gCurrent.view.expired(); }
+
+std::shared_ptr<View> TextInput::firstResponder() { return gCurrent.input ? gCurrent.view.lock() : nullptr; }
+
+TextInput* TextInput::firstResponderInput() { return firstResponder() ? gCurrent.input : nullptr; }
+
+bool TextInput::endEditing(View& root, bool force) {
+    auto view = firstResponder();
+    if (!view || !view->isDescendantOf(&root)) return true;
+    return gCurrent.input->endEditingForced(force);
+}
+
+void TextInput::resetForTests() {
+    gCurrent = {};
+    ViewController::dropFirstResponder();
+    Keyboard::reset();
+}
+
+std::vector<std::string> TextInput::characters(std::string_view text) {
+    std::vector<std::string> out;
+    auto cps = toCodePoints(text);
+    bool joinNext = false;
+    bool openFlag = false;  // a regional indicator waiting for its pair
+    for (char32_t c : cps) {
+        bool pairsFlag = openFlag && isRegionalIndicator(c);
+        if (!out.empty() && (joinNext || joinsPrevious(c) || pairsFlag)) {
+            out.back() += toUtf8(c);
+            joinNext = c == 0x200D;
+            openFlag = false;
+            continue;
+        }
+        out.push_back(toUtf8(c));
+        joinNext = false;
+        openFlag = isRegionalIndicator(c);
+    }
+    return out;
+}
+
+bool TextInput::typeText(const std::string& text) {
+    bool all = true;
+    for (auto& ch : characters(text)) all = insertText(ch) && all;
+    return all;
+}
+
+bool TextInput::takeFirstResponder() {
+    if (isFirstResponder()) return true;
+    if (auto before = firstResponderInput()) {
+        gCurrent.switching = true;
+        bool resigned = before->resignFirstResponder();
+        gCurrent.switching = false;
+        if (!resigned) return false;
+    }
+    gCurrent.view = inputView().weak_from_this();
+    gCurrent.input = this;
+    // One first responder: a screen holding it lets go.
+    ViewController::dropFirstResponder();
+    return true;
+}
+
+void TextInput::releaseFirstResponder() {
+    if (gCurrent.input != this) return;
+    bool switching = gCurrent.switching;
+    gCurrent.view.reset();
+    gCurrent.input = nullptr;
+    if (!switching) Keyboard::hide();
+}
+
+void TextInput::forgetIfFirstResponder() {
+    if (gCurrent.input != this) return;
+    gCurrent = {};
+    Keyboard::hide();
+}
+
+std::optional<std::string> TextInput::replacing(const std::string& text, Range range, const std::string& replacement) {
+    std::u16string u = toUtf16(text);
+    if (range.location > u.size() || range.length > u.size() - range.location) return std::nullopt;
+    u.replace(range.location, range.length, toUtf16(replacement));
+    return fromUtf16(u);
+}
+
+Range TextInput::characterBefore(const std::string& text, size_t cursor) {
+    // Walk the characters up to the cursor; the last one ending at it goes.
+    size_t at = 0;
+    Range last{0, 0};
+    for (auto& ch : characters(text)) {
+        size_t len = utf16Length(ch);
+        if (at + len > cursor) break;
+        last = {at, len};
+        at += len;
+    }
+    if (last.end() != cursor) return {cursor > 0 ? cursor - 1 : 0, cursor > 0 ? 1u : 0u};
+    return last;
+}
+
+}  // namespace platform
