@@ -1,9 +1,8 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "devserver/ApiRouter.h"
 
@@ -35,6 +34,7 @@ std::string cardOwner(const nlohmann::json& card);
 nlohmann::json cardsOfUser(const ServerState& state, const std::string& userId);
 // The user's card with that "Id" (as text); none for an unknown card or
 // another user's.
-std::optional<nlohmann::json> cardOfUser(const ServerState& state, const std::string& userId, const std::string& cardId);
+std::optional<nlohmann::json> cardOfUser(const ServerState& state, const std::string& userId,
+                                         const std::string& cardId);
 
 }  // namespace devserver

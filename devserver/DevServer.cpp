@@ -12,8 +12,8 @@
 #include "devserver/AccountEndpoints.h"
 #include "devserver/AdEndpoints.h"
 #include "devserver/AnswerEndpoints.h"
-#include "devserver/BankEndpoints.h"
 #include "devserver/ApiRouter.h"
+#include "devserver/BankEndpoints.h"
 #include "devserver/ControlCommands.h"
 #include "devserver/DayStamp.h"
 #include "devserver/ImageService.h"
@@ -183,6 +183,9 @@ struct DevServer::Impl {
 
 DevServer::DevServer(Options options) : impl_(std::make_unique<Impl>()) {
     impl_->options = std::move(options);
+    Impl* self = impl_.get();
+    impl_->state.clock = [self] { return self->now(); };
+    impl_->state.timeZone = impl_->options.timeZone;
     if (!impl_->options.dataFile.empty()) impl_->state.data.load(impl_->options.dataFile);
     addUserEndpoints(impl_->router);
     addAccountEndpoints(impl_->router);
