@@ -27,9 +27,6 @@ std::string bankNameOf(int code);
 // that pass the Luhn check; none otherwise.
 std::optional<std::string> validCardNumber(const std::string& text);
 
-// The id text of a stored card's owner; empty when it has none.
-std::string cardOwner(const nlohmann::json& card);
-
 // The user's cards in the stored order, each without its owner.
 nlohmann::json cardsOfUser(const ServerState& state, const std::string& userId);
 // The user's card with that "Id" (as text); none for an unknown card or

@@ -77,6 +77,8 @@ void DemoData::seedStatements() {
     }
 }
 
+std::string DemoData::textOf(const nlohmann::json& value) { return text(value); }
+
 std::string DemoData::idText(const nlohmann::json& user) {
     if (!user.is_object()) return {};
     auto it = user.find("Id");
@@ -149,7 +151,16 @@ std::optional<std::vector<int64_t>> DemoData::moveMoney(const std::vector<MoneyM
     if (record) {
         auto& list = data_[record->list];
         if (!list.is_array()) list = nlohmann::json::array();
-        list.push_back(record->item);
+        nlohmann::json item = record->item;
+        if (item.is_object() && !item.contains("Id")) {
+            int64_t last = 0;
+            for (const auto& other : list)
+                if (auto id = other.is_object() ? other.find("Id") : other.end();
+                    id != other.end() && id->is_number_integer())
+                    last = std::max(last, id->get<int64_t>());
+            item["Id"] = last + 1;
+        }
+        list.push_back(std::move(item));
     }
     return after;
 }

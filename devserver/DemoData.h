@@ -69,6 +69,8 @@ public:
 
     // The text form of a user's "Id" (numbers as decimal text).
     static std::string idText(const nlohmann::json& user);
+    // A value's text: text as it is, numbers in decimal; empty for anything else.
+    static std::string textOf(const nlohmann::json& value);
 
     // A copy of a top-level array ("ads"); an empty array when there is none.
     nlohmann::json list(const std::string& key) const;
@@ -78,8 +80,8 @@ public:
 
     // Applies every move, in order, or none: refused when a user is unknown
     // or a balance would fall below zero. P币 moves enter the statement at
-    // `time`; `record`, when given, is appended in the same step. Answers the
-    // balance after each move.
+    // `time`; `record`, when given, is appended in the same step (without an
+    // "Id" it gets the next of its list). Answers the balance after each move.
     std::optional<std::vector<int64_t>> moveMoney(const std::vector<MoneyMove>& moves, int64_t time,
                                                   const std::optional<AppendedRecord>& record = std::nullopt);
 

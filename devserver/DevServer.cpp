@@ -25,6 +25,7 @@
 #include "devserver/WalletEndpoints.h"
 #include "devserver/WeChatEndpoints.h"
 #include "devserver/WeiboEndpoints.h"
+#include "devserver/WithdrawalEndpoints.h"
 
 namespace devserver {
 
@@ -199,6 +200,7 @@ DevServer::DevServer(Options options) : impl_(std::make_unique<Impl>()) {
     // The wallet: balances, bank cards.
     addWalletEndpoints(impl_->router);
     addBankEndpoints(impl_->router);
+    addWithdrawalEndpoints(impl_->router);
 
     auto& server = impl_->server;
     server.new_task_queue = [] { return new OnDemandThreadPool(kServerThreads); };
