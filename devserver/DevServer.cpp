@@ -14,6 +14,7 @@
 #include "devserver/AnswerEndpoints.h"
 #include "devserver/ApiRouter.h"
 #include "devserver/BankEndpoints.h"
+#include "devserver/BillEndpoints.h"
 #include "devserver/ControlCommands.h"
 #include "devserver/DayStamp.h"
 #include "devserver/ImageService.h"
@@ -201,6 +202,7 @@ DevServer::DevServer(Options options) : impl_(std::make_unique<Impl>()) {
     addWalletEndpoints(impl_->router);
     addBankEndpoints(impl_->router);
     addWithdrawalEndpoints(impl_->router);
+    addBillEndpoints(impl_->router);
 
     auto& server = impl_->server;
     server.new_task_queue = [] { return new OnDemandThreadPool(kServerThreads); };

@@ -30,22 +30,39 @@ int daysInMonth(int year, int month) {
 
 }  // namespace
 
-LocalTime localTime(int64_t epochSeconds, const std::string& timeZone) {
+struct ZoneTeller::Calendar {
+    std::unique_ptr<icu::GregorianCalendar> gregorian;
+};
+
+ZoneTeller::ZoneTeller(const std::string& timeZone) : calendar_(std::make_unique<Calendar>()) {
     std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(timeZone)));
     if (!zone || *zone == icu::TimeZone::getUnknown()) zone.reset(icu::TimeZone::getGMT()->clone());
     UErrorCode status = U_ZERO_ERROR;
-    icu::GregorianCalendar calendar(zone.release(), status);
-    calendar.setTime(static_cast<UDate>(epochSeconds) * 1000.0, status);
+    auto calendar = std::make_unique<icu::GregorianCalendar>(zone.release(), status);
+    if (U_SUCCESS(status)) calendar_->gregorian = std::move(calendar);
+}
+
+ZoneTeller::~ZoneTeller() = default;
+
+LocalTime ZoneTeller::tell(int64_t epochSeconds) {
+    icu::GregorianCalendar* calendar = calendar_->gregorian.get();
+    if (!calendar) return LocalTime{};
+    UErrorCode status = U_ZERO_ERROR;
+    calendar->setTime(static_cast<UDate>(epochSeconds) * 1000.0, status);
     LocalTime t;
-    t.year = calendar.get(UCAL_YEAR, status);
-    if (calendar.get(UCAL_ERA, status) == icu::GregorianCalendar::BC) t.year = 1 - t.year;
-    t.month = calendar.get(UCAL_MONTH, status) + 1;
-    t.day = calendar.get(UCAL_DATE, status);
-    t.hour = calendar.get(UCAL_HOUR_OF_DAY, status);
-    t.minute = calendar.get(UCAL_MINUTE, status);
-    t.second = calendar.get(UCAL_SECOND, status);
+    t.year = calendar->get(UCAL_YEAR, status);
+    if (calendar->get(UCAL_ERA, status) == icu::GregorianCalendar::BC) t.year = 1 - t.year;
+    t.month = calendar->get(UCAL_MONTH, status) + 1;
+    t.day = calendar->get(UCAL_DATE, status);
+    t.hour = calendar->get(UCAL_HOUR_OF_DAY, status);
+    t.minute = calendar->get(UCAL_MINUTE, status);
+    t.second = calendar->get(UCAL_SECOND, status);
     if (U_FAILURE(status)) return LocalTime{};
     return t;
+}
+
+LocalTime localTime(int64_t epochSeconds, const std::string& timeZone) {
+    return ZoneTeller(timeZone).tell(epochSeconds);
 }
 
 bool isCalendarDay(int dayNumber) {

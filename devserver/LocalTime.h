@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -18,6 +19,22 @@ struct LocalTime {
 
     // 20160301 for 2016-03-01: days compare in order.
     int dayNumber() const { return year * 10000 + month * 100 + day; }
+};
+
+// Tells moments in one time zone (an unknown zone tells them in UTC); one
+// teller serves many moments, as a statement page needs.
+class ZoneTeller {
+public:
+    explicit ZoneTeller(const std::string& timeZone);
+    ~ZoneTeller();
+    ZoneTeller(const ZoneTeller&) = delete;
+    ZoneTeller& operator=(const ZoneTeller&) = delete;
+
+    LocalTime tell(int64_t epochSeconds);
+
+private:
+    struct Calendar;
+    std::unique_ptr<Calendar> calendar_;
 };
 
 // The moment in `timeZone`; an unknown zone tells it in UTC.
