@@ -17,6 +17,7 @@
 #include "devserver/BillEndpoints.h"
 #include "devserver/ControlCommands.h"
 #include "devserver/DayStamp.h"
+#include "devserver/GiftEndpoints.h"
 #include "devserver/ImageService.h"
 #include "devserver/LoopbackServer.h"
 #include "devserver/ShareEndpoints.h"
@@ -203,6 +204,7 @@ DevServer::DevServer(Options options) : impl_(std::make_unique<Impl>()) {
     addBankEndpoints(impl_->router);
     addWithdrawalEndpoints(impl_->router);
     addBillEndpoints(impl_->router);
+    addGiftEndpoints(impl_->router);
 
     auto& server = impl_->server;
     server.new_task_queue = [] { return new OnDemandThreadPool(kServerThreads); };
