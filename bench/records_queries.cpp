@@ -174,7 +174,9 @@ void BM_messagePage_rawOneQuery(benchmark::State& state) {
                 sqlite3_bind_int64(s, 1, kPage);
                 sqlite3_bind_int64(s, 2, static_cast<sqlite3_int64>(offset));
             },
-            [&](sqlite3_stmt* s) { page.push_back({textAt(s, 0), textAt(s, 1), textAt(s, 2), textAt(s, 3)}); });
+            [&](sqlite3_stmt* s) {
+                page.push_back({textAt(s, 0), textAt(s, 1), textAt(s, 2), textAt(s, 3)});
+            });
         if (page.size() != expectedPage(offset)) state.SkipWithError("wrong page size");
         benchmark::DoNotOptimize(page);
     }
@@ -221,8 +223,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& run : runs) {
-            const double perIteration =
-                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            const double perIteration = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
             const std::string name = run.run_name.str();
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
                 medians[name] = perIteration;
