@@ -15,6 +15,7 @@
 #include "devserver/ApiRouter.h"
 #include "devserver/BankEndpoints.h"
 #include "devserver/BillEndpoints.h"
+#include "devserver/CommunityEndpoints.h"
 #include "devserver/ControlCommands.h"
 #include "devserver/DayStamp.h"
 #include "devserver/GiftEndpoints.h"
@@ -196,6 +197,7 @@ DevServer::DevServer(Options options) : impl_(std::make_unique<Impl>()) {
     addAdEndpoints(impl_->router);
     addAnswerEndpoints(impl_->router);
     addShareEndpoints(impl_->router);
+    addCommunityEndpoints(impl_->router);
     addWeChatEndpoints(impl_->router);
     addWeiboEndpoints(impl_->router);
     addImageService(impl_->router);
