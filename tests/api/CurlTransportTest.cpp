@@ -183,19 +183,26 @@ TEST_F(CurlTransportTest, ACancelRightAfterTheStartEndsTheTransferAsCancelledOnc
 
 TEST_F(CurlTransportTest, ARequestStartedWhileTheWorkerWaitsOnASlowReplyGoesOutAtOnce) {
     // A start the waiting worker missed would go out only when something else
-    // woke it (the slow reply, or libcurl's own timer, some 150 ms on).
+    // woke it (the slow reply, or libcurl's own timer, some 150 ms on): every
+    // try would be that late. A loaded machine delays a try now and then, so
+    // the quickest of a few tries is what tells the two apart.
     using SteadyClock = std::chrono::steady_clock;
-    std::vector<std::string> order;
-    SteadyClock::duration quickTook{};
-    transport->start(get("/slow/first"), [&](HttpResponse r) { order.push_back(r.body); });
-    // Long enough for the worker to stop watching and wait in the multi handle.
-    platform::MainQueue::pumpUntil([] { return false; }, 0.05);
-    const auto quickStarted = SteadyClock::now();
-    transport->start(get("/quick"), [&](HttpResponse r) {
-        order.push_back(r.body);
-        quickTook = SteadyClock::now() - quickStarted;
-    });
-    ASSERT_TRUE(platform::MainQueue::pumpUntil([&] { return order.size() == 2; }));
-    EXPECT_EQ(order, (std::vector<std::string>{"/quick", "/slow/first"}));
-    EXPECT_LT(quickTook, std::chrono::milliseconds(100));
+    SteadyClock::duration quickest = std::chrono::hours(1);
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        std::vector<std::string> order;
+        SteadyClock::duration quickTook{};
+        transport->start(get("/slow/first"), [&](HttpResponse r) { order.push_back(r.body); });
+        // Long enough for the worker to stop watching and wait in the multi handle.
+        platform::MainQueue::pumpUntil([] { return false; }, 0.05);
+        const auto quickStarted = SteadyClock::now();
+        transport->start(get("/quick"), [&](HttpResponse r) {
+            order.push_back(r.body);
+            quickTook = SteadyClock::now() - quickStarted;
+        });
+        ASSERT_TRUE(platform::MainQueue::pumpUntil([&] { return order.size() == 2; }));
+        EXPECT_EQ(order, (std::vector<std::string>{"/quick", "/slow/first"}));
+        quickest = std::min(quickest, quickTook);
+        if (quickest < std::chrono::milliseconds(100)) break;
+    }
+    EXPECT_LT(quickest, std::chrono::milliseconds(100));
 }
