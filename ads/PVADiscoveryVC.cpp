@@ -116,4 +116,4 @@ void PVADiscoveryVC::loadList(bool refresh) {
     PBSendRequest(shared_from_this(), std::move(request));
 }
 
-void PVADiscoveryVC::refreshViewBeginRefreshing(platform::RefreshHeaderView&) { getRefreshAdList(); }
+void PVADiscoveryVC::refreshViewBeginRefreshing(platform::RefreshView&) { getRefreshAdList(); }

@@ -309,4 +309,4 @@ void PVAHomeVC::loadList(bool refresh) {
     PBSendRequest(shared_from_this(), std::move(request));
 }
 
-void PVAHomeVC::refreshViewBeginRefreshing(platform::RefreshHeaderView&) { getRefreshAdList(); }
+void PVAHomeVC::refreshViewBeginRefreshing(platform::RefreshView&) { getRefreshAdList(); }

@@ -72,7 +72,7 @@ public:
     void collectionView(PBCollectionView& view, PBCollectionViewCell& cell, int64_t index) override;
     std::string collectionViewCellClassForRowAtIndex(PBCollectionView& view, int64_t index) override;
     // Pull to refresh.
-    void refreshViewBeginRefreshing(platform::RefreshHeaderView& view) override;
+    void refreshViewBeginRefreshing(platform::RefreshView& view) override;
 
     std::string className() const override { return "PVAHomeVC"; }
 

@@ -179,4 +179,4 @@ void PVAShareVC::loadList(bool refresh) {
     PBSendRequest(shared_from_this(), std::move(request));
 }
 
-void PVAShareVC::refreshViewBeginRefreshing(platform::RefreshHeaderView&) { getRefreshAdList(); }
+void PVAShareVC::refreshViewBeginRefreshing(platform::RefreshView&) { getRefreshAdList(); }

@@ -58,7 +58,7 @@ public:
     void scrollViewDidEndDragging(platform::ScrollView& scrollView, bool willDecelerate) override;
     void scrollViewDidEndDecelerating(platform::ScrollView& scrollView) override;
     // Pull to refresh.
-    void refreshViewBeginRefreshing(platform::RefreshHeaderView& view) override;
+    void refreshViewBeginRefreshing(platform::RefreshView& view) override;
 
     std::string className() const override { return "PVAShareVC"; }
 

@@ -13,6 +13,7 @@
 #include "platform/core/MainQueue.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/services/PushServiceB.h"
+#include "platform/ui/RefreshFooterView.h"
 #include "platform/ui/RefreshHeaderView.h"
 #include "platform/ui/ScreenRegistry.h"
 #include "platform/ui/ScrollView.h"
@@ -47,7 +48,10 @@ const char* const kBuiltInHelp =
     "  alert BUTTON                    tap the visible alert's button\n"
     "  alert-type TEXT                 type into the visible alert's field\n"
     "  swipe left|right|up|down        a finger across the screen (pages, lists, the side menu)\n"
+    "  swipe left TEXT                 swipe the row showing TEXT: its delete control shows\n"
     "  pull                            pull the visible list down to refresh it\n"
+    "  pull up                         pull the visible list up past its end to load more\n"
+    "  pick TEXT                       turn the visible picker to the row showing TEXT\n"
     "  wait SECONDS                    let time pass\n"
     "  screen                          print the screen\n"
     "  shot FILE.png                   save a picture of the screen (its folder is made when missing)\n"
@@ -193,8 +197,16 @@ ConsoleResult Console::run(const std::string& command, const std::string& argume
         return driverResult(driver_.tapAlertButton(arguments));
     }
     if (command == "alert-type") return driverResult(driver_.typeInAlert(arguments));
-    if (command == "swipe") return swipe(arguments);
-    if (command == "pull") return pull();
+    if (command == "swipe") {
+        if (auto [direction, row] = splitFirst(arguments); direction == "left" && !row.empty()) return swipeRow(row);
+        return swipe(arguments);
+    }
+    if (command == "pull") {
+        if (arguments == "up") return pullUp();
+        if (!arguments.empty()) return ConsoleResult::failed("pull: \"pull\" (down) or \"pull up\"");
+        return pull();
+    }
+    if (command == "pick") return pick(arguments);
     if (command == "wait") {
         char* end = nullptr;
         double seconds = std::strtod(arguments.c_str(), &end);
@@ -308,6 +320,28 @@ ConsoleResult Console::pull() {
         }
     }
     return ConsoleResult::failed("pull: no visible list can be pulled to refresh");
+}
+
+ConsoleResult Console::pullUp() {
+    auto scrollViews = driver_.findAll<platform::ScrollView>();
+    for (auto it = scrollViews.rbegin(); it != scrollViews.rend(); ++it) {
+        bool refreshes = std::any_of((*it)->subviews().begin(), (*it)->subviews().end(), [](const auto& v) {
+            return dynamic_cast<platform::RefreshFooterView*>(v.get()) != nullptr;
+        });
+        if (refreshes) {
+            bool pulled = driver_.pullUp(*it);
+            restAfterScroll(**it);
+            return driverResult(pulled);
+        }
+    }
+    return ConsoleResult::failed("pull up: no visible list can be pulled up to load more");
+}
+
+ConsoleResult Console::swipeRow(const std::string& text) { return driverResult(driver_.swipeRowShowing(text)); }
+
+ConsoleResult Console::pick(const std::string& text) {
+    if (text.empty()) return ConsoleResult::failed("pick: pick which row? (the text it shows)");
+    return driverResult(driver_.pick(text));
 }
 
 ConsoleResult Console::shot(const std::string& file) {

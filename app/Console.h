@@ -63,6 +63,9 @@ private:
     ConsoleResult typeInto(const std::string& arguments, bool clear);
     ConsoleResult swipe(const std::string& direction);
     ConsoleResult pull();
+    ConsoleResult pullUp();
+    ConsoleResult swipeRow(const std::string& text);
+    ConsoleResult pick(const std::string& text);
     ConsoleResult open(const std::string& className);
     ConsoleResult shot(const std::string& file);
     ConsoleResult expect(const std::string& text);

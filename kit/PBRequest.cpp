@@ -41,31 +41,65 @@ private:
     std::shared_ptr<platform::ViewController> strong_;
 };
 
+// What the client answers for a body that is not JSON; a reply whose "Result"
+// the screen cannot read is treated the same.
+platform::Error unreadableReply() {
+    return platform::Error{"NSCocoaErrorDomain", 3840, std::string("未能读取数据，因为它的格式不正确。")};
+}
+
+bool renews(const PBRequest& request, const std::optional<platform::Error>& error) {
+    return error && error->code == kUnauthorized && request.renewOn401 && !request.isRepeat;
+}
+
+// The alert text of a failure that is not renewed; none when it shows nothing.
+std::optional<std::string> failureText(const std::optional<platform::Error>& error,
+                                       const std::optional<platform::Json>& reply) {
+    if (error && error->code == kTimedOut) return std::string("请求超时");
+    if (error) {
+        if (error->description && !error->description->empty()) return error->description;
+        return std::nullopt;
+    }
+    if (reply)
+        if (auto message = platform::memberString(*reply, "Message"); message && !message->empty()) return message;
+    return std::nullopt;
+}
+
+void renewAndRepeat(const std::shared_ptr<platform::ViewController>& screen, PBRequest request) {
+    // The held form keeps the screen until the renewal has answered, so a
+    // successful renewal repeats the request even when the screen was left
+    // meanwhile; the weak form repeats nothing once the screen has gone.
+    ScreenHold held(screen, !request.weakRenewal);
+    PBLoginRenewal::renew([held, request = std::move(request)](bool renewed) mutable {
+        if (!renewed || !held.alive()) return;
+        if (request.isStale && request.isStale()) return;
+        request.isRepeat = true;
+        if (request.repeat)
+            request.repeat();
+        else
+            PBSendRequest(held.lock(), std::move(request));
+    });
+}
+
 void handleFailure(const std::shared_ptr<platform::ViewController>& screen, PBRequest request,
                    const std::optional<platform::Error>& error, const std::optional<platform::Json>& reply) {
-    if (error && error->code == kTimedOut) {
-        if (!request.silentFailure) PBShowMessage("请求超时");
-    } else if (error && error->code == kUnauthorized && request.renewOn401 && !request.isRepeat) {
-        // The renewal holds the screen until it has answered, so a successful
-        // renewal repeats the request even when the screen was left meanwhile.
-        auto held = screen;
-        PBLoginRenewal::renew([held, request = std::move(request)](bool renewed) mutable {
-            if (!renewed) return;
-            request.isRepeat = true;
-            if (request.repeat)
-                request.repeat();
-            else
-                PBSendRequest(held, std::move(request));
-        });
+    if (renews(request, error)) {
+        renewAndRepeat(screen, std::move(request));
         return;
-    } else if (error) {
-        if (!request.silentFailure && error->description && !error->description->empty())
-            PBShowMessage(*error->description);
-    } else if (reply && !request.silentFailure) {
-        if (auto message = platform::memberString(*reply, "Message"); message && !message->empty())
-            PBShowMessage(*message);
     }
+    if (!request.silentFailure)
+        if (auto text = failureText(error, reply)) PBShowMessage(*text);
     if (request.failure) request.failure(error, reply);
+}
+
+// The screen has gone: no screen callback may run.
+void answerWithoutScreen(const PBRequest& request, bool success, const std::optional<platform::Json>& reply,
+                         const std::optional<platform::Error>& error) {
+    if (success) {
+        if (request.successWithoutScreen) request.successWithoutScreen(reply ? *reply : platform::Json::object());
+        return;
+    }
+    if (request.alertsWithoutScreen && !request.silentFailure && !renews(request, error))
+        if (auto text = failureText(error, reply)) PBShowMessage(*text);
 }
 
 }  // namespace
@@ -115,13 +149,21 @@ void PBSendRequest(const std::shared_ptr<platform::ViewController>& screen, PBRe
                                                       std::optional<platform::Error> error) mutable {
             if (overlay) PBUtils::removeLoadingView();
             if (!hold.alive()) {
-                if (success && request.successWithoutScreen)
-                    request.successWithoutScreen(reply ? *reply : platform::Json::object());
+                answerWithoutScreen(request, success, reply, error);
                 return;
             }
             auto screen = hold.lock();
-            if (request.answered) request.answered(reply);
             auto completed = request.completed;
+            if (request.isStale && request.isStale()) {
+                if (completed) completed();
+                return;
+            }
+            if (success && request.checkResult && !request.checkResult(PBReplyResult(reply ? *reply : platform::Json()))) {
+                success = false;
+                reply.reset();
+                error = unreadableReply();
+            }
+            if (request.answered) request.answered(reply);
             if (success) {
                 if (request.success) request.success(reply ? *reply : platform::Json::object());
             } else {

@@ -33,7 +33,8 @@ public:
 //   the reply's "Message"; each as an alert without title with "确定";
 //   then `failure(error, reply)` when given.
 // Callbacks run only while the screen lives (or, with `holdsScreen`, keep it
-// alive until they ran), so they may capture the screen's `this`.
+// alive until they ran), so they may capture the screen's `this`; that holds
+// for `isStale` and `checkResult` too, which are not asked once it has gone.
 struct PBRequest {
     std::string path;
     // Gathered at each send, so a repeat after a renewal reads them again.
@@ -63,8 +64,26 @@ struct PBRequest {
     std::function<void()> completed;
     // Runs first after every answer while the screen lives: right after the
     // overlay went, before the outcome is read (success, alerts, renewal),
-    // with the reply (none when none came).
+    // with the reply (none when none came or `checkResult` refused it).
     std::function<void(const std::optional<platform::Json>& reply)> answered;
+
+    // The renewal after a 401 holds the screen weakly: when the screen has gone
+    // by the time the renewal answers, nothing is repeated. Off: the renewal
+    // holds the screen and repeats whatever happened to it meanwhile.
+    bool weakRenewal = false;
+    // A failure whose reply arrives after the screen has gone still shows its
+    // alert (where the request shows alerts); no callback runs, no renewal.
+    bool alertsWithoutScreen = false;
+    // Asked first while the screen lives (after the overlay went): true marks
+    // the reply stale (a superseded load, a list no longer selected), which
+    // then runs only `completed`: no success, alert, renewal or `failure`.
+    // Asked again when a renewal answers: a stale request is not repeated.
+    std::function<bool()> isStale;
+    // Asked on a success while the screen lives, with the reply's "Result"
+    // (null when missing): false handles the reply as a body that is not JSON
+    // (error 3840 with the client's text, alerted unless silent, then
+    // `failure(error, none)`), so a screen keeps what it shows.
+    std::function<bool(const platform::Json& result)> checkResult;
 
     // Set on the repeat after a renewal: a 401 then is an ordinary failure.
     bool isRepeat = false;

@@ -7,6 +7,8 @@
 #include "platform/core/Foundation.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/core/MainQueue.h"
+#include "platform/ui/PickerView.h"
+#include "platform/ui/RefreshView.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableView.h"
@@ -255,6 +257,88 @@ bool Driver::selectRow(const std::shared_ptr<TableView>& table, IndexPath indexP
     }
     if (!cell) return fail("select row: the row has no cell on screen");
     return tap(cell);
+}
+
+bool Driver::reachable(const std::shared_ptr<View>& view, const char* action) {
+    if (!view) return fail(std::string(action) + ": nothing to act on");
+    auto w = window();
+    if (!w) return fail(std::string(action) + ": no key window");
+    settle();
+    if (auto a = alert()) return fail(std::string(action) + ": an alert is up: " + describe(*a));
+    auto area = visibleRectInWindow(*view);
+    if (!area) return fail(std::string(action) + " " + describe(*view) + ": it is not visible");
+    auto hit = w->hitTest({area->midX(), area->midY()});
+    if (!hit || !(hit == view || hit->isDescendantOf(view.get())))
+        return fail(std::string(action) + " " + describe(*view) + ": covered by " +
+                    (hit ? describe(*hit) : std::string("nothing")));
+    return true;
+}
+
+// Far enough past the trigger that the last step of the drag crosses it.
+constexpr double kPullBeyond = 20;
+
+bool Driver::pullDown(const std::shared_ptr<ScrollView>& scrollView) {
+    if (!scrollView) return fail("pull: no scroll view");
+    double toTop = scrollView->contentOffset().y - scrollView->minimumContentOffset().y;
+    return scroll(scrollView, {0, std::max(0.0, toTop) + RefreshView::kTriggerHeight + kPullBeyond});
+}
+
+bool Driver::pullUp(const std::shared_ptr<ScrollView>& scrollView) {
+    if (!scrollView) return fail("pull up: no scroll view");
+    double toEnd = scrollView->maximumContentOffset().y - scrollView->contentOffset().y;
+    return scroll(scrollView, {0, -(std::max(0.0, toEnd) + RefreshView::kTriggerHeight + kPullBeyond)});
+}
+
+bool Driver::swipeRow(const std::shared_ptr<TableView>& table, IndexPath indexPath) {
+    if (!reachable(table, "swipe row")) return false;
+    auto cell = table->cellForRowAtIndexPath(indexPath);
+    if (!cell || !visibleRectInWindow(*cell))
+        return fail("swipe row " + std::to_string(indexPath.section) + "/" + std::to_string(indexPath.row) +
+                    ": the row is not on screen");
+    bool shown = table->swipeToDelete(indexPath);
+    settle();
+    if (!shown)
+        return fail("swipe row " + std::to_string(indexPath.section) + "/" + std::to_string(indexPath.row) +
+                    ": the row offers no delete control");
+    return true;
+}
+
+bool Driver::swipeRowShowing(const std::string& text) {
+    auto all = findAllByText(text);
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        for (auto v = *it; v; v = v->superview()) {
+            auto cell = std::dynamic_pointer_cast<TableViewCell>(v);
+            if (!cell) continue;
+            auto table = std::dynamic_pointer_cast<TableView>(cell->superview());
+            if (!table) break;
+            auto path = table->indexPathForCell(*cell);
+            if (!path) break;
+            return swipeRow(table, *path);
+        }
+    }
+    return fail("swipe left \"" + text + "\": no visible row shows it");
+}
+
+bool Driver::pickRow(const std::shared_ptr<PickerView>& picker, int64_t row) {
+    if (!reachable(picker, "pick")) return false;
+    if (!picker->turnToRow(row))
+        return fail("pick row " + std::to_string(row) + ": the picker has " + std::to_string(picker->numberOfRows()) +
+                    " rows");
+    settle();
+    return true;
+}
+
+bool Driver::pick(const std::string& text) {
+    auto pickers = findAll<PickerView>();
+    if (pickers.empty()) return fail("pick \"" + text + "\": no picker is visible");
+    auto picker = pickers.back();
+    std::string rows;
+    for (int64_t row = 0; row < picker->numberOfRows(); ++row) {
+        auto shown = picker->textOfRow(row);
+        if (shown == text) return pickRow(picker, row);
+        rows += (rows.empty() ? "" : ", ") + ("\"" + shown.value_or("") + "\"");
+    }
+    return fail("pick \"" + text + "\": no row of the picker shows it (rows: " + rows + ")");
 }
 
 bool Driver::typeText(const std::shared_ptr<View>& field, const std::string& text) {

@@ -13,6 +13,7 @@
 #include "platform/ui/View.h"
 
 namespace platform {
+class PickerView;
 class ScrollView;
 class TableView;
 class Window;
@@ -78,6 +79,21 @@ public:
     bool scroll(const std::shared_ptr<ScrollView>& scrollView, Point translation, Point velocity = {});
     // Scrolls the row into view when needed, then taps its cell.
     bool selectRow(const std::shared_ptr<TableView>& table, IndexPath indexPath);
+    // Pull to refresh: drags the content down past its top (the header), or up
+    // past its end (the footer), far enough to start a refresh, and lets go.
+    bool pullDown(const std::shared_ptr<ScrollView>& scrollView);
+    bool pullUp(const std::shared_ptr<ScrollView>& scrollView);
+    // A finger swiping a row to the left: its delete control shows. The row
+    // must be on screen.
+    bool swipeRow(const std::shared_ptr<TableView>& table, IndexPath indexPath);
+    // The same for the visible row that shows `text`.
+    bool swipeRowShowing(const std::string& text);
+
+    // Turns the picker's wheel to `row` and lets go, as a finger would.
+    bool pickRow(const std::shared_ptr<PickerView>& picker, int64_t row);
+    // Turns the front-most visible picker to its row that shows `text` (a row
+    // turned out of sight is found too, as a person turns the wheel to it).
+    bool pick(const std::string& text);
 
     // Keyboard. Taps the field first when it is not the one being edited, then
     // types one character after another, each through the field's delegate.
@@ -112,6 +128,8 @@ public:
 private:
     bool fail(std::string why);
     void settle();
+    // Whether a finger at the middle of `view` reaches it; fails with the reason when not.
+    bool reachable(const std::shared_ptr<View>& view, const char* action);
     std::optional<Rect> visibleRectInWindow(const View& view) const;
 
     std::shared_ptr<Window> window_;

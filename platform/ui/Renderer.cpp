@@ -20,6 +20,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/PageControl.h"
+#include "platform/ui/PickerView.h"
 #include "platform/graphics/Screen.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/SegmentedControl.h"
@@ -437,6 +438,15 @@ private:
         if (auto* spinner = dynamic_cast<const ActivityIndicatorView*>(&view)) return drawSpinner(*spinner, local);
         if (auto* tabs = dynamic_cast<const TabBar*>(&view)) return drawTabBar(*tabs, local);
         if (auto* bar = dynamic_cast<const NavigationBar*>(&view)) return drawNavigationBar(*bar, local);
+        if (auto* picker = dynamic_cast<const PickerView*>(&view)) return drawPicker(*picker);
+    }
+
+    // The lines above and below the middle band where the chosen row stands;
+    // the rows themselves are the picker's subviews.
+    void drawPicker(const PickerView& picker) {
+        Rect band = picker.selectionBand();
+        hairline(cr_, {band.minX(), band.minY()}, {band.maxX(), band.minY()}, kHairline);
+        hairline(cr_, {band.minX(), band.maxY()}, {band.maxX(), band.maxY()}, kHairline);
     }
 
     void drawButton(const Button& button, Rect local) {

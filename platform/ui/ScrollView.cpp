@@ -59,6 +59,12 @@ void ScrollView::setBounds(Rect b) {
     notify(ScrollEvent::DidScroll);
 }
 
+void ScrollView::setContentSize(Size size) {
+    if (size == contentSize_) return;
+    contentSize_ = size;
+    notify(ScrollEvent::DidChangeContentSize);
+}
+
 void ScrollView::setContentOffset(Point offset, bool animated) {
     if (decelerating_) {
         // A programmatic scroll stops a running deceleration where it is.
@@ -189,6 +195,8 @@ void ScrollView::notify(ScrollEvent event, bool willDecelerate) {
                 break;
             case ScrollEvent::DidEndScrollingAnimation:
                 d->scrollViewDidEndScrollingAnimation(*this);
+                break;
+            case ScrollEvent::DidChangeContentSize:
                 break;
         }
     }

@@ -36,6 +36,8 @@ enum class ScrollEvent {
     WillBeginDecelerating,
     DidEndDecelerating,
     DidEndScrollingAnimation,
+    // Observers only: the content size changed (a footer follows the content's end).
+    DidChangeContentSize,
 };
 
 // A view whose bounds origin (the content offset) moves over a larger content.
@@ -69,7 +71,7 @@ public:
     // does not change.
     void setContentOffset(Point offset, bool animated);
     Size contentSize() const { return contentSize_; }
-    void setContentSize(Size size) { contentSize_ = size; }
+    void setContentSize(Size size);
     EdgeInsets contentInset() const { return contentInset_; }
     void setContentInset(EdgeInsets inset) { contentInset_ = inset; }
 

@@ -511,7 +511,7 @@ bool TableView::swipeToDelete(const IndexPath& indexPath) {
     auto button = Button::buttonWithType(ButtonType::Custom);
     button->setFrame({cell->width() - kDeleteButtonWidth, 0, kDeleteButtonWidth, cell->height()});
     button->setBackgroundColor(Color::redColor());
-    button->setTitle(title.value_or("Delete"), ControlStateNormal);
+    button->setTitle(title.value_or("删除"), ControlStateNormal);
     button->setTitleColor(Color::whiteColor(), ControlStateNormal);
     std::weak_ptr<View> weak = weak_from_this();
     button->addTarget(

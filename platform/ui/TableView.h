@@ -121,9 +121,10 @@ public:
     bool didTapCell(TableViewCell& cell);
 
     // A finger swiping the row to the left: shows its delete button (titled by
-    // the delegate, else "Delete") when the row is on screen, may be edited and
-    // has the delete style. Tapping the button commits the delete to the data
-    // source; the button stays until a reload or a tap elsewhere in the table.
+    // the delegate, else "删除", as the phone gives it in the app's language)
+    // when the row is on screen, may be edited and has the delete style.
+    // Tapping the button commits the delete to the data source; the button
+    // stays until a reload or a tap elsewhere in the table.
     bool swipeToDelete(const IndexPath& indexPath);
     std::shared_ptr<Button> deleteConfirmationButton() const { return deleteButton_; }
     std::optional<IndexPath> deleteConfirmationIndexPath() const { return deleteRow_; }

@@ -69,7 +69,7 @@ public:
         (void)indexPath;
         return TableViewCellEditingStyle::Delete;
     }
-    // Not answered: "Delete".
+    // Not answered: "删除".
     virtual std::optional<std::string> titleForDeleteConfirmationButtonForRowAtIndexPath(TableView& tableView,
                                                                                          const IndexPath& indexPath) {
         (void)tableView;

@@ -127,10 +127,10 @@ TEST_F(HomeTest, A401EndsTheRefreshAndRepeatsTheLoadOnce) {
     struct Counter : platform::RefreshViewDelegate {
         std::shared_ptr<PVAHomeVC> home;
         int* ended;
-        void refreshViewBeginRefreshing(platform::RefreshHeaderView& v) override {
+        void refreshViewBeginRefreshing(platform::RefreshView& v) override {
             home->refreshViewBeginRefreshing(v);
         }
-        void refreshViewEndRefreshing(platform::RefreshHeaderView&) override { ++*ended; }
+        void refreshViewEndRefreshing(platform::RefreshView&) override { ++*ended; }
     };
     auto counter = std::make_shared<Counter>();
     counter->home = home;

@@ -15,12 +15,12 @@ namespace {
 // Records what the header tells, and can end the refresh from inside the begin call.
 class Listener : public RefreshViewDelegate {
 public:
-    void refreshViewBeginRefreshing(RefreshHeaderView& view) override {
+    void refreshViewBeginRefreshing(RefreshView& view) override {
         ++begun;
         if (endAtOnce) view.endRefreshing();
     }
-    void refreshViewEndRefreshing(RefreshHeaderView&) override { ++ended; }
-    void refreshViewStateChanged(RefreshHeaderView&, RefreshState state) override { states.push_back(state); }
+    void refreshViewEndRefreshing(RefreshView&) override { ++ended; }
+    void refreshViewStateChanged(RefreshView&, RefreshState state) override { states.push_back(state); }
     int begun = 0;
     int ended = 0;
     bool endAtOnce = false;

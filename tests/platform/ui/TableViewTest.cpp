@@ -366,8 +366,8 @@ TEST_F(TableViewTest, SwipeToDeleteShowsTheButtonAndItsTapCommitsTheDelete) {
         std::optional<std::string> button;  // the title shown, when a button shows
     };
     const std::vector<Case> cases = {
-        {"default title", true, TableViewCellEditingStyle::Delete, std::nullopt, {0, 2}, "Delete"},
-        {"the delegate's title", true, TableViewCellEditingStyle::Delete, "删除", {0, 0}, "删除"},
+        {"default title", true, TableViewCellEditingStyle::Delete, std::nullopt, {0, 2}, "删除"},
+        {"the delegate's title", true, TableViewCellEditingStyle::Delete, "移除", {0, 0}, "移除"},
         {"a row that may not be edited", false, TableViewCellEditingStyle::Delete, std::nullopt, {0, 2}, std::nullopt},
         {"a row without the delete style", true, TableViewCellEditingStyle::None, std::nullopt, {0, 2}, std::nullopt},
         {"a row off screen", true, TableViewCellEditingStyle::Delete, std::nullopt, {0, 40}, std::nullopt},
