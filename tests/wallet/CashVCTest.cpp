@@ -8,7 +8,10 @@
 
 #include "WalletFixture.h"
 #include "app/AppDelegate.h"
+#include "shell/PVATabBarVC.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/SideMenuController.h"
 #include "platform/ui/RefreshHeaderView.h"
 #include "platform/ui/TableView.h"
 #include "wallet/PVAApplyCashVC.h"
@@ -516,6 +519,41 @@ TEST_F(CashTest, AFailureAfterTheScreenWentStillShowsItsAlert) {
     dismissMessage();
     ASSERT_TRUE(answerOk(kCoinsPath, 5));
     EXPECT_EQ(shownMessage(), std::nullopt);
+}
+
+TEST_F(CashTest, TheMenuRowOpensTheCashAccountAndItsBackButtonReturns) {
+    auto app = std::make_shared<AppDelegate>();
+    platform::Application::shared().setDelegate(app);
+    app->setWindow(window);
+    app->createSideMenu();
+    auto sideMenu = app->sideMenu();
+    ASSERT_TRUE(sideMenu);
+    sideMenu->presentLeftMenuViewController();
+    driver.pump();
+    ASSERT_TRUE(driver.tapText("提现功能")) << driver.lastFailure();
+    auto content = std::dynamic_pointer_cast<platform::NavigationController>(sideMenu->contentViewController());
+    ASSERT_TRUE(content);
+    screen = std::dynamic_pointer_cast<PVACashVC>(content->topViewController());
+    ASSERT_TRUE(screen);
+    EXPECT_TRUE(content->navigationBarHidden());
+    EXPECT_FALSE(sideMenu->isMenuVisible());
+    EXPECT_TRUE(driver.isShowing("现金账户")) << driver.printScreen();
+    answerReads();
+
+    // The back arrow's button puts the tab bar back and opens the menu.
+    ASSERT_TRUE(driver.tapAt({15, 42})) << driver.lastFailure();
+    content = std::dynamic_pointer_cast<platform::NavigationController>(sideMenu->contentViewController());
+    ASSERT_TRUE(content);
+    EXPECT_EQ(content->viewControllers().front(), app->tabVC());
+    EXPECT_TRUE(sideMenu->isMenuVisible());
+}
+
+// Outside a side menu the back button has nowhere to go.
+TEST_F(CashTest, TheBackButtonWithoutAMenuDoesNothing) {
+    openLoaded();
+    ASSERT_TRUE(driver.tapAt({15, 42})) << driver.lastFailure();
+    EXPECT_EQ(nav->topViewController(), screen);
+    EXPECT_EQ(window->rootViewController(), nav);
 }
 
 }  // namespace
