@@ -27,7 +27,7 @@ std::optional<Rect> intersection(const Rect& a, const Rect& b) {
     return Rect{x0, y0, x1 - x0, y1 - y0};
 }
 
-Rect rectInWindow(const View& v) { return {v.convertToView(v.bounds().origin, nullptr), v.bounds().size}; }
+Rect rectInWindow(const View& v) { return v.convertRectToView(v.bounds(), nullptr); }
 
 bool clipsChildren(const View& v) { return v.clipsToBounds() || dynamic_cast<const ScrollView*>(&v) != nullptr; }
 

@@ -262,7 +262,11 @@ public:
         Rect frame = view.frame();
         cairo_save(cr_);
         cairo_translate(cr_, frame.x(), frame.y());
-        Rect local{0, 0, frame.width(), frame.height()};
+        // A scaled view draws its whole bounds into its smaller (or larger) frame.
+        double scale = view.transformScale();
+        if (scale != 1) cairo_scale(cr_, scale, scale);
+        Rect local{0, 0, scale != 1 ? view.bounds().width() : frame.width(),
+                   scale != 1 ? view.bounds().height() : frame.height()};
         bool clips = view.clipsToBounds() || dynamic_cast<const ScrollView*>(&view) != nullptr;
         // Children outside their parent still show unless it clips, so only a
         // clipping view outside the picture is skipped whole.
