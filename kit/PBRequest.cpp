@@ -42,21 +42,28 @@ private:
 };
 
 void handleFailure(const std::shared_ptr<platform::ViewController>& screen, PBRequest request,
-                   const std::optional<platform::Error>& error, const std::optional<platform::Json>& reply) {
+                   const std::optional<platform::Error>& error, const std::optional<platform::Json>& reply,
+                   const std::string& sentToken) {
     if (error && error->code == kTimedOut) {
         if (!request.silentFailure) PBShowMessage("请求超时");
     } else if (error && error->code == kUnauthorized && request.renewOn401 && !request.isRepeat) {
         // The renewal holds the screen until it has answered, so a successful
         // renewal repeats the request even when the screen was left meanwhile.
         auto held = screen;
-        PBLoginRenewal::renew([held, request = std::move(request)](bool renewed) mutable {
+        PBLoginRenewal::Completion repeat = [held, request = std::move(request)](bool renewed) mutable {
             if (!renewed) return;
             request.isRepeat = true;
             if (request.repeat)
                 request.repeat();
             else
                 PBSendRequest(held, std::move(request));
-        });
+        };
+        // A login since the send has already replaced the token this 401 refused:
+        // another login would end the new token under the requests that use it.
+        if (BaseAPIRequest::isTokenReplaced(sentToken))
+            platform::MainQueue::async([repeat = std::move(repeat)] { repeat(true); });
+        else
+            PBLoginRenewal::renew(std::move(repeat));
         return;
     } else if (error) {
         if (!request.silentFailure && error->description && !error->description->empty())
@@ -109,10 +116,12 @@ void PBSendRequest(const std::shared_ptr<platform::ViewController>& screen, PBRe
     APIParameters parameters = request.parameters ? request.parameters() : APIParameters{};
     std::string path = request.path;
     ScreenHold hold(screen, request.holdsScreen);
-    BaseAPIRequest::sharedInstance()->requestWithPath(
+    // Filled in below, before the completion can run (never inside the call).
+    auto sentToken = std::make_shared<std::string>();
+    *sentToken = BaseAPIRequest::sharedInstance()->requestWithPath(
         path, "GET", parameters,
-        [hold, overlay, request = std::move(request)](bool success, std::optional<platform::Json> reply,
-                                                      std::optional<platform::Error> error) mutable {
+        [hold, overlay, sentToken, request = std::move(request)](
+            bool success, std::optional<platform::Json> reply, std::optional<platform::Error> error) mutable {
             if (overlay) PBUtils::removeLoadingView();
             if (!hold.alive()) {
                 if (success && request.successWithoutScreen)
@@ -125,7 +134,7 @@ void PBSendRequest(const std::shared_ptr<platform::ViewController>& screen, PBRe
             if (success) {
                 if (request.success) request.success(reply ? *reply : platform::Json::object());
             } else {
-                handleFailure(screen, std::move(request), error, reply);
+                handleFailure(screen, std::move(request), error, reply, *sentToken);
             }
             if (completed) completed();
         });
