@@ -144,6 +144,15 @@ std::shared_ptr<View> Driver::findByClass(const std::string& className) const {
     return all.empty() ? nullptr : all.front();
 }
 
+std::shared_ptr<View> Driver::findField(const std::string& name) const {
+    auto views = visibleViews();
+    for (auto it = views.rbegin(); it != views.rend(); ++it)
+        if (dynamic_cast<TextInput*>(it->get()) && (*it)->displayedText() == name) return *it;
+    for (auto it = views.rbegin(); it != views.rend(); ++it)
+        if (auto field = std::dynamic_pointer_cast<TextField>(*it); field && field->placeholder() == name) return field;
+    return nullptr;
+}
+
 bool Driver::isShowing(const std::string& text) const {
     if (auto a = alert()) {
         if (a->title() == text || a->message() == text) return true;
@@ -356,6 +365,10 @@ std::string Driver::printScreen() const {
         s += " " + frameText(v.frame());
         if (auto text = v.displayedText()) s += " \"" + *text + "\"";
         if (auto state = v.describeState(); !state.empty()) s += " " + state;
+        // A filled field no longer shows its placeholder, yet it is still its name.
+        if (auto* field = dynamic_cast<const TextField*>(&v); field && !field->text().empty() &&
+                                                              !field->placeholder().empty())
+            s += " placeholder=\"" + field->placeholder() + "\"";
         if (auto it = screens.find(&v); it != screens.end()) s += " <" + it->second + ">";
         return s + "\n";
     };
