@@ -15,6 +15,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/core/Date.h"
+#include "platform/ui/GLView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
@@ -418,6 +419,10 @@ private:
     }
 
     void drawContent(const View& view, Rect local) {
+        if (auto* gl = dynamic_cast<const GLView*>(&view)) {
+            if (auto frame = gl->snapshot()) drawImage(cr_, *frame, local);
+            return;
+        }
         if (auto* field = dynamic_cast<const TextField*>(&view)) return drawTextField(*field, local);
         if (auto* button = dynamic_cast<const Button*>(&view)) return drawButton(*button, local);
         if (auto* label = dynamic_cast<const Label*>(&view)) {
