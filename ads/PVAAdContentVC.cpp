@@ -38,17 +38,15 @@ std::shared_ptr<platform::Label> contentLabel(platform::Rect frame, double fontS
     return label;
 }
 
-// The ad's id as "%@" writes it; none when nothing usable is there (absent,
-// null, empty text or a value that is no id), since such an ad cannot be liked.
-std::optional<std::string> usableAdID(const Json& reply) {
+}  // namespace
+
+std::optional<std::string> PVAUsableAdID(const Json& reply) {
     const Json* id = platform::member(PBReplyResult(reply), "Id");
     if (!id || !(id->is_string() || id->is_number())) return std::nullopt;
     std::string text = platform::textValue(*id);
     if (text.empty()) return std::nullopt;
     return text;
 }
-
-}  // namespace
 
 PVAAdContentVC::~PVAAdContentVC() = default;
 
@@ -151,7 +149,7 @@ void PVAAdContentVC::loadFirstAd(const std::string& path, bool withID) {
     if (withID) request.parameters = [this] { return parameterList({{"id", adID_}}); };
     request.loadingText = "获取广告...";
     request.success = [this](const Json& reply) {
-        auto id = usableAdID(reply);
+        auto id = PVAUsableAdID(reply);
         if (!id) {
             likeButton_->setEnabled(false);
             PBShowMessage("获取广告失败");
@@ -233,7 +231,7 @@ void PVAAdContentVC::makeRandomAd() {
     request.renewOn401 = false;
     request.success = [this](const Json& reply) {
         // An ad without an id could not be liked: keep the liked one.
-        auto id = usableAdID(reply);
+        auto id = PVAUsableAdID(reply);
         if (!id) return;
         reloadTopView(reply);
         adID_ = *id;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "ads/PVALikeCountdown.h"
@@ -10,6 +11,11 @@
 #include "platform/core/Foundation.h"
 #include "platform/core/MainQueue.h"
 #include "platform/ui/View.h"
+
+// The ad id of a load reply as "%@" writes it; none when nothing usable is
+// there (absent, null, empty text or a value that is no id), since such an ad
+// cannot be liked.
+std::optional<std::string> PVAUsableAdID(const platform::Json& reply);
 
 // One ad to like. The like button stays disabled through a random countdown of
 // two to four seconds; a tap reports the like, shows the server's message and

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ads/PVAAdContentVC.h"
 #include "ads/PVAFullScreenAd.h"
 #include "ads/PVALikeCountdown.h"
 #include "kit/PBRequest.h"
@@ -104,10 +105,19 @@ void PVAAdRandomVC::makeRandomAd() {
 }
 
 void PVAAdRandomVC::takeLoad(const Json& reply, bool next) {
+    // An ad without an id could not be liked: a first load fails; a next one
+    // leaves the shown ad, or the retry view when none is shown.
+    auto id = PVAUsableAdID(reply);
+    if (!id) {
+        if (!next) PBShowMessage("获取广告失败");
+        auto scroll = scrollView();
+        if (!next || !scroll || scroll->subviews().empty()) showLoadFailed();
+        return;
+    }
     if (next) removeFromContentView();
     reloadContentView(reply);
     adInfo_ = reply;
-    adID_ = platform::memberText(PBReplyResult(reply), "Id").value_or("");
+    adID_ = *id;
     setLikeBtn();
 }
 

@@ -112,11 +112,15 @@ std::shared_ptr<PVAUserInfoVC> userCentreOf(platform::SideMenuController& sideMe
     return std::dynamic_pointer_cast<PVAUserInfoVC>(left);
 }
 
-// The one login renewal in flight. Every caller while it runs waits for the
-// same answer; when the request is dropped unanswered (a test's transport
-// goes away), the flight dies with it and the next caller starts afresh.
+// The one login renewal in flight. Every caller for the same user while it
+// runs waits for the same answer; a caller for another user (logged in since)
+// waits for it to end and then renews on its own. When the request is dropped
+// unanswered (a test's transport goes away), the flight dies with it and the
+// next caller starts afresh.
 struct RenewalFlight {
+    std::string userId;
     std::vector<std::function<void(bool)>> waiting;
+    std::vector<std::function<void(bool)>> otherUsers;
 };
 
 std::weak_ptr<RenewalFlight>& currentFlight() {
@@ -200,27 +204,34 @@ void AppDelegate::createViewController() {
 void AppDelegate::getSplashAds() {
     platform::Application::shared().setStatusBarHidden(true);
     std::weak_ptr<AppDelegate> weakSelf = weak_from_this();
-    BaseAPIRequest::sharedInstance()->requestWithPath(
+    // Filled in before the completion can run (never inside the call).
+    auto sentToken = std::make_shared<std::string>();
+    *sentToken = BaseAPIRequest::sharedInstance()->requestWithPath(
         "v1/ads/getGuidingAds", "GET", {},
-        [weakSelf](bool success, std::optional<platform::Json> reply, std::optional<platform::Error> error) {
-            if (auto self = weakSelf.lock()) self->handleSplashAds(success, reply, error);
+        [weakSelf, sentToken](bool success, std::optional<platform::Json> reply, std::optional<platform::Error> error) {
+            if (auto self = weakSelf.lock()) self->handleSplashAds(success, reply, error, *sentToken);
         });
 }
 
 void AppDelegate::handleSplashAds(bool success, const std::optional<platform::Json>& reply,
-                                  const std::optional<platform::Error>& error) {
+                                  const std::optional<platform::Error>& error, const std::string& sentToken) {
     if (!success) {
         if (error && error->code == kUnauthorized && !splashAdsRenewed_) {
             splashAdsRenewed_ = true;
             std::weak_ptr<AppDelegate> weakSelf = weak_from_this();
-            autoLoginWithCompletion([weakSelf](bool renewed) {
+            auto renewedThen = [weakSelf](bool renewed) {
                 auto self = weakSelf.lock();
                 if (!self) return;
                 if (renewed)
                     self->getSplashAds();
                 else
                     self->createDefaultSplash();
-            });
+            };
+            // The activation's login may have replaced the token already: no second login.
+            if (BaseAPIRequest::isTokenReplaced(sentToken))
+                platform::MainQueue::async([renewedThen] { renewedThen(true); });
+            else
+                autoLoginWithCompletion(renewedThen);
             return;
         }
         createDefaultSplash();
@@ -323,15 +334,16 @@ void AppDelegate::autoLoginWithCompletion(std::function<void(bool success)> comp
         answerLater(std::move(completion), false);
         return;
     }
+    std::string userId = UserInfo::userIdByLogin();
     if (auto flight = currentFlight().lock()) {
-        flight->waiting.push_back(std::move(completion));
+        (flight->userId == userId ? flight->waiting : flight->otherUsers).push_back(std::move(completion));
         return;
     }
     auto flight = std::make_shared<RenewalFlight>();
+    flight->userId = userId;
     flight->waiting.push_back(std::move(completion));
     currentFlight() = flight;
 
-    std::string userId = UserInfo::userIdByLogin();
     auto user = UserInfo::initById(userId);
     APIParameters parameters = parameterList({{"userName", user->mUserMobile}, {"password", user->mUserPassword}});
     BaseAPIRequest::sharedInstance()->requestWithPath(
@@ -341,6 +353,7 @@ void AppDelegate::autoLoginWithCompletion(std::function<void(bool success)> comp
             if (currentFlight().lock() == flight) currentFlight().reset();
             for (auto& waiting : flight->waiting) answerLater(std::move(waiting), renewed);
             flight->waiting.clear();
+            for (auto& other : std::exchange(flight->otherUsers, {})) autoLoginWithCompletion(std::move(other));
         });
 }
 

@@ -94,7 +94,7 @@ public:
 
 private:
     void handleSplashAds(bool success, const std::optional<platform::Json>& reply,
-                         const std::optional<platform::Error>& error);
+                         const std::optional<platform::Error>& error, const std::string& sentToken);
     void startPushServiceB();
 
     std::shared_ptr<platform::Window> window_;

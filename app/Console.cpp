@@ -263,7 +263,11 @@ ConsoleResult Console::typeInto(const std::string& arguments, bool clear) {
     auto [field, text] = splitFirst(arguments);
     if (field.empty())
         return ConsoleResult::failed(std::string(name) + ": which field? (its text, placeholder or #TAG)");
-    auto view = tagOf(field) ? driver_.findByTag(*tagOf(field)) : driver_.findByText(field);
+    // Its text, then its placeholder (filled or not), then its tag; a text that
+    // names no field is left to the driver, which says it takes no text.
+    auto view = driver_.findField(field);
+    if (!view && tagOf(field)) view = driver_.findByTag(*tagOf(field));
+    if (!view) view = driver_.findByText(field);
     if (!view) return ConsoleResult::failed(std::string(name) + ": no visible field \"" + field + "\"");
     return driverResult(clear ? driver_.clearText(view) : driver_.typeText(view, text));
 }

@@ -37,10 +37,16 @@ bool ReplyScript::wait(const std::string& path, const ScriptedReply& reply) {
     if (reply.held && !stopping_) {
         uint64_t generation = releases_[path];
         uint64_t allGeneration = releaseAllGeneration_;
+        uint64_t hold = nextHold_++;
+        holding_[path].push_back(hold);
         ++held_[path];
-        cv_.wait(lock,
-                 [&] { return stopping_ || releases_[path] != generation || releaseAllGeneration_ != allGeneration; });
+        cv_.wait(lock, [&] {
+            return stopping_ || releases_[path] != generation || releaseAllGeneration_ != allGeneration ||
+                   releasedOne_.count(hold) != 0;
+        });
         --held_[path];
+        releasedOne_.erase(hold);
+        std::erase(holding_[path], hold);
     }
     return !stopping_;
 }
@@ -51,6 +57,18 @@ void ReplyScript::release(const std::string& path) {
         ++releases_[path];
     }
     cv_.notify_all();
+}
+
+bool ReplyScript::releaseOne(const std::string& path) {
+    {
+        std::lock_guard lock(m_);
+        auto it = holding_.find(path);
+        if (it == holding_.end() || it->second.empty()) return false;
+        releasedOne_.insert(it->second.front());
+        it->second.pop_front();
+    }
+    cv_.notify_all();
+    return true;
 }
 
 void ReplyScript::releaseAll() {

@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace devserver {
@@ -41,6 +42,8 @@ public:
     // Lets every reply held on `path` (or on any path) go.
     void release(const std::string& path);
     void releaseAll();
+    // Lets the longest held reply on `path` go; false when none is held there.
+    bool releaseOne(const std::string& path);
     size_t heldCount(const std::string& path) const;
     size_t pendingCount(const std::string& path) const;
     // Drops what is queued and lets everything held go.
@@ -52,6 +55,10 @@ private:
     std::condition_variable cv_;
     std::map<std::string, std::deque<ScriptedReply>> queued_;
     std::map<std::string, size_t> held_;
+    // The held replies per path, longest held first, and those let go one by one.
+    std::map<std::string, std::deque<uint64_t>> holding_;
+    std::set<uint64_t> releasedOne_;
+    uint64_t nextHold_ = 0;
     std::map<std::string, uint64_t> releases_;  // release generation per path
     uint64_t releaseAllGeneration_ = 0;
     bool stopping_ = false;

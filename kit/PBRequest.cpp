@@ -64,12 +64,13 @@ std::optional<std::string> failureText(const std::optional<platform::Error>& err
     return std::nullopt;
 }
 
-void renewAndRepeat(const std::shared_ptr<platform::ViewController>& screen, PBRequest request) {
+void renewAndRepeat(const std::shared_ptr<platform::ViewController>& screen, PBRequest request,
+                    const std::string& sentToken) {
     // The held form keeps the screen until the renewal has answered, so a
     // successful renewal repeats the request even when the screen was left
     // meanwhile; the weak form repeats nothing once the screen has gone.
     ScreenHold held(screen, !request.weakRenewal);
-    PBLoginRenewal::renew([held, request = std::move(request)](bool renewed) mutable {
+    PBLoginRenewal::Completion repeat = [held, request = std::move(request)](bool renewed) mutable {
         if (!renewed || !held.alive()) return;
         if (request.isStale && request.isStale()) return;
         request.isRepeat = true;
@@ -77,13 +78,20 @@ void renewAndRepeat(const std::shared_ptr<platform::ViewController>& screen, PBR
             request.repeat();
         else
             PBSendRequest(held.lock(), std::move(request));
-    });
+    };
+    // A login since the send has already replaced the token this 401 refused:
+    // another login would end the new token under the requests that use it.
+    if (BaseAPIRequest::isTokenReplaced(sentToken))
+        platform::MainQueue::async([repeat = std::move(repeat)]() mutable { repeat(true); });
+    else
+        PBLoginRenewal::renew(std::move(repeat));
 }
 
 void handleFailure(const std::shared_ptr<platform::ViewController>& screen, PBRequest request,
-                   const std::optional<platform::Error>& error, const std::optional<platform::Json>& reply) {
+                   const std::optional<platform::Error>& error, const std::optional<platform::Json>& reply,
+                   const std::string& sentToken) {
     if (renews(request, error)) {
-        renewAndRepeat(screen, std::move(request));
+        renewAndRepeat(screen, std::move(request), sentToken);
         return;
     }
     if (!request.silentFailure)
@@ -143,10 +151,12 @@ void PBSendRequest(const std::shared_ptr<platform::ViewController>& screen, PBRe
     APIParameters parameters = request.parameters ? request.parameters() : APIParameters{};
     std::string path = request.path;
     ScreenHold hold(screen, request.holdsScreen);
-    BaseAPIRequest::sharedInstance()->requestWithPath(
+    // Filled in below, before the completion can run (never inside the call).
+    auto sentToken = std::make_shared<std::string>();
+    *sentToken = BaseAPIRequest::sharedInstance()->requestWithPath(
         path, "GET", parameters,
-        [hold, overlay, request = std::move(request)](bool success, std::optional<platform::Json> reply,
-                                                      std::optional<platform::Error> error) mutable {
+        [hold, overlay, sentToken, request = std::move(request)](
+            bool success, std::optional<platform::Json> reply, std::optional<platform::Error> error) mutable {
             if (overlay) PBUtils::removeLoadingView();
             if (!hold.alive()) {
                 answerWithoutScreen(request, success, reply, error);
@@ -167,7 +177,7 @@ void PBSendRequest(const std::shared_ptr<platform::ViewController>& screen, PBRe
             if (success) {
                 if (request.success) request.success(reply ? *reply : platform::Json::object());
             } else {
-                handleFailure(screen, std::move(request), error, reply);
+                handleFailure(screen, std::move(request), error, reply, *sentToken);
             }
             if (completed) completed();
         });

@@ -29,7 +29,8 @@ public:
 //   the signed GET; then, on the main queue: the overlay taken down, and
 //   success -> `success(reply)`;
 //   -1001 -> "请求超时"; 401 -> renewal and, on YES, the same request once more
-//   (its parameters gathered again); another error -> its text; no error ->
+//   (its parameters gathered again; without a renewal when a login has replaced
+//   the token the request carried); another error -> its text; no error ->
 //   the reply's "Message"; each as an alert without title with "确定";
 //   then `failure(error, reply)` when given.
 // Callbacks run only while the screen lives (or, with `holdsScreen`, keep it

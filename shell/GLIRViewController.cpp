@@ -7,6 +7,7 @@
 
 #include "platform/core/Bundle.h"
 #include "platform/graphics/GLContext.h"
+#include "platform/ui/GLView.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/core/Log.h"
 #include "platform/core/MainQueue.h"
@@ -19,15 +20,14 @@
 namespace {
 
 // The screen's view: taps and finger movements become touches of the screen.
-class GLIRView : public platform::View {
+class GLIRView : public platform::GLView {
 public:
-    GLIRView(platform::Rect frame, std::weak_ptr<GLIRViewController> owner) : View(frame), owner_(std::move(owner)) {}
+    GLIRView(platform::Rect frame, std::weak_ptr<GLIRViewController> owner) : GLView(frame), owner_(std::move(owner)) {}
 
     bool handleTap(platform::Point p) override {
         if (auto owner = owner_.lock()) owner->touchesBegan({p});
         return true;
     }
-    std::string className() const override { return "GLKView"; }
 
 private:
     std::weak_ptr<GLIRViewController> owner_;
@@ -129,6 +129,8 @@ void GLIRViewController::viewDidLoad() {
     std::string why;
     context_ = platform::GLContext::create(int(screen.pixelWidth()), int(screen.pixelHeight()), &why);
     if (!context_) platform::logLine("ripple: no OpenGL ES context: {}", why);
+    // The view shows what the context draws.
+    if (auto glView = std::dynamic_pointer_cast<platform::GLView>(view())) glView->setContext(context_);
     screenWidth_ = screen.width;
     screenHeight_ = screen.height;
     // Every screen profile is a phone; a tablet would take 8 points per cell.

@@ -1,13 +1,17 @@
 // Checks the pictures a console script takes: every `shot FILE.png` line of
 // the script names a PNG under the folder the script ran in, of the screen's
-// pixel size, that is not blank (not one colour nearly everywhere).
+// pixel size, that is not blank (not one colour nearly everywhere). A comment
+// line `#area X,Y,W,H` (points) before a shot names a part of that picture that
+// must not be one flat colour either, such as a picture loaded from the network.
 //
-//   check_pictures <script.pavo> <folder> <width>x<height>
+//   check_pictures <script.pavo> <folder> <width>x<height>[@<scale>]
 //
-// Prints one line per picture and exits non-zero when any fails.
+// The scale (pixels a point, 1 when not given) turns areas into pixels. Prints
+// one line per picture and exits non-zero when any fails.
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -24,8 +28,46 @@ std::string trim(const std::string& text) {
     return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
 }
 
+struct Area {
+    double x = 0, y = 0, width = 0, height = 0;
+};
+
+struct Shot {
+    std::string file;
+    std::vector<Area> areas;
+};
+
+// The commonest colour's share of the pixels in [x0, x1) x [y0, y1), in every
+// second row and column, with how many colours there are.
+struct Colours {
+    size_t count = 0;
+    long most = 0;
+    long total = 0;
+};
+
+Colours colours(cairo_surface_t* png, int x0, int y0, int x1, int y1) {
+    std::map<uint32_t, long> counts;
+    const unsigned char* data = cairo_image_surface_get_data(png);
+    int stride = cairo_image_surface_get_stride(png);
+    for (int y = y0; y < y1; y += 2)
+        for (int x = x0; x < x1; x += 2)
+            ++counts[reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride)[x]];
+    Colours c;
+    c.count = counts.size();
+    for (auto& [colour, n] : counts) {
+        c.total += n;
+        c.most = std::max(c.most, n);
+    }
+    return c;
+}
+
+std::string share(const Colours& c) {
+    return std::to_string(c.count) + " colours, the commonest on " +
+           std::to_string(c.most * 100 / std::max(1L, c.total)) + "% of it";
+}
+
 // Empty when the picture passes, else why not.
-std::string check(const std::string& path, int width, int height) {
+std::string check(const std::string& path, int width, int height, double scale, const std::vector<Area>& areas) {
     if (!std::filesystem::is_regular_file(std::filesystem::u8path(path))) return "missing";
     cairo_surface_t* png = cairo_image_surface_create_from_png(path.c_str());
     std::string why;
@@ -38,20 +80,20 @@ std::string check(const std::string& path, int width, int height) {
                   std::to_string(height);
         } else {
             // A blank picture is one colour nearly everywhere.
-            std::map<uint32_t, long> counts;
-            const unsigned char* data = cairo_image_surface_get_data(png);
-            int stride = cairo_image_surface_get_stride(png);
-            for (int y = 0; y < h; y += 2)
-                for (int x = 0; x < w; x += 2)
-                    ++counts[reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride)[x]];
-            long total = 0, most = 0;
-            for (auto& [colour, n] : counts) {
-                total += n;
-                most = std::max(most, n);
+            Colours whole = colours(png, 0, 0, w, h);
+            if (whole.count < 16 || whole.most > whole.total * 98 / 100) why = "blank: " + share(whole);
+            // An area still waiting for its picture is one flat colour.
+            for (const auto& area : areas) {
+                if (!why.empty()) break;
+                int x0 = std::clamp(static_cast<int>(area.x * scale), 0, w);
+                int y0 = std::clamp(static_cast<int>(area.y * scale), 0, h);
+                int x1 = std::clamp(static_cast<int>((area.x + area.width) * scale), 0, w);
+                int y1 = std::clamp(static_cast<int>((area.y + area.height) * scale), 0, h);
+                Colours part = colours(png, x0, y0, x1, y1);
+                if (part.total == 0 || part.count < 2 || part.most >= part.total * 99 / 100)
+                    why = "area " + std::to_string(x0) + "," + std::to_string(y0) + " to " + std::to_string(x1) + "," +
+                          std::to_string(y1) + " is flat: " + share(part);
             }
-            if (counts.size() < 16 || most > total * 98 / 100)
-                why = "blank: " + std::to_string(counts.size()) + " colours, the commonest on " +
-                      std::to_string(most * 100 / std::max(1L, total)) + "% of it";
         }
     }
     cairo_surface_destroy(png);
@@ -62,8 +104,11 @@ std::string check(const std::string& path, int width, int height) {
 
 int main(int argc, char** argv) {
     int width = 0, height = 0;
-    if (argc != 4 || std::sscanf(argv[3], "%dx%d", &width, &height) != 2 || width <= 0 || height <= 0) {
-        std::fprintf(stderr, "usage: check_pictures <script.pavo> <folder> <width>x<height>\n");
+    double scale = 1;
+    char rest = 0;
+    int fields = argc == 4 ? std::sscanf(argv[3], "%dx%d@%lf%c", &width, &height, &scale, &rest) : 0;
+    if ((fields != 2 && fields != 3) || width <= 0 || height <= 0 || !(scale > 0 && scale <= 16)) {
+        std::fprintf(stderr, "usage: check_pictures <script.pavo> <folder> <width>x<height>[@<scale>]\n");
         return 2;
     }
     std::ifstream script(argv[1]);
@@ -71,19 +116,38 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "check_pictures: cannot read %s\n", argv[1]);
         return 2;
     }
-    std::vector<std::string> files;
+    std::vector<Shot> shots;
+    std::vector<Area> areas;  // for the next shot
+    int lineNumber = 0;
     for (std::string line; std::getline(script, line);) {
+        ++lineNumber;
         line = trim(line);
-        if (line.rfind("shot ", 0) == 0) files.push_back(trim(line.substr(5)));
+        if (line.rfind("#area ", 0) == 0) {
+            Area a;
+            char extra = 0;
+            if (std::sscanf(line.c_str() + 6, "%lf,%lf,%lf,%lf%c", &a.x, &a.y, &a.width, &a.height, &extra) != 4 ||
+                !(a.width > 0 && a.height > 0)) {
+                std::fprintf(stderr, "check_pictures: %s:%d: write #area X,Y,W,H\n", argv[1], lineNumber);
+                return 2;
+            }
+            areas.push_back(a);
+        } else if (line.rfind("shot ", 0) == 0) {
+            shots.push_back({trim(line.substr(5)), std::move(areas)});
+            areas.clear();
+        }
     }
-    if (files.empty()) {
+    if (shots.empty()) {
         std::fprintf(stderr, "check_pictures: %s takes no pictures\n", argv[1]);
         return 1;
     }
+    if (!areas.empty()) {
+        std::fprintf(stderr, "check_pictures: %s: an #area line is followed by no shot\n", argv[1]);
+        return 2;
+    }
     int failed = 0;
-    for (auto& file : files) {
-        std::string path = (std::filesystem::u8path(argv[2]) / std::filesystem::u8path(file)).string();
-        std::string why = check(path, width, height);
+    for (auto& shot : shots) {
+        std::string path = (std::filesystem::u8path(argv[2]) / std::filesystem::u8path(shot.file)).string();
+        std::string why = check(path, width, height, scale, shot.areas);
         std::printf("%s %s%s%s\n", why.empty() ? "ok  " : "FAIL", path.c_str(), why.empty() ? "" : ": ", why.c_str());
         failed += !why.empty();
     }

@@ -29,7 +29,7 @@ std::optional<Rect> intersection(const Rect& a, const Rect& b) {
     return Rect{x0, y0, x1 - x0, y1 - y0};
 }
 
-Rect rectInWindow(const View& v) { return {v.convertToView(v.bounds().origin, nullptr), v.bounds().size}; }
+Rect rectInWindow(const View& v) { return v.convertRectToView(v.bounds(), nullptr); }
 
 bool clipsChildren(const View& v) { return v.clipsToBounds() || dynamic_cast<const ScrollView*>(&v) != nullptr; }
 
@@ -144,6 +144,15 @@ std::vector<std::shared_ptr<View>> Driver::findAllByClass(const std::string& cla
 std::shared_ptr<View> Driver::findByClass(const std::string& className) const {
     auto all = findAllByClass(className);
     return all.empty() ? nullptr : all.front();
+}
+
+std::shared_ptr<View> Driver::findField(const std::string& name) const {
+    auto views = visibleViews();
+    for (auto it = views.rbegin(); it != views.rend(); ++it)
+        if (dynamic_cast<TextInput*>(it->get()) && (*it)->displayedText() == name) return *it;
+    for (auto it = views.rbegin(); it != views.rend(); ++it)
+        if (auto field = std::dynamic_pointer_cast<TextField>(*it); field && field->placeholder() == name) return field;
+    return nullptr;
 }
 
 bool Driver::isShowing(const std::string& text) const {
@@ -440,6 +449,10 @@ std::string Driver::printScreen() const {
         s += " " + frameText(v.frame());
         if (auto text = v.displayedText()) s += " \"" + *text + "\"";
         if (auto state = v.describeState(); !state.empty()) s += " " + state;
+        // A filled field no longer shows its placeholder, yet it is still its name.
+        if (auto* field = dynamic_cast<const TextField*>(&v); field && !field->text().empty() &&
+                                                              !field->placeholder().empty())
+            s += " placeholder=\"" + field->placeholder() + "\"";
         if (auto it = screens.find(&v); it != screens.end()) s += " <" + it->second + ">";
         return s + "\n";
     };

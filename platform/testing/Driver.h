@@ -59,6 +59,11 @@ public:
         auto all = findAll<T>();
         return all.empty() ? nullptr : all.front();
     }
+    // A field to type into by a name a person has for it: a visible text input
+    // whose shown text is `name`, else a text field whose placeholder is `name`,
+    // whether or not it holds text (a filled secure field shows only dots).
+    // The front-most such; null when none.
+    std::shared_ptr<View> findField(const std::string& name) const;
     // Whether the text shows anywhere: in the window or on the visible alert.
     bool isShowing(const std::string& text) const;
     bool isVisible(const View& view) const;
@@ -116,7 +121,7 @@ public:
     bool typeInAlert(const std::string& text, size_t fieldIndex = 0);
 
     // An indented outline of what is visible: class, tag, frame, text, state,
-    // and the screen (view controller) that owns a view.
+    // a filled field's placeholder, and the screen (view controller) that owns a view.
     std::string printScreen() const;
     // A picture of the screen as the phone shows it, at the screen's scale,
     // written to `path` as PNG. False with the reason in lastFailure().

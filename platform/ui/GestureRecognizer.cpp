@@ -13,9 +13,7 @@ void GestureRecognizer::removeTargets(const void* owner) {
 }
 
 Point GestureRecognizer::locationInView(const View* v) const {
-    if (!v) return windowPoint_;
-    Point origin = v->convertToView({0, 0}, nullptr);
-    return {windowPoint_.x - origin.x, windowPoint_.y - origin.y};
+    return v ? v->convertFromView(windowPoint_, nullptr) : windowPoint_;
 }
 
 bool GestureRecognizer::accepts(View& touched) {

@@ -15,6 +15,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/core/Date.h"
+#include "platform/ui/GLView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
@@ -263,7 +264,11 @@ public:
         Rect frame = view.frame();
         cairo_save(cr_);
         cairo_translate(cr_, frame.x(), frame.y());
-        Rect local{0, 0, frame.width(), frame.height()};
+        // A scaled view draws its whole bounds into its smaller (or larger) frame.
+        double scale = view.transformScale();
+        if (scale != 1) cairo_scale(cr_, scale, scale);
+        Rect local{0, 0, scale != 1 ? view.bounds().width() : frame.width(),
+                   scale != 1 ? view.bounds().height() : frame.height()};
         bool clips = view.clipsToBounds() || dynamic_cast<const ScrollView*>(&view) != nullptr;
         // Children outside their parent still show unless it clips, so only a
         // clipping view outside the picture is skipped whole.
@@ -415,6 +420,10 @@ private:
     }
 
     void drawContent(const View& view, Rect local) {
+        if (auto* gl = dynamic_cast<const GLView*>(&view)) {
+            if (auto frame = gl->snapshot()) drawImage(cr_, *frame, local);
+            return;
+        }
         if (auto* field = dynamic_cast<const TextField*>(&view)) return drawTextField(*field, local);
         if (auto* button = dynamic_cast<const Button*>(&view)) return drawButton(*button, local);
         if (auto* label = dynamic_cast<const Label*>(&view)) {

@@ -14,7 +14,8 @@ class Window;
 // The phone's display: draws what a window shows into a picture with Cairo,
 // text through Pango in a CJK font. Drawn in order: the window's visible view
 // tree (backgrounds, images in their content modes, texts, borders, clipping),
-// the visible alert, the keyboard, the status bar. Drawing only reads the
+// the visible alert, the keyboard, the status bar. A GL view shows its
+// context's last rendered frame. Drawing only reads the
 // tree; it never lays out or changes a view. A view that cannot be drawn (an
 // image that did not decode) is drawn as an empty one: its background only.
 //

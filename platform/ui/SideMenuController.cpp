@@ -8,6 +8,13 @@
 
 namespace platform {
 
+namespace {
+
+// The content's size while the menu shows, as a part of its full size.
+constexpr double kContentScale = 0.7;
+
+}  // namespace
+
 struct SideMenuController::Impl {
     std::shared_ptr<ViewController> content;
     std::shared_ptr<ViewController> leftMenu;
@@ -71,7 +78,13 @@ double SideMenuController::openCenterX() const { return Screen::main().width + i
 
 void SideMenuController::moveContent(double centerX) {
     auto& container = impl_->contentContainer;
-    if (container) container->setCenter({centerX, container->centerY()});
+    if (!container) return;
+    // The content shrinks as it moves aside, so the menu's right side shows
+    // beside it: full size when closed, kContentScale when open.
+    double closed = closedCenterX(), open = openCenterX();
+    double progress = open == closed ? 1 : std::clamp((centerX - closed) / (open - closed), 0.0, 1.0);
+    container->setTransformScale(1 - (1 - kContentScale) * progress);
+    container->setCenter({centerX, container->centerY()});
 }
 
 void SideMenuController::presentLeftMenuViewController() {

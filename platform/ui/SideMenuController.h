@@ -40,7 +40,9 @@ public:
 
 // A container with a content screen and a left menu under it. Presenting the
 // menu slides the content to the right (its centre moves by half the screen
-// width plus the portrait offset) and shows the menu; hiding slides it back.
+// width plus the portrait offset) and scales it to 0.7 around its centre, so
+// the menu shows beside it; hiding slides it back to full size. A drag moves
+// and scales it in step.
 // A rightward drag on the content opens the menu while panning is enabled,
 // a leftward one (or a tap on the moved content) closes it.
 class SideMenuController : public ViewController {

@@ -14,10 +14,7 @@ namespace platform {
 
 namespace {
 
-Point toLocal(const View& v, Point windowPoint) {
-    Point origin = v.convertToView({0, 0}, nullptr);
-    return {windowPoint.x - origin.x, windowPoint.y - origin.y};
-}
+Point toLocal(const View& v, Point windowPoint) { return v.convertFromView(windowPoint, nullptr); }
 
 // The chain from the view under the finger up to the window.
 std::vector<std::shared_ptr<View>> chainAt(Window& window, Point windowPoint) {

@@ -1,6 +1,7 @@
 #include "platform/ui/View.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/MainQueue.h"
 
@@ -11,8 +12,11 @@ View::~View() = default;
 void View::setFrame(Rect frame) {
     bool resized = frame.size != frame_.size;
     frame_ = frame;
-    bounds_.size = frame.size;
-    if (resized) needsLayout_ = true;
+    // A move keeps the bounds as they are, so a scaled view does not drift.
+    if (resized) {
+        bounds_.size = scale_ == 1 ? frame.size : Size{frame.width() / scale_, frame.height() / scale_};
+        needsLayout_ = true;
+    }
 }
 
 void View::setBounds(Rect bounds) {
@@ -20,10 +24,19 @@ void View::setBounds(Rect bounds) {
     // The centre stays put when the bounds size changes.
     if (resized) {
         Point c = center();
-        frame_ = {c.x - bounds.width() / 2, c.y - bounds.height() / 2, bounds.width(), bounds.height()};
+        double w = bounds.width() * scale_, h = bounds.height() * scale_;
+        frame_ = {c.x - w / 2, c.y - h / 2, w, h};
         needsLayout_ = true;
     }
     bounds_ = bounds;
+}
+
+void View::setTransformScale(double scale) {
+    if (!(std::isfinite(scale) && scale > 0) || scale == scale_) return;
+    Point c = center();
+    scale_ = scale;
+    double w = bounds_.width() * scale, h = bounds_.height() * scale;
+    frame_ = {c.x - w / 2, c.y - h / 2, w, h};
 }
 
 void View::setCenter(Point c) { setOrigin({c.x - frame_.width() / 2, c.y - frame_.height() / 2}); }
@@ -125,7 +138,8 @@ std::shared_ptr<View> View::hitTest(Point p) {
     if (hidden_ || alpha_ < 0.01 || !interaction_ || !pointInside(p)) return nullptr;
     for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it) {
         const auto& child = *it;
-        Point local{p.x - child->frame_.x() + child->bounds_.x(), p.y - child->frame_.y() + child->bounds_.y()};
+        Point local{(p.x - child->frame_.x()) / child->scale_ + child->bounds_.x(),
+                    (p.y - child->frame_.y()) / child->scale_ + child->bounds_.y()};
         if (auto hit = child->hitTest(local)) return hit;
     }
     return shared_from_this();
@@ -137,15 +151,39 @@ Point View::convertToView(Point p, const View* other) const {
     for (const View* v = this; v; ) {
         auto parent = v->superview_.lock();
         if (!parent) break;
-        w = {w.x - v->bounds_.x() + v->frame_.x(), w.y - v->bounds_.y() + v->frame_.y()};
+        w = {(w.x - v->bounds_.x()) * v->scale_ + v->frame_.x(), (w.y - v->bounds_.y()) * v->scale_ + v->frame_.y()};
         v = parent.get();
     }
-    if (!other) return w;
-    Point o = other->convertToView({0, 0}, nullptr);
-    return {w.x - o.x, w.y - o.y};
+    return other ? other->fromWindow(w) : w;
 }
 
-Rect View::convertRectToView(Rect r, const View* other) const { return {convertToView(r.origin, other), r.size}; }
+Rect View::convertRectToView(Rect r, const View* other) const {
+    double s = windowScale() / (other ? other->windowScale() : 1);
+    return {convertToView(r.origin, other), {r.width() * s, r.height() * s}};
+}
+
+double View::windowScale() const {
+    double s = 1;
+    for (const View* v = this; v;) {
+        auto parent = v->superview_.lock();
+        if (!parent) break;
+        s *= v->scale_;
+        v = parent.get();
+    }
+    return s;
+}
+
+Point View::convertFromView(Point p, const View* other) const {
+    return fromWindow(other ? other->convertToView(p, nullptr) : p);
+}
+
+Point View::fromWindow(Point p) const {
+    // The root's coordinates are the window's.
+    auto parent = superview_.lock();
+    if (!parent) return p;
+    Point q = parent->fromWindow(p);
+    return {(q.x - frame_.x()) / scale_ + bounds_.x(), (q.y - frame_.y()) / scale_ + bounds_.y()};
+}
 
 bool View::isVisibleOnScreen() const {
     for (const View* v = this; v; ) {

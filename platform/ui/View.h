@@ -35,6 +35,12 @@ public:
     virtual void setBounds(Rect bounds);
     Point center() const { return {frame_.midX(), frame_.midY()}; }
     void setCenter(Point c);
+    // A uniform scale about the centre, as the platform's scale transform: the
+    // bounds keep their size, the frame is the bounds scaled around the centre,
+    // and drawing, hit testing and point conversions go through it. 1 is none;
+    // a scale that is not a positive finite number is ignored.
+    double transformScale() const { return scale_; }
+    void setTransformScale(double scale);
 
     // The frame accessors, one set for the whole process.
     double left() const { return frame_.x(); }
@@ -113,6 +119,8 @@ public:
     }
     Point convertToView(Point p, const View* other) const;  // other == nullptr: window coordinates
     Rect convertRectToView(Rect r, const View* other) const;
+    // A point of `other` (nullptr: window coordinates) in this view's own coordinates.
+    Point convertFromView(Point p, const View* other) const;
     // Shown to a person: hidden views, views at (near) zero alpha and ancestors of those are not.
     bool isVisibleOnScreen() const;
 
@@ -138,9 +146,14 @@ protected:
 
 private:
     void notifyWindowChange();
+    // A point in window coordinates, in this view's own coordinates.
+    Point fromWindow(Point p) const;
+    // How many window points one of this view's points spans.
+    double windowScale() const;
 
     Rect frame_;
     Rect bounds_;
+    double scale_ = 1;
     double alpha_ = 1;
     bool hidden_ = false;
     int64_t tag_ = 0;

@@ -15,8 +15,8 @@ std::shared_ptr<BaseAPIRequest> BaseAPIRequest::sharedInstance() {
     return instance;
 }
 
-void BaseAPIRequest::requestWithPath(const std::string& path, const std::string& method,
-                                     const APIParameters& parameters, Completion completion) {
+std::string BaseAPIRequest::requestWithPath(const std::string& path, const std::string& method,
+                                            const APIParameters& parameters, Completion completion) {
     std::string base = platform::Settings::apiBaseUrl();
     if (!platform::Settings::isServiceUrlAllowed(base)) {
         // Requests carry the password digest and the token: never in the clear.
@@ -25,7 +25,7 @@ void BaseAPIRequest::requestWithPath(const std::string& path, const std::string&
             platform::MainQueue::async([completion = std::move(completion)] {
                 completion(false, std::nullopt, platform::Error{"NSURLErrorDomain", -1022, "无法安全连接到服务器"});
             });
-        return;
+        return {};
     }
     HttpRequest request;
     request.method = method;
@@ -37,6 +37,9 @@ void BaseAPIRequest::requestWithPath(const std::string& path, const std::string&
     request.timeout = platform::Settings::httpTimeout();
     request.headers.emplace_back("Content-Type", "application/json; charset=utf-8");
     addHTTPHeaders(request, parameters);
+    std::string authorization;
+    for (const auto& [name, value] : request.headers)
+        if (name == "Authorization") authorization = value;
 
     auto operation =
         HttpTransport::shared()->start(std::move(request), [completion = std::move(completion)](HttpResponse response) {
@@ -48,6 +51,12 @@ void BaseAPIRequest::requestWithPath(const std::string& path, const std::string&
             });
         });
     operationDictionary_[path] = std::move(operation);
+    return authorization;
+}
+
+bool BaseAPIRequest::isTokenReplaced(const std::string& sentToken) {
+    std::string stored = UserManager::userAuthByLogin();
+    return !stored.empty() && stored != sentToken;
 }
 
 void BaseAPIRequest::cancelRequest(const std::string& path) {

@@ -23,8 +23,15 @@ public:
 
     // Starts the request at once; the completion (when given) runs later on the
     // main queue, never inside this call. Absent parameters are empty ones.
-    void requestWithPath(const std::string& path, const std::string& method, const APIParameters& parameters,
-                         Completion completion);
+    // Returns the login token the request carries ("Authorization", empty when
+    // nobody is logged in), so that a 401 can be told from one on a token that
+    // a login has replaced since.
+    std::string requestWithPath(const std::string& path, const std::string& method, const APIParameters& parameters,
+                                Completion completion);
+    // Whether a login has stored a token other than `sentToken` since a request
+    // carried it: a 401 on `sentToken` then needs no new login, only the request
+    // again with the stored token. False while nobody is logged in.
+    static bool isTokenReplaced(const std::string& sentToken);
     // Cancels the request last started for `path`; its completion then gets
     // (false, none, none). An empty path does nothing.
     void cancelRequest(const std::string& path);

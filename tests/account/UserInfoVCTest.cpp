@@ -11,6 +11,7 @@
 #include "app/AppDelegate.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Renderer.h"
 #include "platform/ui/ScreenRegistry.h"
 #include "platform/ui/SideMenuController.h"
 #include "shell/PVANavigationVC.h"
@@ -34,7 +35,15 @@ protected:
     }
     void TearDown() override {
         if (registeredForTest) platform::ScreenRegistry::unregisterClass("PVASettingsVC");
+        for (auto& name : standIns) platform::ScreenRegistry::unregisterClass(name);
         AccountScreenTest::TearDown();
+    }
+
+    // A stand-in for a menu screen that is not built yet; the real one serves as well.
+    void registerStandIn(const std::string& className) {
+        if (platform::ScreenRegistry::contains(className)) return;
+        platform::ScreenRegistry::registerClass(className, [] { return std::make_shared<MenuTestScreen>(); });
+        standIns.push_back(className);
     }
 
     // The app as after entering: the side menu over the tab bar, the menu open.
@@ -72,6 +81,7 @@ protected:
     std::shared_ptr<platform::SideMenuController> sideMenu;
     std::shared_ptr<PVAUserInfoVC> menu;
     bool registeredForTest = false;
+    std::vector<std::string> standIns;
 };
 
 // The menu rows and the screen class each opens.
@@ -248,6 +258,80 @@ TEST_F(UserInfoVCTest, AFailedLogoutWriteSaysSoAndStaysLoggedIn) {
     EXPECT_TRUE(UserInfo::isLoginByOnly());
     EXPECT_EQ(app->tabVC(), tabs);
     EXPECT_EQ(sideMenu->contentViewController(), before);
+}
+
+// The open menu's right side shows beside the shrunk content on every phone:
+// the gold balance and each row's arrow take the finger, not the content, and
+// show in a picture; closing brings back exactly the screen there was.
+TEST_F(UserInfoVCTest, TheMenuRightSideShowsAndTakesTapsBesideTheContent) {
+    registerStandIn("PVABillCenterVC");
+    for (const char* profile : {"320x480@2", "320x568@2", "375x667@2", "414x736@3"}) {
+        SCOPED_TRACE(profile);
+        platform::Screen::setProfile(platform::ScreenProfile::parse(profile));
+        window = platform::Window::create(platform::Screen::main().bounds());
+        app->setWindow(window);
+        app->createSideMenu();
+        window->makeKeyAndVisible();
+        sideMenu = app->sideMenu();
+        driver.pump();
+        auto closedPicture = platform::Renderer::draw(*window, 1);
+        ASSERT_TRUE(closedPicture);
+
+        auto left = std::dynamic_pointer_cast<platform::NavigationController>(sideMenu->leftMenuViewController());
+        menu = std::dynamic_pointer_cast<PVAUserInfoVC>(left->topViewController());
+        ASSERT_TRUE(menu);
+        UserInfo user;
+        user.mUserGold = 120;
+        menu->reloadTopView(user);
+        sideMenu->presentLeftMenuViewController();
+        driver.pump();
+        auto contentView = sideMenu->contentViewController()->view();
+
+        auto centreOf = [](const platform::View& v) {
+            auto r = v.convertRectToView(v.bounds(), nullptr);
+            return platform::Point{r.midX(), r.midY()};
+        };
+        auto gold = menu->topView->viewWithTag(PVAUserInfoVC::kGoldTag);
+        ASSERT_TRUE(gold);
+        auto goldHit = window->hitTest(centreOf(*gold));
+        ASSERT_TRUE(goldHit);
+        EXPECT_TRUE(goldHit->isDescendantOf(menu->view().get())) << driver.printScreen();
+        EXPECT_FALSE(goldHit->isDescendantOf(contentView->superview().get()));
+        EXPECT_TRUE(driver.isVisible(*gold));
+
+        // The gold value shows in the picture: it differs where "120" stands from one without it.
+        auto goldRect = gold->convertRectToView(gold->bounds(), nullptr);
+        auto withGold = platform::Renderer::draw(*window, 1);
+        std::dynamic_pointer_cast<platform::Label>(gold)->setText("");
+        auto withoutGold = platform::Renderer::draw(*window, 1);
+        ASSERT_TRUE(withGold && withoutGold);
+        int differing = 0;
+        double scale = withGold->scale();
+        for (int y = int(goldRect.minY() * scale); y < int(goldRect.maxY() * scale); ++y)
+            for (int x = int(goldRect.minX() * scale); x < int(goldRect.maxX() * scale); ++x)
+                differing += withGold->pixelAt(x, y) != withoutGold->pixelAt(x, y);
+        EXPECT_GT(differing, 20) << "\"120\" is drawn where the gold value stands";
+
+        // The first row's arrow chooses the row: its screen becomes the content.
+        auto firstRow = std::dynamic_pointer_cast<PVAUserInfoCell>(menu->tableView->cellForRowAtIndexPath({0, 0}));
+        ASSERT_TRUE(firstRow);
+        auto arrowCentre = centreOf(*firstRow->mArrowView);
+        auto arrowHit = window->hitTest(arrowCentre);
+        ASSERT_TRUE(arrowHit);
+        EXPECT_TRUE(arrowHit->isDescendantOf(firstRow.get())) << driver.printScreen();
+        auto before = sideMenu->contentViewController();
+        ASSERT_TRUE(driver.tapAt(arrowCentre)) << driver.lastFailure();
+        EXPECT_FALSE(sideMenu->isMenuVisible());
+        EXPECT_NE(sideMenu->contentViewController(), before) << "the row was chosen, not the menu closed";
+
+        // Closed, the screen is as it was before the menu opened.
+        sideMenu->setContentViewController(before, false);
+        driver.pump();
+        auto closedAgain = platform::Renderer::draw(*window, 1);
+        ASSERT_TRUE(closedAgain);
+        EXPECT_TRUE(closedAgain->pixels() == closedPicture->pixels());
+        EXPECT_EQ(contentView->convertRectToView(contentView->bounds(), nullptr), platform::Screen::main().bounds());
+    }
 }
 
 }  // namespace

@@ -309,3 +309,75 @@ TEST_F(AdRandomTest, AFailedFirstLoadShowsItsMessageAndTheRetry) {
     EXPECT_TRUE(driver.isShowing("点击刷新"));
     EXPECT_EQ(screen->likeButton(), nullptr);
 }
+
+// Ids that a like could not name: absent, null, empty text, or no number or text.
+const std::vector<std::pair<const char*, Json>> kUnusableIds = {
+    {"null", nullptr}, {"empty text", ""}, {"a list", Json::array({7})}, {"an object", {{"v", 7}}}, {"true", true}};
+
+TEST_F(AdRandomTest, AFirstLoadWithoutAUsableIdIsAFailedLoad) {
+    std::vector<std::pair<const char*, Json>> replies;
+    for (const auto& [name, id] : kUnusableIds) replies.emplace_back(name, randomAdReply(id));
+    replies.emplace_back("no id", Json{{"StatusCode", 1}, {"Result", {{"Name", "红酒"}, {"Paths", "/ads/a.jpg"}}}});
+    replies.emplace_back("no result", Json{{"StatusCode", 1}});
+    for (const auto& [name, reply] : replies) {
+        SCOPED_TRACE(name);
+        auto screen = open("7");
+        ASSERT_TRUE(transport->replyJson(kDetail, reply));
+        settle();
+        EXPECT_EQ(alertMessage(), "获取广告失败");
+        driver.tapAlertButton("确定");
+        EXPECT_TRUE(driver.isShowing("点击刷新"));
+        EXPECT_EQ(inScroll(*screen), 0u);
+        EXPECT_EQ(screen->likeButton(), nullptr);
+        EXPECT_EQ(screen->timer(), nullptr) << "no countdown to a like the server must refuse";
+        nav->popToRootViewControllerAnimated(false);
+    }
+}
+
+TEST_F(AdRandomTest, ANextAdWithoutAUsableIdIsIgnored) {
+    for (const auto& [name, id] : kUnusableIds) {
+        SCOPED_TRACE(name);
+        logIn();
+        auto screen = openLiked();
+        auto liked = screen->likeButton();
+        ASSERT_TRUE(tapLike(*screen));
+        transport->replyJson(kLike, {{"StatusCode", 1}, {"Message", "喜欢成功，获得1P币"}});
+        settle();
+        driver.advance(2);
+        ASSERT_TRUE(transport->replyJson(kRandom, randomAdReply(id, "奶粉")));
+        settle();
+        EXPECT_FALSE(alertMessage());
+        EXPECT_EQ(screen->adID(), "7");
+        EXPECT_EQ(screen->likeButton(), liked) << "the liked ad stays";
+        EXPECT_EQ(inScroll(*screen), 2u);
+        EXPECT_FALSE(driver.isShowing("奶粉"));
+        EXPECT_FALSE(driver.isShowing("点击刷新"));
+        EXPECT_EQ(screen->timer(), nullptr);
+        EXPECT_EQ(sent(kLike), 1u);
+        nav->popToRootViewControllerAnimated(false);
+        transport = std::make_shared<ScriptedTransport>();
+        HttpTransport::setShared(transport);
+    }
+}
+
+// After a failed load nothing is shown: an unusable ad from the retry leaves the retry there.
+TEST_F(AdRandomTest, ARetryThatBringsNoUsableAdOffersTheRetryAgain) {
+    auto screen = open("7");
+    ASSERT_TRUE(transport->replyJson(kDetail, {{"StatusCode", 0}, {"Message", "广告不存在"}}));
+    settle();
+    driver.tapAlertButton("确定");
+    ASSERT_TRUE(driver.tapText("点击刷新"));
+    ASSERT_TRUE(transport->replyJson(kRandom, randomAdReply(nullptr)));
+    settle();
+    EXPECT_FALSE(alertMessage());
+    EXPECT_TRUE(driver.isShowing("点击刷新"));
+    EXPECT_EQ(inScroll(*screen), 0u);
+    // A usable one then shows as any ad.
+    ASSERT_TRUE(driver.tapText("点击刷新"));
+    randoms.insert(randoms.end(), {0, 0, 0});
+    ASSERT_TRUE(transport->replyJson(kRandom, randomAdReply("12", "茶叶")));
+    settle();
+    EXPECT_TRUE(driver.isShowing("茶叶"));
+    EXPECT_EQ(screen->adID(), "12");
+}
+

@@ -152,6 +152,96 @@ TEST_F(RenewalTest, WaitersShareAFailedAnswerToo) {
     EXPECT_EQ(sent(kLogin), 1u);
 }
 
+// A 401 that arrives after the shared renewal has answered refused a token the
+// renewal already replaced: it repeats at once with the stored token, and the
+// repeat mark still holds.
+TEST_F(RenewalTest, ALate401OnAReplacedTokenRepeatsWithoutALogin) {
+    logIn("old-token");
+    const std::vector<std::string> paths = {"v1/user/getUserCoins", "v1/ads/getAdList", "v1/ads/getSharingAdList"};
+    std::vector<std::shared_ptr<Outcome>> outcomes;
+    std::vector<std::shared_ptr<platform::ViewController>> screens;
+    for (auto& path : paths) {
+        screens.push_back(std::make_shared<platform::ViewController>());
+        outcomes.push_back(request(path, screens.back()));
+    }
+    // The first 401 renews; the login answers before the others' 401s arrive.
+    ASSERT_TRUE(answer(paths[0], kUnauthorizedBody, 401));
+    ASSERT_TRUE(answer(kLogin, loginReply("new-token")));
+    ASSERT_TRUE(answer(paths[0], {{"StatusCode", 1}, {"Result", 1}}));
+
+    for (size_t i = 1; i < paths.size(); ++i) {
+        SCOPED_TRACE(paths[i]);
+        ASSERT_TRUE(answer(paths[i], kUnauthorizedBody, 401));
+        auto repeat = transport->pendingRequest(paths[i]);
+        ASSERT_TRUE(repeat) << "repeated at once";
+        EXPECT_EQ(ScriptedTransport::headerOf(*repeat, "Authorization"), "new-token");
+        EXPECT_EQ(sent(kLogin), 1u);
+    }
+    ASSERT_TRUE(answer(paths[1], {{"StatusCode", 1}, {"Result", 1}}));
+    // A 401 on the repeat is an ordinary failure: no login, no further repeat.
+    ASSERT_TRUE(answer(paths[2], kUnauthorizedBody, 401));
+    EXPECT_FALSE(transport->hasPending(paths[2]));
+    EXPECT_FALSE(transport->hasPending(kLogin));
+    EXPECT_EQ(sent(kLogin), 1u);
+    EXPECT_EQ(outcomes[0]->successes, 1);
+    EXPECT_EQ(outcomes[1]->successes, 1);
+    EXPECT_EQ(outcomes[2]->successes, 0);
+    EXPECT_EQ(outcomes[2]->failures, 1);
+    EXPECT_EQ(UserInfo::userAuthByLogin(), "new-token");
+}
+
+// Logged out meanwhile, nothing is stored to repeat with: the renewal answers NO
+// and nothing more is sent.
+TEST_F(RenewalTest, ALate401AfterALogoutNeitherRepeatsNorLogsIn) {
+    logIn("old-token");
+    auto screen = std::make_shared<platform::ViewController>();
+    auto outcome = request(kUserCoins, screen);
+    ASSERT_TRUE(UserInfo::logoutByUserId("1001"));
+    ASSERT_TRUE(answer(kUserCoins, kUnauthorizedBody, 401));
+    EXPECT_FALSE(transport->hasPending(kUserCoins));
+    EXPECT_EQ(sent(kLogin), 0u);
+    EXPECT_EQ(outcome->successes + outcome->failures, 0);
+}
+
+// A renewal is shared only by the user it renews: another user's 401 (after a
+// logout and a new login) waits for it to end, then renews that user's login.
+TEST_F(RenewalTest, AnotherUsers401WaitsForTheRenewalThenRenewsItsOwn) {
+    logIn("token-a", 0, "1001");
+    auto first = std::make_shared<platform::ViewController>();
+    auto second = std::make_shared<platform::ViewController>();
+    auto a = request(kUserCoins, first);
+    ASSERT_TRUE(answer(kUserCoins, kUnauthorizedBody, 401));
+    ASSERT_EQ(sent(kLogin), 1u);
+
+    ASSERT_TRUE(UserInfo::logoutByUserId("1001"));
+    UserInfo other;
+    other.mUserId = "1002";
+    other.mUserMobile = "13900139000";
+    other.mUserPassword = "0123456789abcdef";
+    other.mUserAuth = "token-b";
+    other.mUserLogin = 1;
+    ASSERT_TRUE(other.saveItem());
+    auto b = request("v1/ads/getAdList", second);
+    ASSERT_TRUE(answer("v1/ads/getAdList", kUnauthorizedBody, 401));
+    EXPECT_EQ(sent(kLogin), 1u) << "waits for the renewal under way";
+
+    // The first user's renewal ends (for nobody, as that user left); then the second renews.
+    ASSERT_TRUE(answer(kLogin, loginReply("late-a")));
+    EXPECT_FALSE(transport->hasPending(kUserCoins));
+    auto login = transport->pendingRequest(kLogin);
+    ASSERT_TRUE(login) << "the second user's own renewal";
+    EXPECT_EQ(ScriptedTransport::parametersOf(*login)["userName"], "13900139000");
+    ASSERT_TRUE(answer(kLogin, loginReply("token-b2")));
+    auto repeat = transport->pendingRequest("v1/ads/getAdList");
+    ASSERT_TRUE(repeat);
+    EXPECT_EQ(ScriptedTransport::headerOf(*repeat, "Authorization"), "token-b2");
+    ASSERT_TRUE(answer("v1/ads/getAdList", {{"StatusCode", 1}, {"Result", 1}}));
+    EXPECT_EQ(b->successes, 1);
+    EXPECT_EQ(a->successes + a->failures, 0) << "the first user's request ends silently";
+    EXPECT_EQ(UserInfo::userAuthByLogin(), "token-b2");
+    EXPECT_EQ(sent(kLogin), 2u);
+}
+
 // Against the local server, which ends a user's older tokens at every login:
 // one shared login leaves every repeated request with the live token.
 class RenewalWithServerTest : public ::testing::Test {
@@ -195,7 +285,7 @@ TEST_F(RenewalWithServerTest, NobodyIsLeftHoldingADeadToken) {
     user.mUserLogin = 1;
     ASSERT_TRUE(user.saveItem());
     server->tokens().setDropOlderAtIssue(true);
-    // Three 401s that reach the app together, as a token that died under three tabs.
+    // Three 401s, as a token that died under three tabs.
     for (int i = 0; i < 3; ++i) {
         devserver::ScriptedReply expired = devserver::ScriptedReply::with(401, "");
         expired.held = true;
@@ -217,11 +307,16 @@ TEST_F(RenewalWithServerTest, NobodyIsLeftHoldingADeadToken) {
     }
     ASSERT_TRUE(platform::MainQueue::pumpUntil(
         [&] { return server->script().heldCount("v1/user/getUserCoins") == 3; }, 20));
-    server->script().release("v1/user/getUserCoins");
-    ASSERT_TRUE(platform::MainQueue::pumpUntil([&] { return successes + failures == 3; }, 20));
+    // One at a time: the later 401s reach the app after the renewal has answered
+    // and its repeat has succeeded.
+    for (int released = 1; released <= 3; ++released) {
+        SCOPED_TRACE(released);
+        ASSERT_TRUE(server->script().releaseOne("v1/user/getUserCoins"));
+        ASSERT_TRUE(platform::MainQueue::pumpUntil([&] { return successes + failures == released; }, 20));
+        EXPECT_EQ(server->receivedCount("v1/user/login"), 1u);
+    }
     EXPECT_EQ(successes, 3);
     EXPECT_EQ(failures, 0);
-    EXPECT_EQ(server->receivedCount("v1/user/login"), 1u);
     EXPECT_EQ(server->tokens().liveCount(), 1u);
     EXPECT_TRUE(server->tokens().userFor(UserInfo::userAuthByLogin()));
 }

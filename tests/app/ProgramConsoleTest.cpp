@@ -149,6 +149,47 @@ TEST_F(ProgramConsoleTest, TypeAndClearReachTheFieldByPlaceholderOrTag) {
     EXPECT_EQ(screen->field->text(), "1 2");
 }
 
+// A filled field keeps its name: a secure one shows only dots, yet `type` and
+// `clear` still find it by its placeholder, and the outline prints it.
+TEST_F(ProgramConsoleTest, AFilledFieldIsStillFoundByItsPlaceholder) {
+    auto password = TextField::create({20, 240, 200, 30});
+    password->setPlaceholder("密码");
+    password->setSecureTextEntry(true);
+    screen->view()->addSubview(password);
+
+    ASSERT_EQ(run("type 密码 123456"), Console::Outcome::Done) << console.lastFailure();
+    EXPECT_EQ(password->text(), "123456");
+    ASSERT_EQ(run("type 密码 7"), Console::Outcome::Done) << console.lastFailure();
+    EXPECT_EQ(password->text(), "1234567");
+    ASSERT_EQ(run("type 手机号码 138"), Console::Outcome::Done) << console.lastFailure();
+    ASSERT_EQ(run("type 手机号码 00"), Console::Outcome::Done) << console.lastFailure();
+    EXPECT_EQ(screen->field->text(), "13800");
+    EXPECT_EQ(password->text(), "1234567") << "each name reaches its own field";
+
+    // The outline prints the dots with the name beside them.
+    ASSERT_EQ(run("screen"), Console::Outcome::Done) << console.lastFailure();
+    std::string outline = out.str();
+    auto lineWith = [&outline](const std::string& text) {
+        auto at = outline.find(text);
+        if (at == std::string::npos) return std::string();
+        auto start = outline.rfind('\n', at);
+        return outline.substr(start + 1, outline.find('\n', at) - start - 1);
+    };
+    EXPECT_NE(lineWith("\"•••••••\"").find("placeholder=\"密码\""), std::string::npos) << outline;
+    EXPECT_NE(lineWith("\"13800\"").find("placeholder=\"手机号码\""), std::string::npos) << outline;
+
+    ASSERT_EQ(run("clear 密码"), Console::Outcome::Done) << console.lastFailure();
+    EXPECT_EQ(password->text(), "");
+    EXPECT_EQ(screen->field->text(), "13800");
+    // The shown text comes first: a field showing "13800" is found by it too.
+    ASSERT_EQ(run("clear 13800"), Console::Outcome::Done) << console.lastFailure();
+    EXPECT_EQ(screen->field->text(), "");
+    // An empty field prints its placeholder as its text, without the extra name.
+    out.str("");
+    ASSERT_EQ(run("screen"), Console::Outcome::Done);
+    EXPECT_EQ(out.str().find("placeholder=\""), std::string::npos) << out.str();
+}
+
 TEST_F(ProgramConsoleTest, AlertButtonsAreTappedByTitle) {
     ASSERT_EQ(run("tap 询问"), Console::Outcome::Done) << console.lastFailure();
     ASSERT_TRUE(AlertView::visibleAlert());

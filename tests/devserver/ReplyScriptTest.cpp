@@ -52,6 +52,28 @@ TEST_F(DevServerTest, HeldReplyWaitsForItsRelease) {
     EXPECT_EQ(server->script().heldCount("v1/a"), 0u);
 }
 
+TEST_F(DevServerTest, HeldRepliesCanBeLetGoOneAtATimeLongestHeldFirst) {
+    for (const char* body : {"first", "second"}) {
+        ScriptedReply held = ScriptedReply::with(200, body);
+        held.held = true;
+        server->script().push("v1/a", held);
+    }
+    EXPECT_FALSE(server->script().releaseOne("v1/a")) << "nothing held yet";
+    auto first = std::async(std::launch::async, [&] { return rawRequest(server->baseUrl() + "v1/a", {}); });
+    ASSERT_TRUE(eventually([&] { return server->script().heldCount("v1/a") == 1; }));
+    auto second = std::async(std::launch::async, [&] { return rawRequest(server->baseUrl() + "v1/a", {}); });
+    ASSERT_TRUE(eventually([&] { return server->script().heldCount("v1/a") == 2; }));
+
+    EXPECT_FALSE(server->script().releaseOne("v1/b"));
+    ASSERT_TRUE(server->script().releaseOne("v1/a"));
+    EXPECT_EQ(first.get().body, "first");
+    EXPECT_EQ(second.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout) << "the other stays held";
+    ASSERT_TRUE(eventually([&] { return server->script().heldCount("v1/a") == 1; }));
+    ASSERT_TRUE(server->script().releaseOne("v1/a"));
+    EXPECT_EQ(second.get().body, "second");
+    EXPECT_FALSE(server->script().releaseOne("v1/a"));
+}
+
 TEST_F(DevServerTest, StoppingLetsHeldRequestsGo) {
     ScriptedReply held;
     held.held = true;

@@ -11,6 +11,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/core/MainQueue.h"
 #include "platform/graphics/Screen.h"
+#include "platform/ui/Renderer.h"
 #include "platform/ui/Window.h"
 #include "platform/testing/Driver.h"
 #include "platform/testing/TestContext.h"
@@ -179,6 +180,38 @@ TEST_F(GLIRViewControllerTest, APictureThatCannotBeLoadedLeavesTheScreenWithoutW
     auto frame = screen->readPixels();
     ASSERT_FALSE(frame.empty());
     EXPECT_EQ(rgbAt(frame, 160, 284) & 0x00FFFFFF, 0u) << "only the cleared surface";
+}
+
+// A picture of the screen, as `shot` takes it, shows the water: the picture's
+// quarters where they lie, and the ripples a touch makes.
+TEST_F(GLIRViewControllerTest, APictureOfTheScreenShowsTheWaterAndItsRipples) {
+    if (glMissing()) GTEST_SKIP() << reason_;
+    auto screen = show();
+    platform::testing::Driver driver;
+    driver.advance(GLIRViewController::kFrameInterval * 3);
+    auto flat = platform::Renderer::draw(*window_);
+    ASSERT_TRUE(flat);
+    ASSERT_EQ(flat->pixelWidth(), 320);
+    auto rgb = [](const platform::Image& picture, int x, int y) { return picture.pixelAt(x, y) | 0xFF000000u; };
+    EXPECT_EQ(rgb(*flat, 20, 30), kRed);
+    EXPECT_EQ(rgb(*flat, 310, 30), kGreen);
+    EXPECT_EQ(rgb(*flat, 20, 540), kBlue);
+    EXPECT_EQ(rgb(*flat, 310, 540), kWhite);
+
+    ASSERT_TRUE(driver.tapAt({160, 284})) << driver.lastFailure();
+    driver.advance(GLIRViewController::kFrameInterval * 6);
+    auto rippled = platform::Renderer::draw(*window_);
+    ASSERT_TRUE(rippled);
+    size_t changed = 0;
+    for (int y = 0; y < flat->pixelHeight(); ++y)
+        for (int x = 0; x < flat->pixelWidth(); ++x) changed += flat->pixelAt(x, y) != rippled->pixelAt(x, y);
+    EXPECT_GT(changed, 500u) << "the ripple shows in the picture";
+
+    // Without its context (the screen has let it go) the view draws as an empty one.
+    screen->viewDidUnload();
+    auto released = platform::Renderer::draw(*window_);
+    ASSERT_TRUE(released);
+    EXPECT_NE(rgb(*released, 20, 30), kRed);
 }
 
 TEST_F(GLIRViewControllerTest, OnlyUprightPortraitIsAllowed) {

@@ -227,4 +227,25 @@ TEST_F(LaunchTest, A401WhileLoggedOutGoesStraightToTheDefaultSplash) {
     EXPECT_EQ(imageNameOf(*pagesOf(*splash()).at(0)), "Default-667h@2x.png");
 }
 
+// With automatic login, the activation's login replaces the token the guide
+// ads went out with; their late 401 asks again with the new token, once, and
+// logs in no second time.
+TEST_F(LaunchTest, A401OnAlreadyReplacedTokenAsksAgainWithoutASecondLogin) {
+    logIn("old-token", 1);
+    launch();
+    ASSERT_TRUE(transport->hasPending(kLogin)) << "the activation logs in";
+    ASSERT_TRUE(answer(kLogin, {{"StatusCode", 1}, {"Result", {{"LoginToken", "new-token"}}}}));
+    ASSERT_TRUE(answer(kGuideAds, {{"StatusCode", 0}}, 401));
+    auto again = transport->pendingRequest(kGuideAds);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(ScriptedTransport::headerOf(*again, "Authorization"), "new-token");
+    EXPECT_EQ(sent(kLogin), 1u);
+    // That was the launch's one repeat: another 401 gives the default splash.
+    ASSERT_TRUE(answer(kGuideAds, {{"StatusCode", 0}}, 401));
+    EXPECT_EQ(sent(kLogin), 1u);
+    EXPECT_EQ(sent(kGuideAds), 2u);
+    ASSERT_TRUE(splash() && splash()->viewImages());
+    EXPECT_EQ(imageNameOf(*pagesOf(*splash()).at(0)), "Default-667h@2x.png");
+}
+
 }  // namespace

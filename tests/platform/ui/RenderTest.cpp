@@ -295,3 +295,26 @@ TEST_F(RenderTest, ChildrenOutsideTheirParentShowUnlessItClipsOrScrolls) {
         EXPECT_EQ(near(rgbAt(*picture, 180, 580), {255, 0, 0}, 2), c.overhangShows) << c.parent << ": outside";
     }
 }
+
+namespace {
+
+// A scaled view draws its whole content shrunk into its frame: a red square in
+// a blue view at half size lands at half the distance from the view's centre.
+TEST_F(RenderTest, AScaledViewDrawsItsContentShrunkAroundItsCentre) {
+    auto holder = View::create({0, 300, 200, 200});  // centre (100, 400)
+    holder->setBackgroundColor(Color::blueColor());
+    auto square = View::create({100, 100, 100, 100});  // the bottom-right quarter
+    square->setBackgroundColor(Color::redColor());
+    holder->addSubview(square);
+    holder->setTransformScale(0.5);  // drawn at (50, 350, 100, 100)
+    window->addSubview(holder);
+    auto picture = Renderer::draw(*window, 2);
+    holder->removeFromSuperview();
+    ASSERT_TRUE(picture);
+    EXPECT_TRUE(near(rgbAt(*picture, 75, 375), {0, 0, 255}, 2)) << "the blue top-left quarter";
+    EXPECT_TRUE(near(rgbAt(*picture, 125, 425), {255, 0, 0}, 2)) << "the red square, shrunk";
+    EXPECT_TRUE(near(rgbAt(*picture, 160, 460), {255, 255, 255}, 2)) << "outside the shrunk frame";
+    EXPECT_TRUE(near(rgbAt(*picture, 40, 400), {255, 255, 255}, 2));
+}
+
+}  // namespace

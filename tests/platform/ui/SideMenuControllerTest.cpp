@@ -114,6 +114,110 @@ TEST_F(SideMenuControllerTest, TheOffsetHoldsOnEveryScreenProfile) {
     }
 }
 
+// Shown, the content stands at 0.7 of its size around its centre, so the menu's
+// right side shows beside it: drawn, hit and printed at that frame.
+TEST_F(SideMenuControllerTest, TheShownContentShrinksAroundItsCentreOnEveryScreenProfile) {
+    struct Case {
+        const char* profile;
+        Rect shown;  // the content's frame in the window while the menu shows
+    };
+    const std::vector<Case> cases = {
+        {"320x480@2", {261, 72, 224, 336}},
+        {"320x568@2", {261, 85.2, 224, 397.6}},
+        {"375x667@2", {296.75, 100.05, 262.5, 466.9}},
+        {"414x736@3", {322.1, 110.4, 289.8, 515.2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.profile);
+        Screen::setProfile(ScreenProfile::parse(c.profile));
+        auto screenLog = makeLog();
+        auto shownContent = std::make_shared<LabelledScreen>("content", screenLog);
+        auto menu = SideMenuController::initWithContentViewController(
+            shownContent, std::make_shared<LabelledScreen>("menu", screenLog));
+        menu->setContentViewInPortraitOffsetCenterX(53);
+        auto w = Window::create(Screen::main().bounds());
+        w->setRootViewController(menu);
+        w->makeKeyAndVisible();
+        Driver screenDriver(w);
+        auto contentView = shownContent->view();
+        const Rect full = Screen::main().bounds();
+        EXPECT_EQ(contentView->convertRectToView(contentView->bounds(), nullptr), full);
+
+        menu->presentLeftMenuViewController();
+        Rect shown = contentView->convertRectToView(contentView->bounds(), nullptr);
+        EXPECT_NEAR(shown.x(), c.shown.x(), 1e-9);
+        EXPECT_NEAR(shown.y(), c.shown.y(), 1e-9);
+        EXPECT_NEAR(shown.width(), c.shown.width(), 1e-9);
+        EXPECT_NEAR(shown.height(), c.shown.height(), 1e-9);
+        EXPECT_DOUBLE_EQ(contentView->superview()->centerX(), full.width() + 53);
+        // The content's own layout keeps its full size; only the container is scaled.
+        EXPECT_EQ(contentView->bounds().size, full.size);
+
+        // Just left of the shrunk content a finger finds the menu, just right of its edge the content.
+        auto menuView = menu->leftMenuViewController()->view();
+        double middle = full.height() / 2;
+        auto left = w->hitTest({shown.x() - 1, middle});
+        ASSERT_TRUE(left);
+        EXPECT_TRUE(left->isDescendantOf(menuView.get())) << screenDriver.printScreen();
+        auto right = w->hitTest({shown.x() + 1, middle});
+        ASSERT_TRUE(right);
+        EXPECT_TRUE(right->isDescendantOf(contentView->superview().get()));
+        // Below the shrunk content the menu shows too.
+        auto below = w->hitTest({full.width() - 10, shown.maxY() + 1});
+        ASSERT_TRUE(below);
+        EXPECT_TRUE(below->isDescendantOf(menuView.get()));
+        // The outline prints the container at its scaled frame.
+        Rect printed = contentView->superview()->frame();
+        EXPECT_NEAR(printed.x(), c.shown.x(), 1e-9);
+        EXPECT_NEAR(printed.width(), c.shown.width(), 1e-9);
+
+        // The content's label, shrunk with it, is still where a finger finds it.
+        auto label = screenDriver.findByText("content");
+        ASSERT_TRUE(label);
+        Rect labelRect = label->convertRectToView(label->bounds(), nullptr);
+        EXPECT_NEAR(labelRect.x(), shown.x() + 20 * 0.7, 1e-9);
+        EXPECT_NEAR(labelRect.width(), 70, 1e-9);
+
+        menu->hideMenuViewController();
+        EXPECT_EQ(contentView->convertRectToView(contentView->bounds(), nullptr), full);
+        EXPECT_EQ(contentView->superview()->frame(), full);
+        EXPECT_EQ(contentView->superview()->transformScale(), 1);
+    }
+}
+
+// A drag moves and shrinks the content in step: its size follows how far it has gone.
+TEST_F(SideMenuControllerTest, ADragShrinksTheContentAsItMoves) {
+    struct Step {
+        double centerX;
+        double scale;
+    };
+    std::vector<Step> steps;
+    class Watching : public SideMenuDelegate {
+    public:
+        explicit Watching(std::vector<Step>& steps) : steps_(steps) {}
+        void sideMenuDidRecognizePanGesture(SideMenuController& menu, PanGestureRecognizer&) override {
+            auto container = menu.contentViewController()->view()->superview();
+            steps_.push_back({container->centerX(), container->transformScale()});
+        }
+
+    private:
+        std::vector<Step>& steps_;
+    };
+    auto watching = std::make_shared<Watching>(steps);
+    sideMenu->setDelegate(watching);
+    ASSERT_TRUE(driver.drag({40, 300}, {200, 300}, 8));
+    ASSERT_TRUE(sideMenu->isMenuVisible());
+    const double closed = width() / 2, open = width() + 53;
+    size_t between = 0;
+    for (const auto& step : steps) {
+        double progress = (step.centerX - closed) / (open - closed);
+        EXPECT_NEAR(step.scale, 1 - 0.3 * progress, 1e-9) << "at " << step.centerX;
+        if (progress > 0 && progress < 1) ++between;
+    }
+    EXPECT_GE(between, 3u) << "the drag passes through sizes between full and shrunk";
+    EXPECT_DOUBLE_EQ(content->view()->superview()->transformScale(), 0.7);
+}
+
 // The delegate hears of a drag before the flag is read, so its answer decides this very drag.
 TEST_F(SideMenuControllerTest, ThePanCallbackDecidesBeforeTheFlagIsRead) {
     struct Case {

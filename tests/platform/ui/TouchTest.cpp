@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,49 @@ TEST_F(TouchTest, PointsAreConvertedThroughScrolledParents) {
     ASSERT_EQ(sink->taps.size(), 1u);
     EXPECT_EQ(sink->taps[0], (Point{5, 6}));
     EXPECT_EQ(deliverTap(*window, {25, 80}), nullptr);  // above it: nothing takes the tap
+}
+
+// A scaled parent (inside a scrolled one) shrinks what it holds around its
+// centre: a finger finds its children where they show, and each hears the tap in
+// its own points; gesture locations go the same way.
+TEST_F(TouchTest, PointsAreConvertedThroughScaledParents) {
+    auto window = makeWindow();
+    auto scrolled = View::create({0, 0, 320, 480});
+    scrolled->setBounds({0, 100, 320, 480});
+    auto scaled = View::create({0, 100, 200, 100});  // centre (100, 150), drawn at (50, 125, 100, 50)
+    scaled->setTransformScale(0.5);
+    auto sink = std::make_shared<TapSink>(Rect{100, 40, 100, 60});  // drawn at (100, 145, 50, 30) in the scroller
+    scaled->addSubview(sink);
+    scrolled->addSubview(scaled);
+    window->addSubview(scrolled);
+    EXPECT_EQ(scaled->frame(), (Rect{50, 125, 100, 50}));
+    EXPECT_EQ(scaled->bounds(), (Rect{0, 0, 200, 100}));
+    EXPECT_EQ(sink->convertRectToView(sink->bounds(), nullptr), (Rect{100, 45, 50, 30}));
+
+    EXPECT_EQ(deliverTap(*window, {110, 55}), sink);
+    ASSERT_EQ(sink->taps.size(), 1u);
+    EXPECT_EQ(sink->taps[0], (Point{20, 20}));
+    EXPECT_EQ(sink->convertFromView({110, 55}, nullptr), (Point{20, 20}));
+    EXPECT_EQ(sink->convertToView({20, 20}, nullptr), (Point{110, 55}));
+    // Where the sink would stand unscaled, nothing of it is.
+    EXPECT_NE(deliverTap(*window, {190, 90}), sink);
+
+    Point seen{-1, -1};
+    auto pan = PanGestureRecognizer::create(nullptr, [&seen, s = sink.get()](GestureRecognizer& g) {
+        seen = g.locationInView(s);
+    });
+    sink->addGestureRecognizer(pan);
+    ASSERT_TRUE(deliverDrag(*window, {110, 55}, {120, 65}, 1));
+    EXPECT_EQ(seen, (Point{40, 40}));
+
+    // Back to full size, the frame is the bounds again, around the same centre.
+    scaled->setTransformScale(1);
+    EXPECT_EQ(scaled->frame(), (Rect{0, 100, 200, 100}));
+    // A scale that is no size at all is refused.
+    for (double bad : {0.0, -1.0, std::nan("")}) {
+        scaled->setTransformScale(bad);
+        EXPECT_EQ(scaled->transformScale(), 1);
+    }
 }
 
 TEST_F(TouchTest, TapRecognizersFireForPlainViewsButNotOverControls) {
