@@ -40,7 +40,7 @@ const char* const kCashRemoveBankPath = "v1/userBankInfo/removeBank";
 const Color kCashLineColor = Color::rgb(239, 239, 240);
 
 std::shared_ptr<platform::Label> cashHeaderLabel(platform::Rect frame, double fontSize, Color color,
-                                             platform::TextAlignment alignment, const std::string& text) {
+                                                 platform::TextAlignment alignment, const std::string& text) {
     auto label = platform::Label::create(frame);
     label->setFont(Font::systemFontOfSize(fontSize));
     label->setTextColor(color);
@@ -156,8 +156,8 @@ std::shared_ptr<platform::View> PVACashVC::createHeaderView() {
     }
 
     header->addSubview(cashFilledView({0, 215, w, 10}, kCashLineColor));
-    header->addSubview(
-        cashHeaderLabel({15, 232.5, 120, 20}, 16, Color::blackColor(), platform::TextAlignment::Left, "你的银行卡信息"));
+    header->addSubview(cashHeaderLabel({15, 232.5, 120, 20}, 16, Color::blackColor(), platform::TextAlignment::Left,
+                                       "你的银行卡信息"));
     header->addSubview(cashFilledView({0, 259, w, 1}, kCashLineColor));
     return header;
 }
@@ -318,7 +318,8 @@ std::shared_ptr<platform::TableViewCell> PVACashVC::cellForRowAtIndexPath(platfo
         cell->contentView()->addSubview(headerView_);
         return cell;
     }
-    auto cell = std::dynamic_pointer_cast<PVACashCell>(tableView.dequeueReusableCellWithIdentifier(PVACashCell::kIdentifier));
+    auto cell =
+        std::dynamic_pointer_cast<PVACashCell>(tableView.dequeueReusableCellWithIdentifier(PVACashCell::kIdentifier));
     if (!cell) cell = std::make_shared<PVACashCell>();
     const auto index = static_cast<size_t>(indexPath.row - 1);
     if (index < bankList_.size()) {

@@ -351,9 +351,10 @@ void PVAEditBankVC::addKeyboardObservers() {
     keyboardObservers_.push_back(NotificationCenter::addObserver(
         Keyboard::kWillHideNotification, this, [this](const platform::Notification& n) { keyboardWillHiden(n); }));
     std::weak_ptr<PVAEditBankVC> weak = self();
-    contentView_->addGestureRecognizer(platform::TapGestureRecognizer::create(this, [weak](platform::GestureRecognizer&) {
-        if (auto screen = weak.lock()) screen->dismissKeyboard();
-    }));
+    contentView_->addGestureRecognizer(
+        platform::TapGestureRecognizer::create(this, [weak](platform::GestureRecognizer&) {
+            if (auto screen = weak.lock()) screen->dismissKeyboard();
+        }));
 }
 
 void PVAEditBankVC::removeKeyboardObservers() {

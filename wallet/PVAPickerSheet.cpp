@@ -31,7 +31,8 @@ std::shared_ptr<PVAPickerSheet> PVAPickerSheet::create(int64_t dimmingTag, int64
     doneButton->setTitleColor(Color::rgb(196, 0, 0));
     doneButton->titleLabel()->setFont(platform::Font::systemFontOfSize(16));
     doneButton->addTarget(
-        sheet.get(), [done = std::move(done)](platform::Control&) {
+        sheet.get(),
+        [done = std::move(done)](platform::Control&) {
             if (done) done();
         },
         platform::ControlEventTouchUpInside);

@@ -16,9 +16,15 @@ TEST(BankCardTest, CodesNameTheirBankAndNothingElse) {
         const char* name;
     };
     // Plain values, not flags: 12 is a bank of its own, 3 and 6 are none.
-    const std::vector<Case> cases = {{1, "中国建设银行"}, {2, "中国招商银行"}, {4, "中国工商银行"},
-                                     {8, "中国农业银行"}, {12, "农村商业银行"}, {3, ""},
-                                     {6, ""},             {0, ""},             {-4, ""}};
+    const std::vector<Case> cases = {{1, "中国建设银行"},
+                                     {2, "中国招商银行"},
+                                     {4, "中国工商银行"},
+                                     {8, "中国农业银行"},
+                                     {12, "农村商业银行"},
+                                     {3, ""},
+                                     {6, ""},
+                                     {0, ""},
+                                     {-4, ""}};
     for (const auto& c : cases) EXPECT_EQ(PVABankCard::bankName(c.code), c.name) << c.code;
 }
 
@@ -30,18 +36,27 @@ TEST(BankCardTest, TheCardLineReadsEveryFieldOfAnyType) {
         const char* number;
     };
     const std::vector<Case> cases = {
-        {"number code", {{"BankType", 8}, {"RegBank", "南山支行"}, {"UserName", "张三"}, {"CardNumber", "6228"}},
-         "中国农业银行（南山支行）（户名：张三）", "6228"},
-        {"text code", {{"BankType", "8"}, {"RegBank", "南山支行"}, {"UserName", "张三"}, {"CardNumber", "6228"}},
-         "中国农业银行（南山支行）（户名：张三）", "6228"},
-        {"code outside the table", {{"BankType", 3}, {"RegBank", "南山支行"}, {"UserName", "张三"}},
-         "（南山支行）（户名：张三）", ""},
-        {"fractional code", {{"BankType", 12.7}, {"RegBank", "a"}, {"UserName", "b"}}, "农村商业银行（a）（户名：b）",
+        {"number code",
+         {{"BankType", 8}, {"RegBank", "南山支行"}, {"UserName", "张三"}, {"CardNumber", "6228"}},
+         "中国农业银行（南山支行）（户名：张三）",
+         "6228"},
+        {"text code",
+         {{"BankType", "8"}, {"RegBank", "南山支行"}, {"UserName", "张三"}, {"CardNumber", "6228"}},
+         "中国农业银行（南山支行）（户名：张三）",
+         "6228"},
+        {"code outside the table",
+         {{"BankType", 3}, {"RegBank", "南山支行"}, {"UserName", "张三"}},
+         "（南山支行）（户名：张三）",
+         ""},
+        {"fractional code",
+         {{"BankType", 12.7}, {"RegBank", "a"}, {"UserName", "b"}},
+         "农村商业银行（a）（户名：b）",
          ""},
         {"missing fields", Json::object(), "（）（户名：）", ""},
         {"fields of other types",
          {{"BankType", Json::array({8})}, {"RegBank", 5}, {"UserName", nullptr}, {"CardNumber", 622848}},
-         "（）（户名：）", ""},
+         "（）（户名：）",
+         ""},
         {"not an object", Json("card"), "（）（户名：）", ""},
     };
     for (const auto& c : cases) {

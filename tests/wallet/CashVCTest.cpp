@@ -8,12 +8,12 @@
 
 #include "WalletFixture.h"
 #include "app/AppDelegate.h"
-#include "shell/PVATabBarVC.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/SideMenuController.h"
 #include "platform/ui/RefreshHeaderView.h"
+#include "platform/ui/SideMenuController.h"
 #include "platform/ui/TableView.h"
+#include "shell/PVATabBarVC.h"
 #include "wallet/PVAApplyCashVC.h"
 #include "wallet/PVACashCell.h"
 #include "wallet/PVACashListVC.h"
@@ -98,7 +98,8 @@ protected:
 TEST_F(CashTest, TheLoadSendsTheFiveReadsUnderTheHeaderRow) {
     open();
     EXPECT_TRUE(driver.isShowing("现金账户"));
-    for (const char* text : {"P币", "金币", "可用P币：", "可用金币：", "提现申请", "提现记录", "添加银行卡", "你的银行卡信息"})
+    for (const char* text :
+         {"P币", "金币", "可用P币：", "可用金币：", "提现申请", "提现记录", "添加银行卡", "你的银行卡信息"})
         EXPECT_TRUE(driver.isShowing(text)) << text;
     EXPECT_EQ(screen->tableView()->numberOfRowsInSection(0), 1);
     EXPECT_EQ(overlayTitle(), "正在加载...");
@@ -125,8 +126,10 @@ TEST_F(CashTest, EachReadTakesItsOwnReplyInAnyOrder) {
         {kUsableCoinsPath, {PVACashVC::kUsableCoinsTag, "可用P币：300.00"}},
         {kUsableGoldPath, {PVACashVC::kUsableGoldTag, "可用金币：100.00"}},
     };
-    const std::map<std::string, Json> results = {{kCoinsPath, 356.5},      {kGoldPath, 120},
-                                                 {kUsableCoinsPath, 300}, {kUsableGoldPath, 100},
+    const std::map<std::string, Json> results = {{kCoinsPath, 356.5},
+                                                 {kGoldPath, 120},
+                                                 {kUsableCoinsPath, 300},
+                                                 {kUsableGoldPath, 100},
                                                  {kBankListPath, twoCards()}};
     const std::vector<std::vector<const char*>> orders = {
         {kBankListPath, kCoinsPath, kGoldPath, kUsableCoinsPath, kUsableGoldPath},
@@ -194,18 +197,21 @@ TEST_F(CashTest, CardLinesNameTheBankByItsCode) {
     openLoaded(Json::array({bankCard(1, 8, "南山支行", "张三", "6228480402564890018"),
                             bankCard(2, "8", "福田支行", "李四", "6228480402564890026"),
                             bankCard(3, 3, "罗湖支行", "王五", "6228480402564890034")}));
-    EXPECT_EQ(cardLines(), (std::vector<std::string>{"中国农业银行（南山支行）（户名：张三）",
-                                                     "中国农业银行（福田支行）（户名：李四）",
-                                                     "（罗湖支行）（户名：王五）"}));
+    EXPECT_EQ(cardLines(),
+              (std::vector<std::string>{"中国农业银行（南山支行）（户名：张三）",
+                                        "中国农业银行（福田支行）（户名：李四）", "（罗湖支行）（户名：王五）"}));
     EXPECT_TRUE(driver.isShowing("6228480402564890034"));
 }
 
 // Wrong types never crash: elements that are no card are skipped, fields that
 // are no text show empty, a "Result" that is no list keeps what is shown.
 TEST_F(CashTest, AnOddBankListKeepsTheScreenReadable) {
-    openLoaded(Json::array({7, bankCard(1, 8, "南山支行", "张三", "6228"), "x",
+    openLoaded(Json::array({7,
+                            bankCard(1, 8, "南山支行", "张三", "6228"),
+                            "x",
                             {{"Id", 2}, {"BankType", "4"}, {"RegBank", 9}, {"CardNumber", Json::array()}}}));
-    EXPECT_EQ(cardLines(), (std::vector<std::string>{"中国农业银行（南山支行）（户名：张三）", "中国工商银行（）（户名：）"}));
+    EXPECT_EQ(cardLines(),
+              (std::vector<std::string>{"中国农业银行（南山支行）（户名：张三）", "中国工商银行（）（户名：）"}));
 
     ASSERT_TRUE(pull());
     for (const char* path : {kCoinsPath, kGoldPath, kUsableCoinsPath, kUsableGoldPath}) answerOk(path, 1);
@@ -258,61 +264,61 @@ TEST_P(ApplyRuleTest, TheButtonFollowsTheBankList) {
 
 INSTANTIATE_TEST_SUITE_P(
     CashTest, ApplyRuleTest,
-    ::testing::Values(
-        ApplyCase{"EmptyList", [](ApplyRuleTest& t) { t.openLoaded(Json::array()); }, true},
-        ApplyCase{"StatusCodeZero",
-                  [](ApplyRuleTest& t) {
-                      t.open();
-                      t.answer(kBankListPath, {{"StatusCode", 0}, {"Message", "查询失败"}});
-                      t.finger().tapAlertButton("确定");
-                  },
-                  false},
-        ApplyCase{"TimedOut",
-                  [](ApplyRuleTest& t) {
-                      t.openLoaded();
-                      t.pull();
-                      t.timeOut(kBankListPath);
-                  },
-                  false},
-        ApplyCase{"UnauthorizedBeforeTheRenewal",
-                  [](ApplyRuleTest& t) {
-                      t.holdRenewal();
-                      t.openLoaded();
-                      t.pull();
-                      t.answer401(kBankListPath);
-                  },
-                  false},
-        ApplyCase{"Cancelled",
-                  [](ApplyRuleTest& t) {
-                      t.openLoaded();
-                      t.cash()->getBankList();
-                      t.tapOverlay();
-                  },
-                  false},
-        ApplyCase{"DeletingTheLastCard",
-                  [](ApplyRuleTest& t) {
-                      t.openLoaded(Json::array({bankCard(1, 8, "南山支行", "张三", "6228480402564890018")}));
-                      t.tapDelete(1);
-                      t.finger().tapAlertButton("确定");
-                      t.answerOk(kRemoveBankPath, nullptr);
-                  },
-                  false},
-        ApplyCase{"DeletingOneOfTwo",
-                  [](ApplyRuleTest& t) {
-                      t.openLoaded();
-                      t.tapDelete(1);
-                      t.finger().tapAlertButton("确定");
-                      t.answerOk(kRemoveBankPath, nullptr);
-                  },
-                  true},
-        ApplyCase{"ALaterPullDown",
-                  [](ApplyRuleTest& t) {
-                      t.open();
-                      t.answer(kBankListPath, {{"StatusCode", 0}, {"Message", ""}});
-                      t.pull();
-                      t.answerOk(kBankListPath, Json::array());
-                  },
-                  true}),
+    ::testing::Values(ApplyCase{"EmptyList", [](ApplyRuleTest& t) { t.openLoaded(Json::array()); }, true},
+                      ApplyCase{"StatusCodeZero",
+                                [](ApplyRuleTest& t) {
+                                    t.open();
+                                    t.answer(kBankListPath, {{"StatusCode", 0}, {"Message", "查询失败"}});
+                                    t.finger().tapAlertButton("确定");
+                                },
+                                false},
+                      ApplyCase{"TimedOut",
+                                [](ApplyRuleTest& t) {
+                                    t.openLoaded();
+                                    t.pull();
+                                    t.timeOut(kBankListPath);
+                                },
+                                false},
+                      ApplyCase{"UnauthorizedBeforeTheRenewal",
+                                [](ApplyRuleTest& t) {
+                                    t.holdRenewal();
+                                    t.openLoaded();
+                                    t.pull();
+                                    t.answer401(kBankListPath);
+                                },
+                                false},
+                      ApplyCase{"Cancelled",
+                                [](ApplyRuleTest& t) {
+                                    t.openLoaded();
+                                    t.cash()->getBankList();
+                                    t.tapOverlay();
+                                },
+                                false},
+                      ApplyCase{"DeletingTheLastCard",
+                                [](ApplyRuleTest& t) {
+                                    t.openLoaded(
+                                        Json::array({bankCard(1, 8, "南山支行", "张三", "6228480402564890018")}));
+                                    t.tapDelete(1);
+                                    t.finger().tapAlertButton("确定");
+                                    t.answerOk(kRemoveBankPath, nullptr);
+                                },
+                                false},
+                      ApplyCase{"DeletingOneOfTwo",
+                                [](ApplyRuleTest& t) {
+                                    t.openLoaded();
+                                    t.tapDelete(1);
+                                    t.finger().tapAlertButton("确定");
+                                    t.answerOk(kRemoveBankPath, nullptr);
+                                },
+                                true},
+                      ApplyCase{"ALaterPullDown",
+                                [](ApplyRuleTest& t) {
+                                    t.open();
+                                    t.answer(kBankListPath, {{"StatusCode", 0}, {"Message", ""}});
+                                    t.pull();
+                                    t.answerOk(kBankListPath, Json::array());
+                                },
+                                true}),
     [](const ::testing::TestParamInfo<ApplyCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CashTest, TheApplyButtonOpensTheRequestWithACopyOfTheCards) {
@@ -386,7 +392,10 @@ TEST_F(CashTest, AFailedDeletionSaysWhyAndClosesTheRow) {
     };
     const std::vector<Case> cases = {
         {"time-out", [this] { timeOut(kRemoveBankPath); }, "请求超时"},
-        {"refused", [this] { answer(kRemoveBankPath, {{"StatusCode", 0}, {"Message", "银行卡不存在"}}); },
+        {"refused",
+         [this] {
+             answer(kRemoveBankPath, {{"StatusCode", 0}, {"Message", "银行卡不存在"}});
+         },
          "银行卡不存在"},
     };
     for (const auto& c : cases) {

@@ -106,10 +106,12 @@ TEST_F(EditBankTest, EditModeShowsTheRecordAndKeepsItsBank) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         openEditor(c.record);
-        auto title = std::dynamic_pointer_cast<platform::Label>(editor->navView()->viewWithTag(PVAEditBankVC::kTitleTag));
+        auto title =
+            std::dynamic_pointer_cast<platform::Label>(editor->navView()->viewWithTag(PVAEditBankVC::kTitleTag));
         ASSERT_TRUE(title);
         EXPECT_EQ(title->text(), "修改银行卡");
-        auto save = std::dynamic_pointer_cast<platform::Button>(editor->contentView()->viewWithTag(PVAEditBankVC::kSaveTag));
+        auto save =
+            std::dynamic_pointer_cast<platform::Button>(editor->contentView()->viewWithTag(PVAEditBankVC::kSaveTag));
         EXPECT_EQ(save->currentTitle(), std::optional<std::string>("保存"));
         EXPECT_EQ(bankField(), c.bank);
         EXPECT_EQ(text(PVAEditBankVC::kHolderFieldTag), c.record["UserName"].get<std::string>());
@@ -128,10 +130,16 @@ TEST_F(EditBankTest, AFailedOrEmptyStartLoadIsRetriedFromTheField) {
         std::function<void()> fail;
     };
     const std::vector<Case> failures = {
-        {"refused", [this] { answer(kBankTypePath, {{"StatusCode", 0}, {"Message", "查询失败"}}); }},
+        {"refused",
+         [this] {
+             answer(kBankTypePath, {{"StatusCode", 0}, {"Message", "查询失败"}});
+         }},
         {"time-out", [this] { timeOut(kBankTypePath); }},
         {"empty", [this] { answerOk(kBankTypePath, Json::array()); }},
-        {"no list", [this] { answerOk(kBankTypePath, {{"Name", "中国农业银行"}}); }},
+        {"no list",
+         [this] {
+             answerOk(kBankTypePath, {{"Name", "中国农业银行"}});
+         }},
     };
     for (bool edit : {false, true}) {
         for (const auto& c : failures) {
@@ -211,7 +219,9 @@ TEST_F(EditBankTest, TheSheetChoosesOrCancels) {
         ASSERT_TRUE(tapBankField());
         ASSERT_TRUE(picker());
         EXPECT_EQ(picker()->selectedRow(), 0) << "the picker starts on its first row whatever the field holds";
-        if (c.turnTo >= 0) ASSERT_TRUE(driver.pickRow(picker(), c.turnTo)) << driver.lastFailure();
+        if (c.turnTo >= 0) {
+            ASSERT_TRUE(driver.pickRow(picker(), c.turnTo)) << driver.lastFailure();
+        }
         if (c.done)
             ASSERT_TRUE(driver.tapText("完成")) << driver.lastFailure();
         else
@@ -294,11 +304,27 @@ TEST_F(EditBankTest, TheChecksStopASaveInTheirOrder) {
         {"no branch", "中国农业银行", "张三", "", "", "请输入开户行名称", {}},
         {"no number", "中国农业银行", "张三", "南山支行", "", "请输入银行卡卡号", {}},
         {"wrong check digit", "中国农业银行", "张三", "南山支行", "6228480402564890019", "银行卡卡号输入不正确", {}},
-        {"holder of six-per-em spaces", "中国农业银行", kSixPerEm + kSixPerEm, "南山支行", good, "请输入持卡人姓名", {}},
+        {"holder of six-per-em spaces",
+         "中国农业银行",
+         kSixPerEm + kSixPerEm,
+         "南山支行",
+         good,
+         "请输入持卡人姓名",
+         {}},
         {"holder of blanks", "中国农业银行", "  ", "南山支行", good, std::nullopt, {{"userName", "  "}}},
-        {"six-per-em spaces taken out", "中国农业银行", "张" + kSixPerEm + "三", "南山支行",
-         "6228" + kSixPerEm + "480402564890018", std::nullopt, {{"userName", "张三"}, {"cardNumber", good}}},
-        {"spaced groups", "中国农业银行", "张三", "南山支行", "6228 4804 0256 4890 018", std::nullopt,
+        {"six-per-em spaces taken out",
+         "中国农业银行",
+         "张" + kSixPerEm + "三",
+         "南山支行",
+         "6228" + kSixPerEm + "480402564890018",
+         std::nullopt,
+         {{"userName", "张三"}, {"cardNumber", good}}},
+        {"spaced groups",
+         "中国农业银行",
+         "张三",
+         "南山支行",
+         "6228 4804 0256 4890 018",
+         std::nullopt,
          {{"cardNumber", "6228 4804 0256 4890 018"}}},
         {"no digits at all", "中国农业银行", "张三", "南山支行", "abc", std::nullopt, {{"cardNumber", "abc"}}},
     };
@@ -307,9 +333,15 @@ TEST_F(EditBankTest, TheChecksStopASaveInTheirOrder) {
         openEditor();
         ASSERT_TRUE(answerOk(kBankTypePath, Json::array()));
         editor->field(PVAEditBankVC::kBankFieldTag)->setText(c.bank);
-        if (!c.holder.empty()) ASSERT_TRUE(type(PVAEditBankVC::kHolderFieldTag, c.holder));
-        if (!c.branch.empty()) ASSERT_TRUE(type(PVAEditBankVC::kBranchFieldTag, c.branch));
-        if (!c.number.empty()) ASSERT_TRUE(type(PVAEditBankVC::kCardFieldTag, c.number));
+        if (!c.holder.empty()) {
+            ASSERT_TRUE(type(PVAEditBankVC::kHolderFieldTag, c.holder));
+        }
+        if (!c.branch.empty()) {
+            ASSERT_TRUE(type(PVAEditBankVC::kBranchFieldTag, c.branch));
+        }
+        if (!c.number.empty()) {
+            ASSERT_TRUE(type(PVAEditBankVC::kCardFieldTag, c.number));
+        }
         const size_t before = sent(kAddBankPath);
         ASSERT_TRUE(driver.tapText("添加")) << driver.lastFailure();
         if (c.message) {
@@ -337,14 +369,22 @@ TEST_F(EditBankTest, EachModeSendsItsForm) {
         const char* success;
     };
     const std::vector<Case> cases = {
-        {"add", std::nullopt, kAddBankPath, "添加", "添加中...",
+        {"add",
+         std::nullopt,
+         kAddBankPath,
+         "添加",
+         "添加中...",
          {{"uid", "10001"},
           {"bankType", "中国农业银行"},
           {"userName", "张三"},
           {"regBank", "南山支行"},
           {"cardNumber", "6228480402564890018"}},
          "银行卡添加成功"},
-        {"edit", kFarmersCard, kModifyBankPath, "保存", "保存中...",
+        {"edit",
+         kFarmersCard,
+         kModifyBankPath,
+         "保存",
+         "保存中...",
          {{"uid", "10001"},
           {"bankId", "3001"},
           {"bankType", "中国农业银行"},
@@ -390,7 +430,10 @@ TEST_F(EditBankTest, AFailedSaveKeepsTheInput) {
     };
     const std::vector<Case> cases = {
         {"time-out", [this] { timeOut(kModifyBankPath); }, "请求超时"},
-        {"refused", [this] { answer(kModifyBankPath, {{"StatusCode", 0}, {"Message", "银行卡不存在"}}); },
+        {"refused",
+         [this] {
+             answer(kModifyBankPath, {{"StatusCode", 0}, {"Message", "银行卡不存在"}});
+         },
          "银行卡不存在"},
     };
     for (const auto& c : cases) {

@@ -162,7 +162,9 @@ protected:
     }
     // Answers the visible alert with "确定".
     void dismissMessage() {
-        if (platform::AlertView::visibleAlert()) EXPECT_TRUE(driver.tapAlertButton("确定"));
+        if (platform::AlertView::visibleAlert()) {
+            EXPECT_TRUE(driver.tapAlertButton("确定"));
+        }
     }
 
     platform::testing::TestContext context;
