@@ -254,9 +254,10 @@ void PVAApplyCashVC::addKeyboardObservers() {
         this, [this](const platform::Notification& n) { keyboardWillShow(n); },
         [this](const platform::Notification& n) { keyboardWillHiden(n); });
     std::weak_ptr<PVAApplyCashVC> weak = self();
-    contentView_->addGestureRecognizer(platform::TapGestureRecognizer::create(this, [weak](platform::GestureRecognizer&) {
-        if (auto screen = weak.lock()) screen->dismissKeyboard();
-    }));
+    contentView_->addGestureRecognizer(
+        platform::TapGestureRecognizer::create(this, [weak](platform::GestureRecognizer&) {
+            if (auto screen = weak.lock()) screen->dismissKeyboard();
+        }));
 }
 
 void PVAApplyCashVC::removeKeyboardObservers() { keyboardObservers_.remove(); }

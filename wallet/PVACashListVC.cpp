@@ -89,8 +89,10 @@ std::shared_ptr<platform::View> PVACashListVC::createTopView() {
     const double w = PBUtils::fetchScreenWidth();
     auto top = platform::View::create({0, 64, w, 40});
     top->setBackgroundColor(Color::whiteColor());
-    top->addSubview(cashListToggleLabel({(w / 2 - 100) / 2, 10, 100, 20}, "待打款", kCashListSelectedColor, kPendingLabelTag));
-    top->addSubview(cashListToggleLabel({(3 * w / 2 - 100) / 2, 10, 100, 20}, "已打款", Color::lightGrayColor(), kPaidLabelTag));
+    top->addSubview(
+        cashListToggleLabel({(w / 2 - 100) / 2, 10, 100, 20}, "待打款", kCashListSelectedColor, kPendingLabelTag));
+    top->addSubview(
+        cashListToggleLabel({(3 * w / 2 - 100) / 2, 10, 100, 20}, "已打款", Color::lightGrayColor(), kPaidLabelTag));
     for (int i = 0; i < 2; ++i) {
         auto button = platform::Button::create({i * w / 2, 0, w / 2, 40});
         button->setTag(kToolButtonTag + i);
@@ -151,9 +153,7 @@ void PVACashListVC::readCashList(bool pulled) {
     const int32_t list = grantType_;
     PBRequest request;
     request.path = kWithdrawalsListPath;
-    request.parameters = [this, list] {
-        return parameterList({{"uid", userId_}, {"isGrant", std::to_string(list)}});
-    };
+    request.parameters = [this, list] { return parameterList({{"uid", userId_}, {"isGrant", std::to_string(list)}}); };
     if (!pulled) request.loadingText = "";
     request.silentFailure = pulled;
     request.weakRenewal = true;
@@ -197,8 +197,8 @@ int64_t PVACashListVC::numberOfRowsInSection(platform::TableView&, int64_t) {
 
 std::shared_ptr<platform::TableViewCell> PVACashListVC::cellForRowAtIndexPath(platform::TableView& tableView,
                                                                               const platform::IndexPath& indexPath) {
-    auto cell =
-        std::dynamic_pointer_cast<PVACashListCell>(tableView.dequeueReusableCellWithIdentifier(PVACashListCell::kIdentifier));
+    auto cell = std::dynamic_pointer_cast<PVACashListCell>(
+        tableView.dequeueReusableCellWithIdentifier(PVACashListCell::kIdentifier));
     if (!cell) cell = std::make_shared<PVACashListCell>();
     if (indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= cashList_.size()) return cell;
     const Json& record = cashList_[static_cast<size_t>(indexPath.row)];

@@ -40,9 +40,7 @@ protected:
     }
 
     std::shared_ptr<platform::TextField> cardField() const { return apply->field(PVAApplyCashVC::kCardFieldTag); }
-    std::shared_ptr<platform::TextField> amountField() const {
-        return apply->field(PVAApplyCashVC::kAmountFieldTag);
-    }
+    std::shared_ptr<platform::TextField> amountField() const { return apply->field(PVAApplyCashVC::kAmountFieldTag); }
     // The card row lies under a transparent button: a finger taps the point.
     bool tapCardRow() {
         auto frame = cardField()->convertRectToView(cardField()->bounds(), nullptr);
@@ -410,7 +408,10 @@ TEST_F(ApplyCashTest, EachEndOfAWithdrawalAllowsTheNext) {
         std::optional<std::string> message;
     };
     const std::vector<Case> cases = {
-        {"refused", [this] { answer(kApplyByCoinsPath, {{"StatusCode", 0}, {"Message", "银行卡不存在"}}); },
+        {"refused",
+         [this] {
+             answer(kApplyByCoinsPath, {{"StatusCode", 0}, {"Message", "银行卡不存在"}});
+         },
          "银行卡不存在"},
         {"time-out", [this] { timeOut(kApplyByCoinsPath); }, "请求超时"},
         // Whether it arrived shows in the records.
@@ -481,7 +482,10 @@ TEST_F(ApplyCashTest, AReplyAfterTheScreenWentPushesAndRepeatsNothing) {
     const std::vector<Case> cases = {
         {"accepted", [] {}, [this] { answerOk(kApplyByCoinsPath, nullptr); }, std::nullopt},
         {"refused", [] {},
-         [this] { answer(kApplyByCoinsPath, {{"StatusCode", 0}, {"Message", "可提现P币不足"}}); }, "可提现P币不足"},
+         [this] {
+             answer(kApplyByCoinsPath, {{"StatusCode", 0}, {"Message", "可提现P币不足"}});
+         },
+         "可提现P币不足"},
         {"renewed", [this] { answer401(kApplyByCoinsPath); }, [this] { answerRenewal(true); }, std::nullopt},
     };
     for (const auto& c : cases) {

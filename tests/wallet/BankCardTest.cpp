@@ -89,7 +89,6 @@ TEST(BankCardTest, AListResultKeepsItsObjectsInOrder) {
         EXPECT_EQ(PVABankCard::cardsOfResult(&other), std::nullopt) << other.dump();
 }
 
-
 // Characters are UTF-16 units: a Chinese character is one, an emoji two, and
 // a pair is never cut in half.
 TEST(BankCardTest, NumberFormsCountCharactersAsThePlatformDoes) {

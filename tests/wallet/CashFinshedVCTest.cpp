@@ -50,25 +50,21 @@ TEST_F(CashFinshedTest, TheLinesNameTheCardAndTheAmountExactly) {
         std::string amountLine;
     };
     const std::vector<Case> cases = {
-        {"a thousand",
-         "1000",
-         bankCard(3001, 8, "南山支行", "张三", "6228480402564890018"),
-         "中国农业银行（南山支行）（户名：张三）尾号0018",
-         "￥1000.00"},
-        {"a hundred, a bank without a name",
-         "100",
-         bankCard(3001, 3, "南山支行", "张三", "6228480402564890018"),
-         "（南山支行）（户名：张三）尾号0018",
-         "￥100.00"},
+        {"a thousand", "1000", bankCard(3001, 8, "南山支行", "张三", "6228480402564890018"),
+         "中国农业银行（南山支行）（户名：张三）尾号0018", "￥1000.00"},
+        {"a hundred, a bank without a name", "100", bankCard(3001, 3, "南山支行", "张三", "6228480402564890018"),
+         "（南山支行）（户名：张三）尾号0018", "￥100.00"},
         // Single precision would show 123456704.
         {"beyond single precision", "123456700", bankCard(3001, "12", "罗湖支行", "李四", "62"),
          "农村商业银行（罗湖支行）（户名：李四）尾号62", "￥123456700.00"},
         {"beyond a double", "123456789012345678901234567800", bankCard(3001, 1, "a", "b", "6217000000000000"),
          "中国建设银行（a）（户名：b）尾号0000", "￥123456789012345678901234567800.00"},
         {"missing fields", "200", Json::object(), "（）（户名：）尾号", "￥200.00"},
-        {"fields of other types", "300",
+        {"fields of other types",
+         "300",
          {{"BankType", nullptr}, {"RegBank", 7}, {"UserName", Json::array()}, {"CardNumber", 6228}},
-         "（）（户名：）尾号", "￥300.00"},
+         "（）（户名：）尾号",
+         "￥300.00"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

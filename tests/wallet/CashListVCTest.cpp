@@ -22,13 +22,11 @@ using platform::Json;
 const Color kOrange = Color::rgb(255, 136, 7);
 
 Json record(const std::string& type, Json amount, const std::string& number, const std::string& time) {
-    return {{"GrantType", type},   {"Amount", std::move(amount)}, {"BankName", "中国招商银行"},
+    return {{"GrantType", type},      {"Amount", std::move(amount)}, {"BankName", "中国招商银行"},
             {"UserName", "演示用户"}, {"CardNumber", number},        {"CreateTime", time}};
 }
 
-Json pendingList() {
-    return Json::array({record("P币", 100, "6214837555012347", "2026-03-15 10:00:00")});
-}
+Json pendingList() { return Json::array({record("P币", 100, "6214837555012347", "2026-03-15 10:00:00")}); }
 
 Json paidList() {
     return Json::array({record("金币", 100, "6214837555012347", "2016-02-01 10:30:00"),
