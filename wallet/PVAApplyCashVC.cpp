@@ -106,13 +106,15 @@ std::shared_ptr<platform::ScrollView> PVAApplyCashVC::createContentView() {
         field->setPlaceholder(placeholders[r]);
         field->setKeyboardType(r == 0 ? platform::KeyboardType::Default : platform::KeyboardType::NumberPad);
         content->addSubview(field);
+        if (r == 0) {
+            // Over the card row, so the card is chosen in the sheet and never typed.
+            auto cardButton = platform::Button::create({10, 45, w - 20, 36});
+            cardButton->setBackgroundColor(Color::clearColor());
+            cardButton->addTarget(
+                this, [this](platform::Control&) { clickCardBtn(); }, platform::ControlEventTouchUpInside);
+            content->addSubview(cardButton);
+        }
     }
-    // Over the card row, so the card is chosen in the sheet and never typed.
-    auto cardButton = platform::Button::create({10, 45, w - 20, 36});
-    cardButton->setBackgroundColor(Color::clearColor());
-    cardButton->addTarget(
-        this, [this](platform::Control&) { clickCardBtn(); }, platform::ControlEventTouchUpInside);
-    content->addSubview(cardButton);
 
     const char* choices[] = {"提P币", "提金币"};
     for (int j = 0; j < 2; ++j) {
