@@ -51,6 +51,12 @@ bool renews(const PBRequest& request, const std::optional<platform::Error>& erro
     return error && error->code == kUnauthorized && request.renewOn401 && !request.isRepeat;
 }
 
+// Whether a failure that is not renewed shows its alert at all.
+bool alerts(const PBRequest& request, const std::optional<platform::Error>& error) {
+    if (request.silentFailure) return false;
+    return !(request.silentRepeated401 && request.isRepeat && error && error->code == kUnauthorized);
+}
+
 // The alert text of a failure that is not renewed; none when it shows nothing.
 std::optional<std::string> failureText(const std::optional<platform::Error>& error,
                                        const std::optional<platform::Json>& reply) {
@@ -71,7 +77,11 @@ void renewAndRepeat(const std::shared_ptr<platform::ViewController>& screen, PBR
     // meanwhile; the weak form repeats nothing once the screen has gone.
     ScreenHold held(screen, !request.weakRenewal);
     PBLoginRenewal::Completion repeat = [held, request = std::move(request)](bool renewed) mutable {
-        if (!renewed || !held.alive()) return;
+        if (!held.alive()) return;
+        if (!renewed) {
+            if (request.renewalFailed) request.renewalFailed();
+            return;
+        }
         if (request.isStale && request.isStale()) return;
         request.isRepeat = true;
         if (request.repeat)
@@ -94,7 +104,7 @@ void handleFailure(const std::shared_ptr<platform::ViewController>& screen, PBRe
         renewAndRepeat(screen, std::move(request), sentToken);
         return;
     }
-    if (!request.silentFailure)
+    if (alerts(request, error))
         if (auto text = failureText(error, reply)) PBShowMessage(*text);
     if (request.failure) request.failure(error, reply);
 }
@@ -106,7 +116,7 @@ void answerWithoutScreen(const PBRequest& request, bool success, const std::opti
         if (request.successWithoutScreen) request.successWithoutScreen(reply ? *reply : platform::Json::object());
         return;
     }
-    if (request.alertsWithoutScreen && !request.silentFailure && !renews(request, error))
+    if (request.alertsWithoutScreen && alerts(request, error) && !renews(request, error))
         if (auto text = failureText(error, reply)) PBShowMessage(*text);
 }
 

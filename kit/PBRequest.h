@@ -76,6 +76,12 @@ struct PBRequest {
     // A failure whose reply arrives after the screen has gone still shows its
     // alert (where the request shows alerts); no callback runs, no renewal.
     bool alertsWithoutScreen = false;
+    // A 401 on the repeat after a renewal shows nothing (`failure` still runs);
+    // off: it is an ordinary failure with its text.
+    bool silentRepeated401 = false;
+    // Runs while the screen lives when the renewal after a 401 answers NO,
+    // which otherwise ends the request without any callback.
+    std::function<void()> renewalFailed;
     // Asked first while the screen lives (after the overlay went): true marks
     // the reply stale (a superseded load, a list no longer selected), which
     // then runs only `completed`: no success, alert, renewal or `failure`.
