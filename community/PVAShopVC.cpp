@@ -5,6 +5,7 @@
 #include "community/PVAShopPieces.h"
 #include "kit/PBUtils.h"
 #include "platform/graphics/Color.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/ScreenRegistry.h"
 
 using platform::Color;
@@ -85,6 +86,16 @@ std::shared_ptr<platform::TableView> PVAShopVC::createTableView() {
 }
 
 void PVAShopVC::clickToolBtn() {}
+
+void PVAShopVC::reloadScrollView() {
+    const double w = static_cast<double>(PBUtils::fetchScreenWidth());
+    adView->setContentSize({3 * w, 100});
+    for (int i = 0; i < 3; ++i) {
+        auto page = platform::ImageView::create({w * i, 0, w, 100});
+        page->setBackgroundColor(Color::orangeColor());
+        adView->addSubview(page);
+    }
+}
 
 // Table.
 

@@ -44,6 +44,8 @@ public:
     std::shared_ptr<platform::View> createToolView();
     std::shared_ptr<platform::TableView> createTableView();
     void clickToolBtn();
+    // Three orange pages in the banner; nothing calls it, so the banner stays empty.
+    void reloadScrollView();
 
     // Table.
     int64_t numberOfSectionsInTableView(platform::TableView& tableView) override;

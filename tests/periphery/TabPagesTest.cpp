@@ -182,6 +182,12 @@ TEST_F(TabPagesTest, ShopAndMerchantsShowTheirSampleRows) {
     ASSERT_TRUE(shopCell);
     EXPECT_EQ(shopCell->mCoinLabel->frame(), (platform::Rect{120, 56, 100, 20}));
     EXPECT_EQ(shopCell->mImageView->borderWidth(), 0.5);
+    // The banner stays empty; its three pages come only when asked for.
+    EXPECT_TRUE(shop->adView->subviews().empty());
+    EXPECT_EQ(shop->adView->contentSize(), (platform::Size{platform::Screen::main().bounds().width(), 100}));
+    shop->reloadScrollView();
+    EXPECT_EQ(shop->adView->subviews().size(), 3u);
+    EXPECT_EQ(shop->adView->contentSize().width, 3 * platform::Screen::main().bounds().width());
 
     auto merchants = show(std::make_shared<PVAMerchantVC>());
     EXPECT_EQ(merchants->tableView->numberOfRowsInSection(0), 10);
