@@ -35,9 +35,7 @@ void PVAInterlocutionVC::viewDidLoad() {
     if (UserInfo::isLoginByOnly()) getAdvertiseList();
 }
 
-std::shared_ptr<platform::View> PVAInterlocutionVC::createNavigationView() {
-    return PVAListTab::makeTitleBar("问答");
-}
+std::shared_ptr<platform::View> PVAInterlocutionVC::createNavigationView() { return PVAListTab::makeTitleBar("问答"); }
 
 std::shared_ptr<platform::View> PVAInterlocutionVC::createHeaderView() {
     auto header = PVAListTab::makeCategoryHeader(
@@ -80,8 +78,7 @@ std::shared_ptr<platform::TableViewCell> PVAInterlocutionVC::cellForRowAtIndexPa
     return PVAListTab::adCell<PVAInterlocutionCell>(tableView, indexPath, adList_);
 }
 
-void PVAInterlocutionVC::didSelectRowAtIndexPath(platform::TableView& tableView,
-                                                 const platform::IndexPath& indexPath) {
+void PVAInterlocutionVC::didSelectRowAtIndexPath(platform::TableView& tableView, const platform::IndexPath& indexPath) {
     tableView.deselectRowAtIndexPath(indexPath, true);
     const platform::Json* ad = PVAListTab::adAt(adList_, indexPath);
     if (!ad) return;

@@ -12,7 +12,7 @@ namespace {
 const Color kMerchantGrey = Color::rgb(185, 185, 185);
 
 std::shared_ptr<platform::Label> merchantLabel(platform::TextAlignment alignment, double fontSize, Color color,
-                                           const std::string& text) {
+                                               const std::string& text) {
     auto label = platform::Label::create();
     label->setBackgroundColor(Color::clearColor());
     label->setTextAlignment(alignment);

@@ -100,8 +100,8 @@ std::shared_ptr<platform::TableViewCell> PVAMerchantVC::cellForRowAtIndexPath(pl
     auto cell = std::dynamic_pointer_cast<PVAMerchantCell>(
         tableView.dequeueReusableCellWithIdentifier(PVAMerchantCell::kReuseIdentifier));
     if (!cell) {
-        cell = std::make_shared<PVAMerchantCell>(platform::TableViewCellStyle::Default,
-                                                 PVAMerchantCell::kReuseIdentifier);
+        cell =
+            std::make_shared<PVAMerchantCell>(platform::TableViewCellStyle::Default, PVAMerchantCell::kReuseIdentifier);
         cell->setSelectionStyle(platform::TableViewCellSelectionStyle::None);
     }
     return cell;

@@ -41,8 +41,8 @@ std::shared_ptr<platform::View> makeTitleStrip(double y, const std::string& firs
     return strip;
 }
 
-void addToolButtons(platform::View& bar, const std::vector<std::string>& titles, int64_t firstTag,
-                    double separatorY, const void* owner, std::function<void()> onTap) {
+void addToolButtons(platform::View& bar, const std::vector<std::string>& titles, int64_t firstTag, double separatorY,
+                    const void* owner, std::function<void()> onTap) {
     if (titles.empty()) return;
     const double w = static_cast<double>(PBUtils::fetchScreenWidth());
     const double width = w / static_cast<double>(titles.size());

@@ -23,7 +23,7 @@ std::shared_ptr<platform::View> makeTitleStrip(double y, const std::string& firs
 // bar, tagged from firstTag, with its blue marker (tag kMarkerTag) and a grey
 // separator at separatorY after every button but the last. Taps go to onTap
 // under `owner`.
-void addToolButtons(platform::View& bar, const std::vector<std::string>& titles, int64_t firstTag,
-                    double separatorY, const void* owner, std::function<void()> onTap);
+void addToolButtons(platform::View& bar, const std::vector<std::string>& titles, int64_t firstTag, double separatorY,
+                    const void* owner, std::function<void()> onTap);
 
 }  // namespace PVAShopPieces

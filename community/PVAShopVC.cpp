@@ -111,14 +111,12 @@ std::optional<double> PVAShopVC::heightForHeaderInSection(platform::TableView&, 
     return headerView->height();
 }
 
-std::shared_ptr<platform::View> PVAShopVC::viewForHeaderInSection(platform::TableView&, int64_t) {
-    return headerView;
-}
+std::shared_ptr<platform::View> PVAShopVC::viewForHeaderInSection(platform::TableView&, int64_t) { return headerView; }
 
 std::shared_ptr<platform::TableViewCell> PVAShopVC::cellForRowAtIndexPath(platform::TableView& tableView,
                                                                           const platform::IndexPath&) {
-    auto cell =
-        std::dynamic_pointer_cast<PVAShopCell>(tableView.dequeueReusableCellWithIdentifier(PVAShopCell::kReuseIdentifier));
+    auto cell = std::dynamic_pointer_cast<PVAShopCell>(
+        tableView.dequeueReusableCellWithIdentifier(PVAShopCell::kReuseIdentifier));
     if (!cell) {
         cell = std::make_shared<PVAShopCell>(platform::TableViewCellStyle::Default, PVAShopCell::kReuseIdentifier);
         cell->setSelectionStyle(platform::TableViewCellSelectionStyle::None);

@@ -31,7 +31,7 @@ constexpr AwardsPrize kPrizes[] = {
 double awardsWidth() { return static_cast<double>(PBUtils::fetchScreenWidth()); }
 
 std::shared_ptr<platform::Label> awardsLabel(platform::Rect frame, double fontSize, Color color,
-                                           const std::string& text) {
+                                             const std::string& text) {
     auto label = platform::Label::create(frame);
     label->setBackgroundColor(Color::clearColor());
     label->setTextAlignment(platform::TextAlignment::Left);
@@ -126,8 +126,8 @@ std::shared_ptr<platform::View> PVAAwardsVC::createScoreView() {
     auto marqueeIcon = platform::ImageView::create({35, 170, 25, 25});
     marqueeIcon->setBackgroundColor(Color::rgb(255, 0, 0));
     panel->addSubview(marqueeIcon);
-    auto marquee = awardsLabel({60, 170, w - 95, 25}, 15, Color::blackColor(),
-                             "幸运转盘幸运转盘幸运转盘幸运转盘幸运转盘幸运转盘");
+    auto marquee =
+        awardsLabel({60, 170, w - 95, 25}, 15, Color::blackColor(), "幸运转盘幸运转盘幸运转盘幸运转盘幸运转盘幸运转盘");
     marquee->setTag(kMarqueeTag);
     panel->addSubview(marquee);
 

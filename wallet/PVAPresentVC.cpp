@@ -137,8 +137,8 @@ int64_t PVAPresentVC::numberOfRowsInSection(platform::TableView&, int64_t) { ret
 
 std::shared_ptr<platform::TableViewCell> PVAPresentVC::cellForRowAtIndexPath(platform::TableView& table,
                                                                              const platform::IndexPath& indexPath) {
-    auto cell = std::dynamic_pointer_cast<PVAPresentCell>(
-        table.dequeueReusableCellWithIdentifier(PVAPresentCell::kIdentifier));
+    auto cell =
+        std::dynamic_pointer_cast<PVAPresentCell>(table.dequeueReusableCellWithIdentifier(PVAPresentCell::kIdentifier));
     if (!cell) cell = std::make_shared<PVAPresentCell>();
     if (indexPath.row >= 0 && indexPath.row < kPresentRowCount) {
         const auto& spec = kPresentRows[indexPath.row];

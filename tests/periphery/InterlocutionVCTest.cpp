@@ -95,11 +95,21 @@ TEST_F(InterlocutionVCTest, RepliesReplaceOrKeepTheRows) {
         size_t rows;
     };
     const std::vector<Case> cases = {
-        {"a refusal", [](ScriptedTransport& t) { return t.replyJson(kList, {{"StatusCode", 0}, {"Message", "错误"}}); },
+        {"a refusal",
+         [](ScriptedTransport& t) {
+             return t.replyJson(kList, {{"StatusCode", 0}, {"Message", "错误"}});
+         },
          2},
         {"a Result that is no list",
-         [](ScriptedTransport& t) { return t.replyJson(kList, {{"StatusCode", 1}, {"Result", {{"Id", 1}}}}); }, 2},
-        {"no Result", [](ScriptedTransport& t) { return t.replyJson(kList, {{"StatusCode", 1}}); }, 2},
+         [](ScriptedTransport& t) {
+             return t.replyJson(kList, {{"StatusCode", 1}, {"Result", {{"Id", 1}}}});
+         },
+         2},
+        {"no Result",
+         [](ScriptedTransport& t) {
+             return t.replyJson(kList, {{"StatusCode", 1}});
+         },
+         2},
         {"a server error", [](ScriptedTransport& t) { return t.reply(kList, 500, "oops"); }, 2},
         {"a time-out", [](ScriptedTransport& t) { return t.timeOut(kList); }, 2},
         {"no connection", [](ScriptedTransport& t) { return t.failConnection(kList); }, 2},
@@ -127,7 +137,10 @@ TEST_F(InterlocutionVCTest, A401RepeatsTheLoadOnce) {
         SCOPED_TRACE(fromPull ? "pull-down" : "first load");
         renewals = 0;
         installRenewal(true);
-        if (fromPull) UserInfo::logoutByUserId("10001"); else logIn();
+        if (fromPull)
+            UserInfo::logoutByUserId("10001");
+        else
+            logIn();
         auto page = open();
         if (fromPull) ASSERT_TRUE(pull(*page));
         const size_t before = sent(kList);
@@ -172,7 +185,8 @@ TEST_F(InterlocutionVCTest, RowsShowNameCountAndPicture) {
         const char* title;
         const char* count;
     };
-    const Row rows[] = {{"咖啡", "12次浏览"}, {"", "0次浏览"}, {"", "5000000000次浏览"}, {"", "0次浏览"}, {"", "0次浏览"}};
+    const Row rows[] = {
+        {"咖啡", "12次浏览"}, {"", "0次浏览"}, {"", "5000000000次浏览"}, {"", "0次浏览"}, {"", "0次浏览"}};
     for (int64_t i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
         page->tableView()->scrollToRowAtIndexPath({0, i}, platform::TableViewScrollPosition::Top, false);

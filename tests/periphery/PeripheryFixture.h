@@ -99,8 +99,8 @@ protected:
     // Whether the tab bar is the side menu's content again, with the menu shown.
     bool menuShownOverTheTabBar() const {
         auto content = std::dynamic_pointer_cast<platform::NavigationController>(sideMenu->contentViewController());
-        return content && !content->viewControllers().empty() &&
-               content->viewControllers().front() == app->tabVC() && sideMenu->isMenuVisible();
+        return content && !content->viewControllers().empty() && content->viewControllers().front() == app->tabVC() &&
+               sideMenu->isMenuVisible();
     }
 
     static void logIn(const std::string& userId = "10001", const std::string& token = "token-1") {

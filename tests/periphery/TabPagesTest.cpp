@@ -53,7 +53,8 @@ TEST_F(TabPagesTest, CreatingTheTabBarLoadsNoneOfTheirViews) {
         SCOPED_TRACE(children[i]->className());
         EXPECT_FALSE(children[i]->isViewLoaded());
     }
-    for (const char* name : {"PVAShopVC", "PVAAwardsVC", "PVAMerchantVC"}) EXPECT_TRUE(platform::ScreenRegistry::contains(name));
+    for (const char* name : {"PVAShopVC", "PVAAwardsVC", "PVAMerchantVC"})
+        EXPECT_TRUE(platform::ScreenRegistry::contains(name));
 }
 
 TEST_F(TabPagesTest, LotteryPrizeButtonsShareTheWidth) {
@@ -83,7 +84,8 @@ TEST_F(TabPagesTest, LotteryPrizeButtonsShareTheWidth) {
         const auto last = button(PVAAwardsVC::kFirstPrizeButtonTag + 2)->frame();
         EXPECT_NEAR(last.maxX(), c.width - 35, kTolerance);
 
-        EXPECT_EQ(page->bottomView->frame(), (platform::Rect{0, 94, c.width, platform::Screen::main().bounds().height() - 143}));
+        EXPECT_EQ(page->bottomView->frame(),
+                  (platform::Rect{0, 94, c.width, platform::Screen::main().bounds().height() - 143}));
         EXPECT_EQ(page->bottomView->contentSize(), (platform::Size{c.width, 440}));
         expectFrame(driver.findByTag(PVAAwardsVC::kStripBarTag)->frame(), {(c.width / 2 - 100) / 2, 28, 100, 2});
         expectFrame(driver.findByText("积分划奖")->frame(), {c.width / 2 + (c.width / 2 - 100) / 2, 5, 100, 20});
