@@ -142,7 +142,9 @@ TEST_F(InterlocutionVCTest, A401RepeatsTheLoadOnce) {
         else
             logIn();
         auto page = open();
-        if (fromPull) ASSERT_TRUE(pull(*page));
+        if (fromPull) {
+            ASSERT_TRUE(pull(*page));
+        }
         const size_t before = sent(kList);
         ASSERT_TRUE(transport->reply(kList, 401, ""));
         platform::MainQueue::pump();
@@ -195,7 +197,9 @@ TEST_F(InterlocutionVCTest, RowsShowNameCountAndPicture) {
         EXPECT_EQ(row->mTitleLabel()->text(), rows[i].title);
         EXPECT_EQ(row->mCountLabel()->text(), rows[i].count);
         EXPECT_EQ(row->mCategoryLabel()->text(), "");
-        if (i > 0) EXPECT_EQ(row->mImageView()->image(), nullptr);
+        if (i > 0) {
+            EXPECT_EQ(row->mImageView()->image(), nullptr);
+        }
     }
     // Only the ad with a path asks for a picture, in the list's size.
     EXPECT_EQ(images->urls, std::vector<std::string>{"http://127.0.0.1:8080/ads/coffee%20cup.png@!list-scal-img"});
