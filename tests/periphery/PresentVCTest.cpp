@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -157,6 +158,46 @@ TEST_F(PresentVCTest, ARefusalKeepsBothEntriesForAnotherTry) {
     EXPECT_FALSE(sideMenu->isMenuVisible());
     tapGift();
     EXPECT_EQ(sent(kPresent), 2u);
+}
+
+// A time-out and a refusal speak; a gift cancelled from the overlay or sent
+// without a connection ends silently. Each leaves the button ready.
+TEST_F(PresentVCTest, FailuresAnswerAsTheStandardHandlingDoes) {
+    struct Case {
+        const char* name;
+        std::function<bool()> answer;
+        std::optional<std::string> message;
+    };
+    const std::vector<Case> cases = {
+        {"time-out", [this] { return transport->timeOut(kPresent); }, "请求超时"},
+        {"refusal",
+         [this] {
+             return transport->replyJson(kPresent, {{"StatusCode", 0}, {"Message", "该手机号未注册"}});
+         },
+         "该手机号未注册"},
+        {"no connection", [this] { return transport->failConnection(kPresent); }, std::nullopt},
+        {"cancelled",
+         [this] {
+             auto overlay = std::dynamic_pointer_cast<PBLoadingView>(window->viewWithTag(PBLoadingView::kTag));
+             return overlay && driver.tap(overlay->cancelButton());
+         },
+         std::nullopt},
+    };
+    fillIn("13900139000", "10");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t before = sent(kPresent);
+        tapGift();
+        ASSERT_EQ(sent(kPresent), before + 1);
+        ASSERT_TRUE(c.answer()) << driver.lastFailure();
+        settle();
+        EXPECT_FALSE(overlayShown());
+        EXPECT_FALSE(screen->isPresenting());
+        EXPECT_EQ(shownMessage(), c.message);
+        if (c.message) {
+            ASSERT_TRUE(driver.tapAlertButton("确定"));
+        }
+    }
 }
 
 TEST_F(PresentVCTest, SuccessSaysSoAndItsButtonShowsTheMenu) {
