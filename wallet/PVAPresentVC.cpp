@@ -113,6 +113,8 @@ void PVAPresentVC::presentCoins(std::shared_ptr<void> gift, bool isRepeat) {
     request.holdsScreen = true;
     // A renewal that answers after the screen has gone sends no gift.
     request.weakRenewal = true;
+    // A gift repeated after a renewal and refused again ends without a word.
+    request.silentRepeated401 = true;
     request.isRepeat = isRepeat;
     // The repeat reads and checks both entries again.
     std::weak_ptr<PVAPresentVC> weak = self();

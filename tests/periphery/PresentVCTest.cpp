@@ -236,12 +236,13 @@ TEST_F(PresentVCTest, A401RenewsAndRepeatsOnceWithTheEntriesReadAgain) {
     EXPECT_EQ(lastSent(), gift("13900139000", "100"));
     EXPECT_TRUE(overlayShown());
 
-    // A second 401 renews nothing.
+    // A second 401 renews nothing and says nothing.
     ASSERT_TRUE(transport->reply(kPresent, 401, ""));
     settle();
     EXPECT_EQ(renewals, 1);
     EXPECT_EQ(sent(kPresent), 2u);
     EXPECT_FALSE(overlayShown());
+    EXPECT_EQ(platform::AlertView::visibleAlert(), nullptr);
 }
 
 TEST_F(PresentVCTest, ARepeatWhoseEntriesNoLongerPassSendsNothing) {
