@@ -13,6 +13,7 @@
 #include "devserver/AdEndpoints.h"
 #include "devserver/AnswerEndpoints.h"
 #include "devserver/ApiRouter.h"
+#include "devserver/CommunityEndpoints.h"
 #include "devserver/ControlCommands.h"
 #include "devserver/DayStamp.h"
 #include "devserver/ImageService.h"
@@ -188,6 +189,7 @@ DevServer::DevServer(Options options) : impl_(std::make_unique<Impl>()) {
     addAdEndpoints(impl_->router);
     addAnswerEndpoints(impl_->router);
     addShareEndpoints(impl_->router);
+    addCommunityEndpoints(impl_->router);
     addWeChatEndpoints(impl_->router);
     addWeiboEndpoints(impl_->router);
     addImageService(impl_->router);

@@ -6,6 +6,9 @@ using platform::Image;
 using platform::Size;
 
 Size calculateNewSizeForCroppingBox(Size box, const std::shared_ptr<Image>& image) {
+    // A missing picture still takes its band of the box's height, so the
+    // pictures below it keep their places.
+    if (!image || !(image->size().width > 0) || !(image->size().height > 0)) return {0, box.height};
     return calculateSizeForCroppingBox(box, image);
 }
 

@@ -18,17 +18,20 @@ std::vector<std::shared_ptr<MessageInfo>> MessageManager::fetchMessagesForRange(
     // Held across the query, so a message stored meanwhile waits for the page.
     PVADatabaseSession session;
     if (!session || range.length == 0) return page;
-    // The whole page in one query: each row becomes its record directly. Equal
-    // times stay in table order, as the sort without the time index left them.
+    // The whole page in one query: each row becomes its record directly. Rows
+    // that could not be listed (no id, no title) are left out before the skip
+    // and the count, so they never shorten a page or hide the messages after
+    // them. Equal times stay in table order, as the sort without the time
+    // index left them.
     PVADatabaseStatement query(session.handle(),
                                "SELECT msg_id, title, content, time FROM tbl_messageinfo "
+                               "WHERE msg_id IS NOT NULL AND title <> '' "
                                "ORDER BY time DESC, rowid ASC LIMIT ? OFFSET ?");
     query.bindInteger(bounded(range.length)).bindInteger(bounded(range.location));
     while (query.next()) {
         auto msgId = query.text("msg_id");
-        if (!msgId) continue;
         auto title = query.text("title");
-        if (!title || title->empty()) continue;
+        if (!msgId || !title || title->empty()) continue;  // an empty blob passes the filter but reads as no title
         std::shared_ptr<MessageInfo> message(new MessageInfo(MessageInfo::FromRow{}));
         message->mMsgId = std::move(msgId);
         message->mTitle = std::move(title);

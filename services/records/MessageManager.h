@@ -9,9 +9,9 @@
 // Reads the stored messages a page at a time for the message list.
 class MessageManager {
 public:
-    // Counts rows: skips `location`, takes at most `length`, newest time text
-    // first, equal times in the order they were stored.
-    // Messages without a title are left out, not replaced, so a page may hold
-    // fewer than `length` while more rows follow.
+    // Counts listable messages (an id and a non-empty title): skips
+    // `location`, takes at most `length`, newest time text first, equal times
+    // in the order they were stored. Messages without a title are never
+    // listed and never counted, so a page is full while more messages follow.
     static std::vector<std::shared_ptr<MessageInfo>> fetchMessagesForRange(platform::Range range);
 };

@@ -89,4 +89,22 @@ TEST_F(LocalServerLoginTest, ParametersThatNeedEscapingStillSignAndArrive) {
     EXPECT_EQ(platform::memberString(*done->reply, "Message"), "用户名或密码错误");
 }
 
+// The client escapes every byte of a Chinese text (three escapes a
+// character), so 500 characters make a request line of about 4.5 KB; the
+// server's library refuses lines over 8 KB.
+TEST_F(LocalServerLoginTest, AFeedbackOfFiveHundredChineseCharactersArrivesWhole) {
+    ASSERT_FALSE(logIn().empty());
+    std::string text;
+    for (int i = 0; i < 500; ++i) text += i % 3 ? "很" : "界";
+    for (const std::string& content : {text, std::string("a&b=c#d+e%\n😀")}) {
+        auto done = sendRequest("v1/user/feedback", {{"uid", "10001"}, {"content", content}});
+        ASSERT_TRUE(awaitCompletion(done));
+        EXPECT_TRUE(done->success);
+        EXPECT_FALSE(done->error);
+        auto seen = server->lastReceived("v1/user/feedback");
+        ASSERT_TRUE(seen);
+        EXPECT_EQ(seen->params.find("content")->second, content);
+    }
+}
+
 }  // namespace

@@ -53,21 +53,31 @@ TEST_F(ImageExtensionTest, SizeRuleKeepsAspectAndMatchesTheBoxOnOneSide) {
     struct Case {
         std::shared_ptr<Image> image;
         Size box;
-        Size expected;
+        Size expected;     // calculateSizeForCroppingBox
+        Size newExpected;  // calculateNewSizeForCroppingBox: a missing image keeps a band of the box's height
+    };
+    auto noArea = [](int width, int height) {
+        return std::make_shared<Image>(width, height, 1, Image::Format::Pixels);
     };
     std::vector<Case> cases = {
-        {gradient(100, 200), {128, 128}, {128, 256}},    // portrait: box width
-        {gradient(200, 100), {128, 128}, {256, 128}},    // landscape: box height
-        {gradient(50, 50), {30, 40}, {40, 40}},          // square counts as landscape
-        {gradient(200, 400, 2), {128, 64}, {128, 256}},  // point size, not pixels
-        {gradient(1, 1), {0, 0}, {0, 0}},
-        {nullptr, {128, 128}, {0, 0}},
-        {std::make_shared<Image>(0, 0, 1, Image::Format::Pixels), {128, 128}, {0, 0}},  // no division by zero
-        {std::make_shared<Image>(0, 10, 1, Image::Format::Pixels), {128, 128}, {0, 0}},
+        {gradient(100, 200), {128, 128}, {128, 256}, {128, 256}},    // portrait: box width
+        {gradient(200, 100), {128, 128}, {256, 128}, {256, 128}},    // landscape: box height
+        {gradient(50, 50), {30, 40}, {40, 40}, {40, 40}},            // square counts as landscape
+        {gradient(200, 400, 2), {128, 64}, {128, 256}, {128, 256}},  // point size, not pixels
+        {gradient(750, 1500), {375, 667}, {375, 750}, {375, 750}},
+        {gradient(1, 1), {0, 0}, {0, 0}, {0, 0}},
+        {nullptr, {128, 128}, {0, 0}, {0, 128}},
+        {nullptr, {375, 667}, {0, 0}, {0, 667}},
+        {noArea(0, 0), {128, 128}, {0, 0}, {0, 128}},  // no division by zero
+        {noArea(0, 10), {128, 128}, {0, 0}, {0, 128}},
+        {noArea(10, 0), {128, 64}, {0, 0}, {0, 64}},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << (c.image ? c.image->size().width : -1) << "x"
+                                          << (c.image ? c.image->size().height : -1) << " in " << c.box.width
+                                          << "x" << c.box.height);
         EXPECT_EQ(calculateSizeForCroppingBox(c.box, c.image), c.expected);
-        EXPECT_EQ(calculateNewSizeForCroppingBox(c.box, c.image), c.expected);
+        EXPECT_EQ(calculateNewSizeForCroppingBox(c.box, c.image), c.newExpected);
     }
 }
 
@@ -170,6 +180,10 @@ TEST_F(ImageExtensionTest, BadInputGivesNoImage) {
         EXPECT_FALSE(cropImageToRect({0, 0, 10, 10}, image));
         EXPECT_FALSE(cropImageCenterToSize({10, 10}, image));
         EXPECT_FALSE(scaleImage({10, 10}, image));
+        // The view side's size rule gives a missing image a band, but its
+        // drawing operations still refuse it.
+        EXPECT_FALSE(cropCenterAndScaleImageToSize({10, 10}, image));
+        EXPECT_FALSE(scaleSmallImage({10, 10}, image));
         EXPECT_FALSE(saveImage(image, path("bad.png")));
     }
     auto good = gradient(20, 20);

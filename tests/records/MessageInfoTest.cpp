@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <vector>
 
 #include "RecordsFixture.h"
@@ -74,7 +75,9 @@ TEST_F(RecordsTest, PagesComeNewestTimeFirst) {
     }
 }
 
-TEST_F(RecordsTest, AMessageWithoutTitleIsLeftOutAndItsPageIsShorter) {
+// Untitled rows (empty, NULL, or without an id) are never listed and never
+// counted: the pages around them are as if they were not stored.
+TEST_F(RecordsTest, MessagesWithoutTitleAreLeftOutBeforeThePageIsCounted) {
     ASSERT_TRUE(storeMessage("a", "A", "2015-06-03 00:00:00"));
     ASSERT_TRUE(storeMessage("b", "", "2015-06-02 00:00:00"));
     MessageInfo untitled;
@@ -82,9 +85,61 @@ TEST_F(RecordsTest, AMessageWithoutTitleIsLeftOutAndItsPageIsShorter) {
     untitled.mTime = "2015-06-01 00:00:00";
     ASSERT_TRUE(untitled.saveItem());
     ASSERT_TRUE(storeMessage("d", "D", "2015-05-31 00:00:00"));
+    ASSERT_TRUE(storeMessage("e", "E", "2015-05-30 00:00:00"));
+    {
+        PVADatabaseSession session;
+        ASSERT_TRUE(PVADatabaseStatement(session.handle(),
+                                         "INSERT INTO tbl_messageinfo (msg_id, title, time) "
+                                         "VALUES (NULL, 'no id', '2015-06-04 00:00:00')")
+                        .run());
+    }
+    struct Case {
+        platform::Range range;
+        std::vector<std::string> ids;
+    };
+    const Case cases[] = {
+        {{0, 3}, {"a", "d", "e"}},
+        {{0, 2}, {"a", "d"}},
+        {{1, 1}, {"d"}},
+        {{2, 3}, {"e"}},
+        {{3, 3}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.range.location << "," << c.range.length);
+        EXPECT_EQ(idsOfPage(c.range), c.ids);
+    }
+}
 
-    EXPECT_EQ(idsOfPage({0, 3}), (std::vector<std::string>{"a"}));
-    EXPECT_EQ(idsOfPage({3, 3}), (std::vector<std::string>{"d"}));
+// One untitled payload among the newest twenty used to shorten the first page,
+// which read as the end of the list; pages of twenty now reach every message.
+TEST_F(RecordsTest, PagesOfTwentyReachEveryTitledMessagePastAnUntitledOne) {
+    std::vector<std::string> titled;
+    for (int i = 0; i < 46; ++i) {
+        char time[32];
+        std::snprintf(time, sizeof time, "2016-01-01 10:%02d:00", 59 - i);  // m0 newest
+        std::string id = "m" + std::to_string(i);
+        ASSERT_TRUE(storeMessage(id, i == 5 ? "" : "t", time));
+        if (i != 5) titled.push_back(id);
+    }
+    std::vector<std::string> listed;
+    std::vector<size_t> sizes;
+    for (size_t p = 0; p < 4; ++p) {
+        auto ids = idsOfPage({p * 20, 20});
+        sizes.push_back(ids.size());
+        listed.insert(listed.end(), ids.begin(), ids.end());
+    }
+    EXPECT_EQ(sizes, (std::vector<size_t>{20, 20, 5, 0}));
+    EXPECT_EQ(listed, titled);
+}
+
+// Equal time texts keep the order the rows were stored in, across page edges.
+TEST_F(RecordsTest, MessagesOfEqualTimeComeInStoredOrder) {
+    for (const char* id : {"z", "y", "x", "w"}) ASSERT_TRUE(storeMessage(id, "t", "2015-06-01 00:00:00"));
+    ASSERT_TRUE(storeMessage("v", "", "2015-06-01 00:00:00"));
+    ASSERT_TRUE(storeMessage("newer", "t", "2015-06-02 00:00:00"));
+    ASSERT_TRUE(storeMessage("y", "again", "2015-06-01 00:00:00"));  // an update keeps its place
+    EXPECT_EQ(idsOfPage({0, 20}), (std::vector<std::string>{"newer", "z", "y", "x", "w"}));
+    EXPECT_EQ(idsOfPage({2, 2}), (std::vector<std::string>{"y", "x"}));
 }
 
 TEST_F(RecordsTest, DeletingAMessageThatIsGoneAnswersYesAndChangesNothing) {
