@@ -86,7 +86,8 @@ void handleFailure(const std::shared_ptr<platform::ViewController>& screen, PBRe
         renewAndRepeat(screen, std::move(request));
         return;
     }
-    if (!request.silentFailure)
+    const bool quietRepeat = request.silentRepeated401 && request.isRepeat && error && error->code == kUnauthorized;
+    if (!request.silentFailure && !quietRepeat)
         if (auto text = failureText(error, reply)) PBShowMessage(*text);
     if (request.failure) request.failure(error, reply);
 }

@@ -87,6 +87,9 @@ struct PBRequest {
 
     // Set on the repeat after a renewal: a 401 then is an ordinary failure.
     bool isRepeat = false;
+    // A 401 on the repeat shows no alert (it still renews nothing and runs
+    // `failure`), where a screen ends such a repeat quietly.
+    bool silentRepeated401 = false;
 };
 
 // Sends `request` for `screen` (which may be null for app-level requests that

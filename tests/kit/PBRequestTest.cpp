@@ -172,6 +172,41 @@ TEST_F(PBRequestTest, A401RenewsOnceAndRepeatsWithParametersGatheredAgain) {
     EXPECT_EQ(seen.failures, 1);
 }
 
+// Where a screen ends the repeat quietly, its 401 shows nothing; its other
+// failures still show their text.
+TEST_F(PBRequestTest, AQuietRepeatShowsNoAlertForItsOwn401Only) {
+    struct Case {
+        const char* name;
+        long status;
+        std::optional<std::string> alert;
+    };
+    const std::vector<Case> cases = {
+        {"401 again", 401, std::nullopt},
+        {"server error", 500, "服务器错误"},
+    };
+    installRenewal(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::AlertView::resetForTests();
+        renewals = 0;
+        Seen seen;
+        auto screen = std::make_shared<platform::ViewController>();
+        PBRequest r = request(seen);
+        r.silentRepeated401 = true;
+        PBSendRequest(screen, std::move(r));
+        transport->reply(kPath, 401, "");
+        settle();
+        ASSERT_TRUE(transport->hasPending(kPath));
+        EXPECT_EQ(alertText(), std::nullopt) << "the first 401 renews without an alert";
+        transport->reply(kPath, c.status, "");
+        settle();
+        EXPECT_EQ(renewals, 1);
+        EXPECT_FALSE(transport->hasPending(kPath));
+        EXPECT_EQ(alertText(), c.alert);
+        EXPECT_EQ(seen.failures, 1);
+    }
+}
+
 TEST_F(PBRequestTest, AFailedRenewalEndsQuietly) {
     installRenewal(false);
     Seen seen;
