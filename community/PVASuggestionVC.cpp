@@ -146,8 +146,9 @@ void PVASuggestionVC::feedback(bool isRepeat) {
     // The repeat reads the text view again.
     auto held = self();
     request.repeat = [held] { held->feedback(true); };
+    // The success alert needs no hold of its own: a screen the menu no
+    // longer shows has no way back to the menu to take.
     request.success = [this](const platform::Json&) {
-        heldForAlert_ = self();
         platform::AlertView::initWithTitle(std::nullopt, "反馈成功",
                                            std::static_pointer_cast<platform::AlertViewDelegate>(self()), "确定")
             ->show();
@@ -155,7 +156,4 @@ void PVASuggestionVC::feedback(bool isRepeat) {
     PBSendRequest(held, std::move(request));
 }
 
-void PVASuggestionVC::alertViewClickedButtonAtIndex(platform::AlertView&, int64_t) {
-    auto keep = std::move(heldForAlert_);
-    PVABackToMenu(*this);
-}
+void PVASuggestionVC::alertViewClickedButtonAtIndex(platform::AlertView&, int64_t) { PVABackToMenu(*this); }

@@ -65,6 +65,4 @@ private:
     std::shared_ptr<platform::View> contentView_;
     // One tap recogniser, however often the screen appears.
     bool tapAttached_ = false;
-    // Keeps the screen, the success alert's delegate, until the alert is answered.
-    std::shared_ptr<PVASuggestionVC> heldForAlert_;
 };
