@@ -314,7 +314,7 @@ ConsoleResult Console::pull() {
             return dynamic_cast<platform::RefreshHeaderView*>(v.get()) != nullptr;
         });
         if (refreshes) {
-            bool pulled = driver_.scroll(*it, {0, platform::RefreshHeaderView::kTriggerHeight + 35});
+            bool pulled = driver_.pullDown(*it);
             restAfterScroll(**it);
             return driverResult(pulled);
         }

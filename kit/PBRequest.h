@@ -62,9 +62,10 @@ struct PBRequest {
     // Runs last after every answer while the screen lives, whatever the outcome;
     // after a 401 before the renewal has answered (a pull-to-refresh ends there).
     std::function<void()> completed;
-    // Runs first after every answer while the screen lives: right after the
-    // overlay went, before the outcome is read (success, alerts, renewal),
-    // with the reply (none when none came or `checkResult` refused it).
+    // Runs first after every answer while the screen lives (but a stale one):
+    // right after the overlay went, before the outcome is read (success,
+    // alerts, renewal), with the reply (none when none came or `checkResult`
+    // refused it).
     std::function<void(const std::optional<platform::Json>& reply)> answered;
 
     // The renewal after a 401 holds the screen weakly: when the screen has gone

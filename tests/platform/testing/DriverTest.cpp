@@ -259,6 +259,41 @@ TEST_F(DriverTest, SelectingARowOffScreenScrollsToItFirst) {
     EXPECT_FALSE(driver.selectRow(table, {0, 40}));
 }
 
+// A swipe reaches only a row a finger could reach, and only one that offers deletion.
+TEST_F(DriverTest, SwipingARowShowsItsDeleteControlWhereTheRowOffersOne) {
+    struct Cards : TableViewDataSource, TableViewDelegate {
+        int64_t numberOfRowsInSection(TableView&, int64_t) override { return 3; }
+        std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView&, const IndexPath& p) override {
+            auto cell = TableViewCell::initWithStyle(TableViewCellStyle::Default, "");
+            cell->textLabel()->setText(p.row == 0 ? "标题" : "卡" + std::to_string(p.row));
+            return cell;
+        }
+        TableViewCellEditingStyle editingStyleForRowAtIndexPath(TableView&, const IndexPath& p) override {
+            return p.row == 0 ? TableViewCellEditingStyle::None : TableViewCellEditingStyle::Delete;
+        }
+    };
+    auto cards = std::make_shared<Cards>();
+    auto table = TableView::create({0, 64, 375, 603});
+    table->setDataSource(cards);
+    table->setDelegate(cards);
+    auto screen = show(table);
+
+    EXPECT_FALSE(driver.swipeRowShowing("标题"));
+    EXPECT_NE(driver.lastFailure().find("offers no delete control"), std::string::npos) << driver.lastFailure();
+    ASSERT_TRUE(driver.swipeRowShowing("卡2")) << driver.lastFailure();
+    EXPECT_EQ(table->deleteConfirmationIndexPath(), (IndexPath{0, 2}));
+    EXPECT_TRUE(driver.isShowing("删除"));
+
+    AlertView::initWithTitle(std::nullopt, "稍等", {}, "确定")->show();
+    EXPECT_FALSE(driver.swipeRow(table, {0, 1}));
+    ASSERT_TRUE(driver.tapAlertButton("确定"));
+    auto cover = View::create({0, 0, 375, 667});
+    screen->view()->addSubview(cover);
+    EXPECT_FALSE(driver.swipeRow(table, {0, 1}));
+    EXPECT_NE(driver.lastFailure().find("covered"), std::string::npos) << driver.lastFailure();
+    EXPECT_EQ(table->deleteConfirmationIndexPath(), (IndexPath{0, 2}));
+}
+
 TEST_F(DriverTest, AdvancingTheClockRunsTimersAndPumpUntilWaitsForACondition) {
     auto label = Label::create({10, 10, 100, 20});
     label->setText("3");
