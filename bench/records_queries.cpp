@@ -1,8 +1,15 @@
 // The records' queries against the same statements run raw on the same open
 // handle, and apart from them the one-time open with key derivation.
+//
+// Message pages: 10,000 stored messages, one in twenty without a title, read a
+// page of 20 at a time at offsets 0, 9,480 (the last full page of the 9,500
+// listed) and 9,980 (past the listed ones: the whole index is walked and
+// nothing is answered), through the records and as one raw query with the
+// same filter and order on the same handle.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -20,9 +27,20 @@
 namespace {
 
 constexpr int kMessages = 10000;
+constexpr int kUntitledEvery = 20;
+constexpr size_t kListed = kMessages - kMessages / kUntitledEvery;
 constexpr size_t kPage = 20;
+// The message list's page query, as the records run it.
+constexpr const char* kPageQuery =
+    "SELECT msg_id, title, content, time FROM tbl_messageinfo WHERE msg_id IS NOT NULL AND title <> '' "
+    "ORDER BY time DESC, rowid ASC LIMIT ? OFFSET ?";
 
-// One data folder for the whole run with a logged-in user among others and 10,000 messages.
+// A full page, or the rest of the listed messages after `offset`.
+size_t expectedPage(size_t offset) { return offset >= kListed ? 0 : std::min(kPage, kListed - offset); }
+
+// One data folder for the whole run with a logged-in user among others and
+// 10,000 messages, every twentieth without a title (as a payload
+// "time------content" stores it).
 struct Fixture {
     platform::testing::TestContext context;
     sqlite3* db = nullptr;
@@ -44,7 +62,7 @@ struct Fixture {
         for (int i = 0; i < kMessages; ++i) {
             MessageInfo message;
             message.mMsgId = "msg-" + std::to_string(i);
-            message.mTitle = "title " + std::to_string(i);
+            message.mTitle = i % kUntitledEvery == 7 ? "" : "title " + std::to_string(i);
             message.mContent = "content of the message";
             char time[32];
             std::snprintf(time, sizeof time, "2015-%02d-%02d %02d:%02d:%02d", 1 + i % 12, 1 + i % 28, i % 24,
@@ -99,24 +117,28 @@ void BM_userIdByLogin_raw(benchmark::State& state) {
 
 void BM_messagePage_records(benchmark::State& state) {
     fixture();
+    const auto offset = static_cast<size_t>(state.range(0));
     for (auto _ : state) {
-        auto page = MessageManager::fetchMessagesForRange({0, kPage});
-        if (page.size() != kPage) state.SkipWithError("short page");
+        auto page = MessageManager::fetchMessagesForRange({offset, kPage});
+        if (page.size() != expectedPage(offset)) state.SkipWithError("wrong page size");
         benchmark::DoNotOptimize(page);
     }
 }
 
-// The same statements the records run: the page query, then per row the table
-// check and the row load.
+// The per-row statements the records used to run: the page query, then for
+// each row the table check and the row load.
 void BM_messagePage_rawSameStatements(benchmark::State& state) {
     sqlite3* db = fixture().db;
+    const auto offset = static_cast<size_t>(state.range(0));
     for (auto _ : state) {
         size_t kept = 0;
         runRaw(
-            db, "SELECT msg_id FROM tbl_messageinfo ORDER BY time DESC LIMIT ? OFFSET ?",
-            [](sqlite3_stmt* s) {
+            db,
+            "SELECT msg_id FROM tbl_messageinfo WHERE msg_id IS NOT NULL AND title <> '' "
+            "ORDER BY time DESC, rowid ASC LIMIT ? OFFSET ?",
+            [&](sqlite3_stmt* s) {
                 sqlite3_bind_int64(s, 1, kPage);
-                sqlite3_bind_int64(s, 2, 0);
+                sqlite3_bind_int64(s, 2, static_cast<sqlite3_int64>(offset));
             },
             [&](sqlite3_stmt* page) {
                 const std::string id = textAt(page, 0);
@@ -135,26 +157,42 @@ void BM_messagePage_rawSameStatements(benchmark::State& state) {
                         benchmark::DoNotOptimize(message);
                     });
             });
-        if (kept != kPage) state.SkipWithError("short page");
+        if (kept != expectedPage(offset)) state.SkipWithError("wrong page size");
     }
 }
 
-// One query that reads the whole page at once.
+// One raw indexed query with the records' filter and order, each row read
+// into its four texts: the floor a page read can reach.
 void BM_messagePage_rawOneQuery(benchmark::State& state) {
     sqlite3* db = fixture().db;
+    const auto offset = static_cast<size_t>(state.range(0));
     for (auto _ : state) {
-        size_t kept = 0;
+        std::vector<RawMessage> page;
         runRaw(
-            db, "SELECT msg_id, title, content, time FROM tbl_messageinfo ORDER BY time DESC LIMIT ? OFFSET ?",
-            [](sqlite3_stmt* s) {
+            db, kPageQuery,
+            [&](sqlite3_stmt* s) {
                 sqlite3_bind_int64(s, 1, kPage);
-                sqlite3_bind_int64(s, 2, 0);
+                sqlite3_bind_int64(s, 2, static_cast<sqlite3_int64>(offset));
             },
             [&](sqlite3_stmt* s) {
-                if (!textAt(s, 1).empty()) ++kept;
+                page.push_back({textAt(s, 0), textAt(s, 1), textAt(s, 2), textAt(s, 3)});
             });
-        if (kept != kPage) state.SkipWithError("short page");
+        if (page.size() != expectedPage(offset)) state.SkipWithError("wrong page size");
+        benchmark::DoNotOptimize(page);
     }
+}
+
+// The plan the page query gets: it must walk the time index, never sort.
+std::string pagePlan() {
+    std::string plan;
+    runRaw(
+        fixture().db, (std::string("EXPLAIN QUERY PLAN ") + kPageQuery).c_str(),
+        [](sqlite3_stmt* s) {
+            sqlite3_bind_int64(s, 1, kPage);
+            sqlite3_bind_int64(s, 2, 0);
+        },
+        [&](sqlite3_stmt* s) { plan += (plan.empty() ? "" : "; ") + textAt(s, 3); });
+    return plan;
 }
 
 // Opening the working copy: open, key, and the first read that derives the key.
@@ -172,23 +210,38 @@ void BM_openWithKeyDerivation(benchmark::State& state) {
 
 BENCHMARK(BM_userIdByLogin_records);
 BENCHMARK(BM_userIdByLogin_raw);
-BENCHMARK(BM_messagePage_records)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_messagePage_rawSameStatements)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_messagePage_rawOneQuery)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_messagePage_records)->Arg(0)->Arg(9480)->Arg(9980)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_messagePage_rawSameStatements)->Arg(0)->Arg(9480)->Arg(9980)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_messagePage_rawOneQuery)->Arg(0)->Arg(9480)->Arg(9980)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_openWithKeyDerivation)->Unit(benchmark::kMillisecond);
 
 namespace {
 
-// Keeps each benchmark's time per iteration so the page ratio can be printed at the end.
+// Keeps each benchmark's time per iteration so the page ratios can be printed
+// at the end: the median when the runs are repeated, else the one run.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                perIteration[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
+        for (const auto& run : runs) {
+            const double perIteration = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            const std::string name = run.run_name.str();
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                medians[name] = perIteration;
+            else if (run.run_type == Run::RT_Iteration)
+                single[name] = perIteration;
+        }
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> perIteration;
+    // Seconds per iteration; 0 when the benchmark did not run.
+    double time(const std::string& name) const {
+        if (auto it = medians.find(name); it != medians.end()) return it->second;
+        auto it = single.find(name);
+        return it == single.end() ? 0 : it->second;
+    }
+
+private:
+    std::map<std::string, double> medians;
+    std::map<std::string, double> single;
 };
 
 }  // namespace
@@ -197,12 +250,14 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto& t = reporter.perIteration;
-    if (t.count("BM_messagePage_records") && t.count("BM_messagePage_rawOneQuery") &&
-        t["BM_messagePage_rawOneQuery"] > 0)
-        std::printf("\nmessage page through the records / one raw query: %.2fx (%.1f us vs %.1f us)\n",
-                    t["BM_messagePage_records"] / t["BM_messagePage_rawOneQuery"], t["BM_messagePage_records"] * 1e6,
-                    t["BM_messagePage_rawOneQuery"] * 1e6);
+    std::printf("\npage query plan: %s\n", pagePlan().c_str());
+    for (const char* offset : {"0", "9480", "9980"}) {
+        const double records = reporter.time(std::string("BM_messagePage_records/") + offset);
+        const double raw = reporter.time(std::string("BM_messagePage_rawOneQuery/") + offset);
+        if (records <= 0 || raw <= 0) continue;
+        std::printf("message page at offset %s through the records / one raw query: %.2fx (%.1f us vs %.1f us)\n",
+                    offset, records / raw, records * 1e6, raw * 1e6);
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -57,9 +57,8 @@ ApiReply feedback(const ApiRequest& request, ServerState&) {
 void addCommunityEndpoints(ApiRouter& router) {
     router.add("v1/user/getUserRelations", true,
                [](const ApiRequest& request, ServerState& state) { return relations(request, state, "normal"); });
-    router.add("v1/user/getAddedUserRelations", true, [](const ApiRequest& request, ServerState& state) {
-        return relations(request, state, "valueAdded");
-    });
+    router.add("v1/user/getAddedUserRelations", true,
+               [](const ApiRequest& request, ServerState& state) { return relations(request, state, "valueAdded"); });
     router.add("v1/user/feedback", true, feedback);
 }
 

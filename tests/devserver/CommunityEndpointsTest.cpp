@@ -184,7 +184,9 @@ TEST_F(CommunityEndpointsTest, RefusalsOfTheFeedback) {
         auto json = reply.json();
         ASSERT_TRUE(json.is_object()) << reply.body;
         EXPECT_EQ(json["StatusCode"], 0);
-        if (c.status == 200) EXPECT_EQ(json["Message"], c.message);
+        if (c.status == 200) {
+            EXPECT_EQ(json["Message"], c.message);
+        }
     }
 }
 

@@ -73,9 +73,9 @@ TEST_F(ImageExtensionTest, SizeRuleKeepsAspectAndMatchesTheBoxOnOneSide) {
         {noArea(10, 0), {128, 64}, {0, 0}, {0, 64}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::Message() << (c.image ? c.image->size().width : -1) << "x"
-                                          << (c.image ? c.image->size().height : -1) << " in " << c.box.width
-                                          << "x" << c.box.height);
+        SCOPED_TRACE(::testing::Message()
+                     << (c.image ? c.image->size().width : -1) << "x" << (c.image ? c.image->size().height : -1)
+                     << " in " << c.box.width << "x" << c.box.height);
         EXPECT_EQ(calculateSizeForCroppingBox(c.box, c.image), c.expected);
         EXPECT_EQ(calculateNewSizeForCroppingBox(c.box, c.image), c.newExpected);
     }
