@@ -24,7 +24,7 @@ const Color kListGrey = Color::rgb(237, 237, 237);
 
 double rowHeightFor(const MessageInfo& message, double contentHeight) {
     // A message without content takes no space in the list.
-    if (message.mContent.value_or("").empty()) return 0;
+    if (!message.mContent || message.mContent->empty()) return 0;
     return contentHeight + 80 + 10 + 20;
 }
 
