@@ -223,6 +223,20 @@ TEST_F(MessageListTest, DeletingTheLastRowLeavesNoEmptyTextUntilAPullDown) {
     EXPECT_FALSE(footerShown());
 }
 
+// An empty first page on a pull-down shows "没有消息" but leaves the rows
+// that were listed.
+TEST_F(MessageListTest, AnEmptyPullDownKeepsTheListedRows) {
+    storeNumbered(2);
+    open();
+    for (const char* id : {"m999", "m998"}) ASSERT_TRUE(MessageInfo::initById(id)->deleteItem());
+    ASSERT_TRUE(pullDown());
+    EXPECT_EQ(titles(), numbered(1, 2));
+    EXPECT_EQ(rows(), 2);
+    EXPECT_FALSE(screen->contentView()->isHidden());
+    EXPECT_EQ(screen->pageIndex(), 0);
+    EXPECT_FALSE(footerShown());
+}
+
 TEST_F(MessageListTest, ADeleteTheDatabaseRefusesKeepsTheRow) {
     storeNumbered(2);
     open();
