@@ -27,7 +27,8 @@ void PVAAddEndEditingTap(platform::View& view, std::weak_ptr<platform::GestureRe
     view.addGestureRecognizer(tap);
 }
 
-std::shared_ptr<platform::View> PVAMakeNavigationView(const std::string& title, std::function<void()> back) {
+std::shared_ptr<platform::View> PVAMakeNavigationView(const std::optional<std::string>& title,
+                                                      std::function<void()> back) {
     const double width = static_cast<double>(PBUtils::fetchScreenWidth());
     auto nav = platform::View::create({0, 0, width, 64});
     nav->setBackgroundColor(platform::Color::rgb(255, 128, 0));
@@ -43,11 +44,12 @@ std::shared_ptr<platform::View> PVAMakeNavigationView(const std::string& title, 
         },
         platform::ControlEventTouchUpInside);
     nav->addSubview(backButton);
+    if (!title) return nav;
     auto titleLabel = platform::Label::create({(width - 100) / 2, 32, 100, 20});
     titleLabel->setTextAlignment(platform::TextAlignment::Center);
     titleLabel->setFont(platform::Font::systemFontOfSize(17));
     titleLabel->setTextColor(platform::Color::whiteColor());
-    titleLabel->setText(title);
+    titleLabel->setText(*title);
     nav->addSubview(titleLabel);
     return nav;
 }

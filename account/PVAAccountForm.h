@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "kit/PBBaseCell.h"
@@ -18,8 +19,10 @@
 bool PVATapEndsEditing(platform::View& touched);
 // Adds to `view` a tap recognizer that ends all editing in it, asking `delegate`.
 void PVAAddEndEditingTap(platform::View& view, std::weak_ptr<platform::GestureRecognizerDelegate> delegate);
-// The orange 64-point navigation view: back image and button, centred white title.
-std::shared_ptr<platform::View> PVAMakeNavigationView(const std::string& title, std::function<void()> back);
+// The orange 64-point navigation view: back image and button, centred white
+// title (none: no title label, as on the screens with a control there instead).
+std::shared_ptr<platform::View> PVAMakeNavigationView(const std::optional<std::string>& title,
+                                                      std::function<void()> back);
 
 // The password form the server knows: 16 characters from index 4 of the MD5.
 std::string PVAPasswordDigest(const std::string& password);

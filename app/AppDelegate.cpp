@@ -7,9 +7,9 @@
 #include <fmt/format.h>
 
 #include "account/PVAUserInfoVC.h"
+#include "app/PVAUpdateAlert.h"
 #include "kit/PBRequest.h"
 #include "kit/PBUtils.h"
-#include "kit/StringVersion.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/graphics/Image.h"
@@ -31,7 +31,6 @@ namespace {
 
 constexpr int64_t kUnauthorized = 401;
 constexpr double kMenuOffset = 53;
-constexpr const char* kUpdateButton = "立即更新";
 
 struct SplashImages {
     int64_t pixelHeight;
@@ -97,12 +96,6 @@ std::optional<double> balanceOf(const platform::Json& value) {
         if (!std::isdigit(static_cast<unsigned char>(*p)) && std::string_view(" +-.eE").find(*p) == std::string_view::npos)
             return std::nullopt;
     return d;
-}
-
-bool isWebURL(const std::string& url) {
-    std::string lower;
-    for (char c : url.substr(0, 8)) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower.rfind("https://", 0) == 0 || lower.rfind("http://", 0) == 0;
 }
 
 std::shared_ptr<PVAUserInfoVC> userCentreOf(platform::SideMenuController& sideMenu) {
@@ -391,40 +384,16 @@ void AppDelegate::checkAppVersion() {
     request.renewOn401 = false;
     request.success = [](const platform::Json& reply) {
         const platform::Json& result = PBReplyResult(reply);
-        std::string version = platform::memberText(result, "Version").value_or("");
-        if (!systemVersionLessThan(PBUtils::fetchAppVersion(), version)) return;
-        std::string content = platform::memberText(result, "Content").value_or("");
+        if (!PVAUpdateAlert::offersNewerVersion(result)) return;
         auto self = AppDelegate::shared();
-        std::vector<std::string> others;
-        std::optional<std::string> cancel;
-        if (platform::memberInteger(result, "Force") == 1) {
-            cancel = kUpdateButton;
-        } else {
-            cancel = "取消";
-            others.push_back(kUpdateButton);
-        }
-        auto alert = platform::AlertView::initWithTitle(platform::memberText(result, "Title").value_or(""),
-                                                        content.empty() ? "有新版本啦" : content,
-                                                        self ? std::weak_ptr<platform::AlertViewDelegate>(self)
-                                                             : std::weak_ptr<platform::AlertViewDelegate>(),
-                                                        cancel, others);
-        if (self) {
-            std::erase_if(self->updateUrls_, [](auto& entry) { return entry.first.expired(); });
-            self->updateUrls_.emplace_back(alert, platform::memberText(result, "Url").value_or(""));
-        }
-        alert->show();
+        if (!self) return;
+        self->updateAlert_.show(result, std::weak_ptr<platform::AlertViewDelegate>(self));
     };
     PBSendRequest(nullptr, std::move(request));
 }
 
 void AppDelegate::alertViewClickedButtonAtIndex(platform::AlertView& alertView, int64_t buttonIndex) {
-    if (alertView.buttonTitleAtIndex(buttonIndex) != kUpdateButton) return;
-    for (auto& [alert, url] : updateUrls_) {
-        if (alert.lock().get() != &alertView) continue;
-        // Only a web address is opened; anything else the server sends is ignored.
-        if (isWebURL(url)) platform::Application::shared().openURL(url);
-        return;
-    }
+    updateAlert_.clickedButton(alertView, buttonIndex);
 }
 
 // The application's life.

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/PVAUpdateAlert.h"
 #include "platform/ui/AlertViewDelegate.h"
 #include "platform/ui/ApplicationDelegate.h"
 #include "platform/services/PushServiceB.h"
@@ -102,6 +103,6 @@ private:
     std::shared_ptr<PVATabBarVC> tabVC_;
     // The guide ads renew the login at most once per launch.
     bool splashAdsRenewed_ = false;
-    // The URL each shown update alert opens.
-    std::vector<std::pair<std::weak_ptr<platform::AlertView>, std::string>> updateUrls_;
+    // The launch's update offers and the addresses their buttons open.
+    PVAUpdateAlert updateAlert_;
 };

@@ -34,7 +34,8 @@ bool TextView::endEditingForced(bool force) {
     if (!isFirstResponder()) return true;
     auto keep = shared_from_this();
     auto d = delegate();
-    if (!force && d && !d->textViewShouldEndEditing(*this).value_or(true)) return false;
+    // Forced, the delegate is still asked (it may tidy up), but cannot refuse.
+    if (d && !d->textViewShouldEndEditing(*this).value_or(true) && !force) return false;
     releaseFirstResponder();
     if (d) d->textViewDidEndEditing(*this);
     return true;

@@ -231,3 +231,28 @@ TEST_F(TextFieldTest, TextViewsEditThroughTheirDelegateToo) {
     field->becomeFirstResponder();
     EXPECT_FALSE(view->isFirstResponder());
 }
+
+// Ending the editing of a text view by force still asks its delegate, which
+// cannot refuse; unforced, a refusal keeps the view editing.
+TEST_F(TextFieldTest, ForcedEndEditingStillAsksTheTextViewsDelegate) {
+    struct Asked : TextViewDelegate {
+        std::vector<std::string> calls;
+        bool allow = false;
+        std::optional<bool> textViewShouldEndEditing(TextView&) override {
+            calls.push_back("shouldEnd");
+            return allow;
+        }
+        void textViewDidEndEditing(TextView&) override { calls.push_back("didEnd"); }
+    };
+    auto window = makeWindow();
+    auto view = TextView::create({0, 0, 200, 100});
+    window->addSubview(view);
+    auto asked = std::make_shared<Asked>();
+    view->setDelegate(asked);
+    ASSERT_TRUE(view->becomeFirstResponder());
+    EXPECT_FALSE(TextInput::endEditing(*window, false));
+    EXPECT_TRUE(view->isFirstResponder());
+    EXPECT_TRUE(TextInput::endEditing(*window, true));
+    EXPECT_FALSE(view->isFirstResponder());
+    EXPECT_EQ(asked->calls, (std::vector<std::string>{"shouldEnd", "shouldEnd", "didEnd"}));
+}
