@@ -9,6 +9,8 @@
 #include "account/PVAUserInfoVC.h"
 #include "account/PVAUserLoginVC.h"
 #include "app/AppDelegate.h"
+#include "kit/PBLoadingView.h"
+#include "kit/PBUtils.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Renderer.h"
@@ -23,6 +25,16 @@ namespace {
 class MenuTestScreen : public PBBaseVC {
 public:
     std::string className() const override { return "MenuTestScreen"; }
+};
+
+// A stand-in that answers to the class name it was opened under.
+class NamedScreen : public PBBaseVC {
+public:
+    explicit NamedScreen(std::string name) : name_(std::move(name)) {}
+    std::string className() const override { return name_; }
+
+private:
+    std::string name_;
 };
 
 class UserInfoVCTest : public AccountScreenTest {
@@ -187,6 +199,33 @@ TEST_F(UserInfoVCTest, ARowOpensItsScreenAsTheNewContent) {
     app->autoMenu(*sideMenu);
     EXPECT_EQ(content()->viewControllers().front(), app->tabVC());
     EXPECT_TRUE(sideMenu->isMenuVisible());
+}
+
+// Each row opens the screen of its own class, whether built or a stand-in,
+// and the back way home opens the menu for the next row.
+TEST_F(UserInfoVCTest, EachRowOpensItsOwnScreen) {
+    for (const auto& [title, className] : kScreenRows)
+        if (!platform::ScreenRegistry::contains(className)) {
+            platform::ScreenRegistry::registerClass(className,
+                                                    [name = className] { return std::make_shared<NamedScreen>(name); });
+            standIns.push_back(className);
+        }
+    storeLoggedInUser();
+    enter();
+    for (const auto& [title, className] : kScreenRows) {
+        SCOPED_TRACE(title);
+        ASSERT_TRUE(sideMenu->isMenuVisible());
+        ASSERT_TRUE(tapRow(title)) << driver.lastFailure();
+        auto nav = content();
+        ASSERT_TRUE(nav);
+        ASSERT_FALSE(nav->viewControllers().empty());
+        EXPECT_EQ(nav->viewControllers().front()->className(), className);
+        EXPECT_FALSE(sideMenu->isMenuVisible());
+        // A built screen's first load stays unanswered; its overlay would cover the menu.
+        while (window->viewWithTag(PBLoadingView::kTag)) PBUtils::removeLoadingView();
+        app->autoMenu(*sideMenu);
+        driver.pump();
+    }
 }
 
 TEST_F(UserInfoVCTest, AnUnknownScreenOnlyHidesTheMenu) {

@@ -87,6 +87,12 @@ TEST(ValidatorsTest, CoinAmount) {
                   {"-5", false},
                   {"1e3", false},
                   {"", false},
+                  // Only ASCII digits, and nothing around them.
+                  {"１００", false},  // full-width
+                  {"١٠٠", false},   // Arabic-Indic
+                  {"100\n", false},
+                  {" 100", false},
+                  {"100 ", false},
               });
 }
 
