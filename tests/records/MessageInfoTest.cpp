@@ -151,6 +151,20 @@ TEST_F(RecordsTest, DeletingAMessageThatIsGoneAnswersYesAndChangesNothing) {
     EXPECT_EQ(idsOfPage({0, 20}), (std::vector<std::string>{"keep"}));
 }
 
+// The message list keeps a row whose delete failed, so the answer must say so.
+TEST_F(RecordsTest, ADeleteTheDatabaseRefusesAnswersNoAndKeepsTheMessage) {
+    ASSERT_TRUE(storeMessage("kept", "k", "2015-06-01 00:00:00"));
+    {
+        PVADatabaseSession session;
+        PVADatabaseStatement trigger(session.handle(),
+                                     "CREATE TRIGGER no_message_delete BEFORE DELETE ON tbl_messageinfo "
+                                     "BEGIN SELECT RAISE(ABORT, 'locked'); END");
+        ASSERT_TRUE(trigger.run());
+    }
+    EXPECT_FALSE(MessageInfo::initById("kept")->deleteItem());
+    EXPECT_EQ(idsOfPage({0, 20}), (std::vector<std::string>{"kept"}));
+}
+
 TEST_F(RecordsTest, AMessageWithoutItsIdIsNeverWritten) {
     MessageInfo message;
     message.mTitle = "no id";
