@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "platform/core/Foundation.h"
+#include "platform/ui/EditableText.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
@@ -17,13 +18,6 @@ struct Current {
     bool switching = false;  // another input is taking over: the keyboard stays up
 };
 Current gCurrent;
-
-bool joinsPrevious(char32_t c) {
-    return (c >= 0x300 && c <= 0x36F) || (c >= 0xFE00 && c <= 0xFE0F) || c == 0x200D || c == 0x20E3 ||
-           (c >= 0x1F3FB && c <= 0x1F3FF) || (c >= 0xE0020 && c <= 0xE007F);
-}
-
-bool isRegionalIndicator(char32_t c) { return c >= 0x1F1E6 && c <= 0x1F1FF; }
 
 std::u32string toCodePoints(std::string_view text) {
     std::u16string u16 = toUtf16(text);
@@ -70,13 +64,14 @@ void TextInput::resetForTests() {
 }
 
 std::vector<std::string> TextInput::characters(std::string_view text) {
+    using Rules = EditableText;
     std::vector<std::string> out;
     auto cps = toCodePoints(text);
     bool joinNext = false;
     bool openFlag = false;  // a regional indicator waiting for its pair
     for (char32_t c : cps) {
-        bool pairsFlag = openFlag && isRegionalIndicator(c);
-        if (!out.empty() && (joinNext || joinsPrevious(c) || pairsFlag)) {
+        bool pairsFlag = openFlag && Rules::isRegionalIndicator(c);
+        if (!out.empty() && (joinNext || Rules::joinsPrevious(c) || pairsFlag)) {
             out.back() += toUtf8(c);
             joinNext = c == 0x200D;
             openFlag = false;
@@ -84,7 +79,7 @@ std::vector<std::string> TextInput::characters(std::string_view text) {
         }
         out.push_back(toUtf8(c));
         joinNext = false;
-        openFlag = isRegionalIndicator(c);
+        openFlag = Rules::isRegionalIndicator(c);
     }
     return out;
 }
@@ -122,27 +117,6 @@ void TextInput::forgetIfFirstResponder() {
     if (gCurrent.input != this) return;
     gCurrent = {};
     Keyboard::hide();
-}
-
-std::optional<std::string> TextInput::replacing(const std::string& text, Range range, const std::string& replacement) {
-    std::u16string u = toUtf16(text);
-    if (range.location > u.size() || range.length > u.size() - range.location) return std::nullopt;
-    u.replace(range.location, range.length, toUtf16(replacement));
-    return fromUtf16(u);
-}
-
-Range TextInput::characterBefore(const std::string& text, size_t cursor) {
-    // Walk the characters up to the cursor; the last one ending at it goes.
-    size_t at = 0;
-    Range last{0, 0};
-    for (auto& ch : characters(text)) {
-        size_t len = utf16Length(ch);
-        if (at + len > cursor) break;
-        last = {at, len};
-        at += len;
-    }
-    if (last.end() != cursor) return {cursor > 0 ? cursor - 1 : 0, cursor > 0 ? 1u : 0u};
-    return last;
 }
 
 }  // namespace platform
