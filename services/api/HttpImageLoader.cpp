@@ -60,6 +60,7 @@ std::shared_ptr<platform::RemoteImageLoader::Handle> HttpImageLoader::load(const
     HttpRequest request;
     request.url = url;
     request.timeout = platform::Settings::httpTimeout();
+    request.totalTimeout = platform::Settings::httpTotalTimeout();
     std::weak_ptr<ImageLoad> weak = handle;
     auto operation = HttpTransport::shared()->start(std::move(request), [weak, done](HttpResponse response) {
         auto load = weak.lock();
