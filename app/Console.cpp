@@ -266,6 +266,9 @@ ConsoleResult Console::run(const std::string& command, const std::string& argume
     if (handler) return handler(arguments);
     if (command == "push") {
         if (arguments.empty()) return ConsoleResult::failed("push: give the payload text (time---title---content)");
+        if (arguments.size() > platform::PushServiceB::kMaxPayloadBytes)
+            return ConsoleResult::failed("push: push service B carries at most " +
+                                         std::to_string(platform::PushServiceB::kMaxPayloadBytes) + " bytes");
         if (!platform::PushServiceB::shared().deliverPayload(arguments))
             return ConsoleResult::failed("push: push service B has not been started by the app");
         return ConsoleResult::done();

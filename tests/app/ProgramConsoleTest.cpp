@@ -130,6 +130,7 @@ TEST_F(ProgramConsoleTest, FailedCommandsSayWhyAndChangeNothing) {
                                            {"pull", "no visible list"},
                                            {"open PVANoSuchScreen", "no screen class"},
                                            {"shot screen", "FILE.png"},
+                                           {"push " + std::string(4097, 'p'), "at most 4096 bytes"},
                                            {"dance", "unknown command"}}) {
         EXPECT_EQ(run(c.command), Console::Outcome::Failed) << c.command;
         EXPECT_NE(console.lastFailure().find(c.reason), std::string::npos)
