@@ -10,9 +10,11 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -192,22 +194,13 @@ int openKeyed(const std::string& path, const std::string& key, sqlite3** out) {
     return rc;
 }
 
-}  // namespace
-
-PVADatabaseManager::PVADatabaseManager() { initDataBase(); }
-
-PVADatabaseManager::~PVADatabaseManager() {
-    if (mDB) sqlite3_close_v2(mDB);
-}
-
-void PVADatabaseManager::initDataBase() {
-    std::lock_guard lock(mLock);
-    const std::string path = getDBPath();
+// Opens and keys the working copy: the kept derived key first, the
+// passphrase itself when there is none or it does not open the file, so
+// failures read as they always have. Null, logged, when neither opens it.
+sqlite3* openWorkingCopy(const std::string& path) {
     const std::string passphrase = platform::Settings::databaseKey();
     sqlite3* db = nullptr;
     int rc = SQLITE_ERROR;
-    // The kept derived key first; the passphrase itself when there is none or
-    // it does not open the file, so failures read as they always have.
     const auto salt = fileSalt(path);
     const auto raw = salt ? derivedKeys().rawKey(passphrase, *salt) : std::nullopt;
     if (raw) {
@@ -221,7 +214,94 @@ void PVADatabaseManager::initDataBase() {
     if (rc != SQLITE_OK) {
         platform::logLine("database: cannot open {}: {}", path, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         sqlite3_close_v2(db);
-        return;  // no handle for the rest of the run; the file stays as it is
+        return nullptr;
+    }
+    return db;
+}
+
+// "damaged" when SQLite's quick check finds a fault in the file's pages,
+// "empty" when it holds no table at all; nullopt for a sound file, and when
+// the check itself could not run (no memory, a busy or unreadable disk): only
+// a fault seen in the file condemns it.
+std::optional<std::string> faultOf(sqlite3* db) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
+    bool sound = false;
+    if (rc == SQLITE_ROW) {
+        const unsigned char* text = sqlite3_column_text(stmt, 0);
+        sound = text && std::string_view(reinterpret_cast<const char*>(text)) == "ok";
+    }
+    sqlite3_finalize(stmt);
+    const int primary = rc & 0xFF;
+    if (rc == SQLITE_ROW && !sound) return "damaged";
+    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) return "damaged";
+    if (rc != SQLITE_ROW) return std::nullopt;
+
+    stmt = nullptr;
+    bool empty = false;
+    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master", -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+        empty = sqlite3_column_int64(stmt, 0) == 0;
+    sqlite3_finalize(stmt);
+    if (empty) return "empty";
+    return std::nullopt;
+}
+
+// Moves the file to a dated name in the same folder, never over another file;
+// the name it took, or nullopt when it could not be moved. (A journal beside
+// it was already played back or dropped by SQLite when the file was opened.)
+std::optional<std::string> setAside(const std::string& path, const std::string& fault) {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string base = path + "." + fault + "-" + stamp;
+    for (int n = 1; n < 100; ++n) {
+        const std::string aside = n == 1 ? base : base + "-" + std::to_string(n);
+        if (link(path.c_str(), aside.c_str()) != 0) {
+            if (errno == EEXIST) continue;
+            return std::nullopt;
+        }
+        if (unlink(path.c_str()) != 0) {
+            unlink(aside.c_str());
+            return std::nullopt;
+        }
+        return aside.substr(aside.rfind('/') + 1);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+PVADatabaseManager::PVADatabaseManager() { initDataBase(); }
+
+PVADatabaseManager::~PVADatabaseManager() {
+    if (mDB) sqlite3_close_v2(mDB);
+}
+
+void PVADatabaseManager::initDataBase() {
+    std::lock_guard lock(mLock);
+    const std::string path = getDBPath();
+    sqlite3* db = openWorkingCopy(path);
+    if (!db) return;  // no handle for the rest of the run; the file stays as it is
+    // A file that opens can still be useless: a damaged page makes lookups
+    // fail while a scan still finds a logged-in row (a user who can neither be
+    // read nor logged out), and a file without tables fails every login. Such
+    // a file is kept aside for whoever needs it and the seed takes its place.
+    if (auto fault = faultOf(db)) {
+        sqlite3_close_v2(db);
+        db = nullptr;
+        if (auto aside = setAside(path, *fault)) {
+            platform::logLine("database: {} is {}; kept as {} and replaced by a fresh copy of the seed", kFileName,
+                              *fault, *aside);
+            if (prepareDB()) db = openWorkingCopy(path);
+        } else {
+            platform::logLine("database: {} is {} and could not be moved aside", kFileName, *fault);
+            db = openWorkingCopy(path);
+        }
+        if (!db) return;
     }
     mDB = db;
     sqlite3_commit_hook(mDB, noteCommit, nullptr);
