@@ -128,7 +128,9 @@ struct HttpImageLoader::Queue : std::enable_shared_from_this<HttpImageLoader::Qu
         {
             std::lock_guard lock(m);
             Host& h = hosts[host];
-            if (h.running >= kTransfersPerHost) {
+            // Behind others already waiting, even when a place has just come
+            // free: the start of the next in turn is on its way.
+            if (h.running >= kTransfersPerHost || !h.waiting.empty()) {
                 h.waiting.push_back(load);
                 // Loads dropped while waiting leave their places; clear them out now and then.
                 if (h.waiting.size() >= h.pruneAt) {

@@ -438,6 +438,7 @@ TEST_F(UserLoginVCTest, TextOrWholeNumberIdsAndPrintableTokensLogIn) {
         {{{"Id", 9007199254740993ull}}, "9007199254740993", "tok-1"},
         {{{"LoginToken", std::string(4096, 'k')}}, "10001", std::string(4096, 'k')},
         {{{"LoginToken", "令牌 with blanks=/+"}}, "10001", "令牌 with blanks=/+"},
+        {{{"LoginToken", "no\u00a0break"}}, "10001", "no\u00a0break"},  // printable, beside the C1 controls
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.change.dump().substr(0, 60));
