@@ -195,8 +195,8 @@ BENCHMARK(BM_ColdLaunchWith10000Messages)->UseManualTime()->Unit(benchmark::kMil
 // The integrity check alone on that database, as the open runs it: its share
 // of the launch above.
 void BM_QuickCheckOf10000Messages(benchmark::State& state) {
+    const std::string path = messagesDataFolder() + "/Documents/" + PVADatabaseManager::kFileName;
     platform::testing::TestContext context;
-    const std::string path = messagesDataFolder() + "/" + PVADatabaseManager::kFileName;
     const std::string key = platform::Settings::databaseKey();
     for (auto _ : state) {
         state.PauseTiming();
@@ -207,8 +207,8 @@ void BM_QuickCheckOf10000Messages(benchmark::State& state) {
         state.ResumeTiming();
         sqlite3_stmt* stmt = nullptr;
         sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &stmt, nullptr);
-        bool sound = sqlite3_step(stmt) == SQLITE_ROW &&
-                     std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))) == "ok";
+        const unsigned char* answer = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_text(stmt, 0) : nullptr;
+        bool sound = answer && std::string(reinterpret_cast<const char*>(answer)) == "ok";
         sqlite3_finalize(stmt);
         state.PauseTiming();
         sqlite3_close(db);

@@ -1,6 +1,7 @@
 #include <sys/resource.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -391,6 +392,10 @@ TEST_P(BrokenDatabaseTest, IsKeptAsideAndTheSeedTakesItsPlace) {
     std::vector<std::string> lines;
     platform::Log::setSink([&](const std::string& line) { lines.push_back(line); });
 
+    // The open finds an empty file at once; the quick check, which reads every
+    // page, runs beside the app and gives its verdict a moment later.
+    UserInfo::isLoginByOnly();
+    PVADatabaseManager::waitForIntegrityCheck();
     EXPECT_FALSE(UserInfo::isLoginByOnly()) << "no ghost of the old login";
     EXPECT_EQ(UserInfo::userIdByLogin(), "");
     EXPECT_EQ(readFile(path), readFile(seedPath()));
@@ -425,18 +430,49 @@ INSTANTIATE_TEST_SUITE_P(
                                  [](const std::string& path) { RecordsTest::writeFile(path, ""); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The check reads a sound file beside the app and moves nothing.
 TEST_F(RecordsTest, ASoundFileIsNeitherCheckedAwayNorCopiedOver) {
     ASSERT_TRUE(loggedInUser("42")->saveItem());
-    for (int i = 0; i < 5; ++i) {
-        MessageInfo message;
-        message.mMsgId = "m" + std::to_string(i);
-        message.mTitle = "title";
-        ASSERT_TRUE(message.saveItem());
+    {
+        MessageInfo creates;  // the message table
+        PVADatabaseSession session;
+        ASSERT_EQ(sqlite3_exec(session.handle(), "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
+        for (int i = 0; i < 2000; ++i) {
+            PVADatabaseStatement insert(session.handle(), "INSERT INTO tbl_messageinfo VALUES (?, ?, ?, ?)");
+            insert.bindText("m" + std::to_string(i)).bindText("title").bindText(std::string(100, 'c')).bindText("t");
+            ASSERT_TRUE(insert.run());
+        }
+        ASSERT_EQ(sqlite3_exec(session.handle(), "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
     }
     relaunch();
     EXPECT_EQ(UserInfo::userIdByLogin(), "42");
-    EXPECT_EQ(rowCount("tbl_messageinfo"), 5);
+    PVADatabaseManager::waitForIntegrityCheck();
+    EXPECT_EQ(UserInfo::userIdByLogin(), "42");
+    EXPECT_EQ(rowCount("tbl_messageinfo"), 2000);
     EXPECT_EQ(filesIn(Paths::documentsFolder()), std::vector<std::string>{PVADatabaseManager::getDBPath()});
+}
+
+// The check reads the file on a connection of its own; a write made meanwhile
+// waits for that read to end instead of failing on its lock.
+TEST_F(RecordsTest, AWriteWaitsForAnotherReaderOfTheFile) {
+    ASSERT_TRUE(loggedInUser("42")->saveItem());
+    PVADatabaseManager::waitForIntegrityCheck();
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(PVADatabaseManager::getDBPath().c_str(), &reader, SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    const std::string key = Settings::databaseKey();
+    ASSERT_EQ(sqlite3_key(reader, key.data(), static_cast<int>(key.size())), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM tbl_userinfo;", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::thread finish([reader] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));  // the other reader's own pace
+        sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(UserInfo::updateAutoLoginById("42", 1));
+    EXPECT_GE(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0.1);
+    finish.join();
+    sqlite3_close(reader);
+    EXPECT_EQ(UserInfo::userAutoByLogin(), 1);
 }
 
 TEST_F(RecordsTest, TwoBreakdownsInOneSecondKeepBothFiles) {
