@@ -19,28 +19,69 @@ struct Current {
 };
 Current gCurrent;
 
-std::u32string toCodePoints(std::string_view text) {
-    std::u16string u16 = toUtf16(text);
-    std::u32string out;
-    for (size_t i = 0; i < u16.size(); ++i) {
-        char32_t c = u16[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < u16.size() && u16[i + 1] >= 0xDC00 && u16[i + 1] <= 0xDFFF)
-            c = 0x10000 + ((c - 0xD800) << 10) + (u16[++i] - 0xDC00);
-        out.push_back(c);
+// The code point at `at` and the bytes it takes. An ill-formed sequence reads
+// as U+FFFD for each of its maximal parts, as ICU's conversion reads it.
+char32_t decodeAt(std::string_view text, size_t at, size_t& length) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[at + i]); };
+    const unsigned char lead = byte(0);
+    length = 1;
+    if (lead < 0x80) return lead;
+    size_t n;
+    char32_t c;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        n = 2;
+        c = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        n = 3;
+        c = lead & 0x0F;
+        if (lead == 0xE0) lo = 0xA0;
+        if (lead == 0xED) hi = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        n = 4;
+        c = lead & 0x07;
+        if (lead == 0xF0) lo = 0x90;
+        if (lead == 0xF4) hi = 0x8F;
+    } else {
+        return 0xFFFD;
     }
-    return out;
+    for (size_t i = 1; i < n; ++i) {
+        if (at + i >= text.size()) return 0xFFFD;
+        const unsigned char b = byte(i);
+        if (b < (i == 1 ? lo : 0x80) || b > (i == 1 ? hi : 0xBF)) return 0xFFFD;
+        c = c << 6 | (b & 0x3F);
+        length = i + 1;
+    }
+    return c;
 }
 
-std::string toUtf8(char32_t c) {
-    std::u16string u;
-    if (c >= 0x10000) {
-        c -= 0x10000;
-        u.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-        u.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-    } else {
-        u.push_back(static_cast<char16_t>(c));
+// Hands each user-perceived character of `text` to `each`, in order, as it
+// walks: typing a long text never holds all its characters at once.
+template <typename Each>
+void eachCharacter(std::string_view text, Each each) {
+    using Rules = EditableText;
+    static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+    std::string current;
+    bool joinNext = false;
+    bool openFlag = false;  // a regional indicator waiting for its pair
+    for (size_t at = 0; at < text.size();) {
+        size_t length = 1;
+        const char32_t c = decodeAt(text, at, length);
+        const std::string_view bytes = c == 0xFFFD ? kReplacement : text.substr(at, length);
+        at += length;
+        const bool pairsFlag = openFlag && Rules::isRegionalIndicator(c);
+        if (!current.empty() && (joinNext || Rules::joinsPrevious(c) || pairsFlag)) {
+            current += bytes;
+            joinNext = c == 0x200D;
+            openFlag = false;
+            continue;
+        }
+        if (!current.empty()) each(current);
+        current.assign(bytes);
+        joinNext = false;
+        openFlag = Rules::isRegionalIndicator(c);
     }
-    return fromUtf16(u);
+    if (!current.empty()) each(current);
 }
 
 }  // namespace
@@ -64,29 +105,15 @@ void TextInput::resetForTests() {
 }
 
 std::vector<std::string> TextInput::characters(std::string_view text) {
-    using Rules = EditableText;
     std::vector<std::string> out;
-    auto cps = toCodePoints(text);
-    bool joinNext = false;
-    bool openFlag = false;  // a regional indicator waiting for its pair
-    for (char32_t c : cps) {
-        bool pairsFlag = openFlag && Rules::isRegionalIndicator(c);
-        if (!out.empty() && (joinNext || Rules::joinsPrevious(c) || pairsFlag)) {
-            out.back() += toUtf8(c);
-            joinNext = c == 0x200D;
-            openFlag = false;
-            continue;
-        }
-        out.push_back(toUtf8(c));
-        joinNext = false;
-        openFlag = Rules::isRegionalIndicator(c);
-    }
+    eachCharacter(text, [&](const std::string& character) { out.push_back(character); });
     return out;
 }
 
 bool TextInput::typeText(const std::string& text) {
+    const std::string keys = text;  // the caller's text may be the one being typed into
     bool all = true;
-    for (auto& ch : characters(text)) all = insertText(ch) && all;
+    eachCharacter(keys, [&](const std::string& character) { all = insertText(character) && all; });
     return all;
 }
 

@@ -25,10 +25,39 @@ std::optional<std::string> wholeTextReplace(const std::string& text, Range range
     return fromUtf16(u);
 }
 
+// The characters of a text read through UTF-16 as a whole: the grouping that
+// the walk over the UTF-8 bytes must keep, ill-formed bytes included.
+std::vector<std::string> wholeTextCharacters(const std::string& text) {
+    std::u16string u16 = toUtf16(text);
+    std::vector<std::string> out;
+    bool joinNext = false, openFlag = false;
+    for (size_t i = 0; i < u16.size(); ++i) {
+        size_t units = 1;
+        char32_t c = u16[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < u16.size() && u16[i + 1] >= 0xDC00 && u16[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (u16[i + 1] - 0xDC00);
+            units = 2;
+        }
+        std::string bytes = fromUtf16(std::u16string_view(u16).substr(i, units));
+        i += units - 1;
+        bool pairsFlag = openFlag && EditableText::isRegionalIndicator(c);
+        if (!out.empty() && (joinNext || EditableText::joinsPrevious(c) || pairsFlag)) {
+            out.back() += bytes;
+            joinNext = c == 0x200D;
+            openFlag = false;
+            continue;
+        }
+        out.push_back(bytes);
+        joinNext = false;
+        openFlag = EditableText::isRegionalIndicator(c);
+    }
+    return out;
+}
+
 Range wholeTextCharacterBefore(const std::string& text, size_t cursor) {
     size_t at = 0;
     Range last{0, 0};
-    for (auto& ch : TextInput::characters(text)) {
+    for (auto& ch : wholeTextCharacters(text)) {
         size_t len = utf16Length(ch);
         if (at + len > cursor) break;
         last = {at, len};
@@ -131,3 +160,25 @@ TEST(EditableTextTest, AKeystrokeCostsTheSameWhateverTheTextsLength) {
         EXPECT_LT(longTime, shortTime * 20 + 0.01) << "short " << shortTime << " s, long " << longTime << " s";
     }
 }
+
+// Characters are read straight from the UTF-8 bytes; they must come out as
+// reading the whole text through UTF-16 gives them, for any bytes at all.
+TEST(EditableTextTest, CharactersOfAnyBytesMatchTheWholeTextInUtf16) {
+    for (const auto& text : kTexts) EXPECT_EQ(TextInput::characters(text), wholeTextCharacters(text)) << text;
+    // Bytes drawn mostly from the interesting ranges: leads, continuations,
+    // joiners, marks, flags, and the edges of the valid ranges.
+    const std::vector<std::string> pieces = {"a", "\x80", "\xBF", "\xC0", "\xC2", "\xDF", "\xE0", "\xED", "\xEF",
+                                             "\xF0", "\xF4", "\xF5", "\xFF", "\xA0", "\x9F", "\x8F", "\x90",
+                                             "\xE2\x80\x8D", "\xCC\x81", "🇨", "😀", "号", "\xEF\xBF\xBD"};
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        for (uint32_t n = next() % 8; n > 0; --n) text += pieces[next() % pieces.size()];
+        ASSERT_EQ(TextInput::characters(text), wholeTextCharacters(text)) << ::testing::PrintToString(text);
+    }
+}
+
