@@ -29,7 +29,7 @@ void BM_TypeLetters(benchmark::State& state) { typeInto(state, "a"); }
 BENCHMARK(BM_TypeLetters)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_TypeChinese(benchmark::State& state) { typeInto(state, "号"); }
-BENCHMARK(BM_TypeChinese)->Arg(100000)->Arg(200000)->Arg(400000)->Arg(800000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypeChinese)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
