@@ -32,13 +32,12 @@ const LoginRowSpec kLoginRows[] = {
     {"密码：", "密码", true, platform::KeyboardType::Default},
 };
 
-// Stores a login reply as the current user; null when the reply names no user
-// or token, or the record could not be written (nobody is then logged in).
+// Stores a login reply as the current user; null when the reply names no
+// usable user id or token, or the record could not be written (nobody is then
+// logged in).
 std::shared_ptr<UserInfo> storeLogin(const platform::Json& reply, const std::string& digest, bool autoLogin) {
     const platform::Json& result = PBReplyResult(reply);
-    auto id = platform::memberText(result, "Id");
-    auto token = platform::memberText(result, "LoginToken");
-    if (!id || id->empty() || !token || token->empty()) return nullptr;
+    if (!UserInfo::loginIdOf(result) || !UserInfo::loginTokenOf(result)) return nullptr;
     auto user = UserInfo::initByDictionary(reply);
     if (!user) return nullptr;
     user->mUserPassword = digest;

@@ -132,8 +132,8 @@ bool storeRenewedToken(const std::string& userId, const std::optional<platform::
     if (!reply) return false;
     const platform::Json& result = PBReplyResult(*reply);
     if (!result.is_object()) return false;
-    auto token = platform::memberString(result, "LoginToken");
-    if (!token || token->empty()) return false;
+    auto token = UserInfo::loginTokenOf(result);
+    if (!token) return false;
     if (UserInfo::userIdByLogin() != userId) return false;
     auto user = UserInfo::initById(userId);
     if (!user || !user->mUserId) return false;

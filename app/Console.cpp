@@ -7,7 +7,6 @@
 #include <istream>
 #include <mutex>
 #include <ostream>
-#include <regex>
 
 #include "platform/ui/Application.h"
 #include "platform/core/MainQueue.h"
@@ -82,11 +81,55 @@ std::pair<std::string, std::string> splitFirst(const std::string& text) {
     return {t.substr(0, blank), trim(t.substr(blank + 1))};
 }
 
+// The arguments are read by hand in one pass: a command line of any length
+// must neither crash the console nor take long.
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// "#123" or "#-4": up to 18 digits, so the number always fits.
 std::optional<int64_t> tagOf(const std::string& text) {
-    static const std::regex tag(R"(#(-?\d{1,18}))");
-    std::smatch m;
-    if (!std::regex_match(text, m, tag)) return std::nullopt;
-    return std::strtoll(m[1].str().c_str(), nullptr, 10);
+    size_t at = 1;
+    if (text.empty() || text[0] != '#') return std::nullopt;
+    if (at < text.size() && text[at] == '-') ++at;
+    size_t digits = text.size() - at;
+    if (digits < 1 || digits > 18 || !std::all_of(text.begin() + static_cast<ptrdiff_t>(at), text.end(), isDigit))
+        return std::nullopt;
+    return std::strtoll(text.c_str() + 1, nullptr, 10);
+}
+
+// A number as "-12" or "3.5" at `at`, moving past it; nullopt when none starts there.
+std::optional<double> numberAt(const std::string& text, size_t& at) {
+    size_t i = at;
+    if (i < text.size() && text[i] == '-') ++i;
+    size_t digitsFrom = i;
+    while (i < text.size() && isDigit(text[i])) ++i;
+    if (i == digitsFrom) return std::nullopt;
+    if (i + 1 < text.size() && text[i] == '.' && isDigit(text[i + 1])) {
+        ++i;
+        while (i < text.size() && isDigit(text[i])) ++i;
+    }
+    double value = std::strtod(std::string(text, at, i - at).c_str(), nullptr);
+    if (!std::isfinite(value)) return std::nullopt;
+    at = i;
+    return value;
+}
+
+void skipBlanks(const std::string& text, size_t& at) {
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; };
+    while (at < text.size() && blank(text[at])) ++at;
+}
+
+// "X,Y" in points, blanks allowed around the comma.
+std::optional<platform::Point> pointOf(const std::string& text) {
+    size_t at = 0;
+    auto x = numberAt(text, at);
+    if (!x) return std::nullopt;
+    skipBlanks(text, at);
+    if (at >= text.size() || text[at] != ',') return std::nullopt;
+    ++at;
+    skipBlanks(text, at);
+    auto y = numberAt(text, at);
+    if (!y || at != text.size()) return std::nullopt;
+    return platform::Point{*x, *y};
 }
 
 bool hasImageNamed(const platform::View& view, const std::string& name) {
@@ -236,6 +279,9 @@ ConsoleResult Console::run(const std::string& command, const std::string& argume
     if (handler) return handler(arguments);
     if (command == "push") {
         if (arguments.empty()) return ConsoleResult::failed("push: give the payload text (time---title---content)");
+        if (arguments.size() > platform::PushServiceB::kMaxPayloadBytes)
+            return ConsoleResult::failed("push: push service B carries at most " +
+                                         std::to_string(platform::PushServiceB::kMaxPayloadBytes) + " bytes");
         if (!platform::PushServiceB::shared().deliverPayload(arguments))
             return ConsoleResult::failed("push: push service B has not been started by the app");
         return ConsoleResult::done();
@@ -246,11 +292,7 @@ ConsoleResult Console::run(const std::string& command, const std::string& argume
 ConsoleResult Console::tap(const std::string& target) {
     if (target.empty()) return ConsoleResult::failed("tap: tap what? (TEXT, #TAG or X,Y)");
     if (auto tag = tagOf(target)) return driverResult(driver_.tapTag(*tag));
-    static const std::regex point(R"((-?\d+(?:\.\d+)?)\s*,\s*(-?\d+(?:\.\d+)?))");
-    std::smatch m;
-    if (std::regex_match(target, m, point))
-        return driverResult(
-            driver_.tapAt({std::strtod(m[1].str().c_str(), nullptr), std::strtod(m[2].str().c_str(), nullptr)}));
+    if (auto point = pointOf(target)) return driverResult(driver_.tapAt(*point));
     if (driver_.findByText(target) || driver_.alert()) return driverResult(driver_.tapText(target));
     // A button that is only a picture: by the image name the screen prints.
     auto views = driver_.visibleViews();

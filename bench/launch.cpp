@@ -2,10 +2,12 @@
 // to the first interactive screen: the tab bar under the side menu, reached the
 // way a person does (wait for the guide pages, page to the last, tap enter),
 // without the time the paging itself takes.
-// Once with a fresh data folder (the seed database is copied first) and once
-// with the database of an earlier run. Beside them, the floor: one opening of
-// the encrypted database (its key derivation), and one bare libcurl request
-// of the guide pages to the same server.
+// Once with a fresh data folder (the seed database is copied first), once
+// with the database of an earlier run, and once with a database holding
+// 10,000 push messages. Beside them, the floor: one opening of the encrypted
+// database (its key derivation), the integrity check the open runs on the
+// database of 10,000 messages, and one bare libcurl request of the guide pages
+// to the same server.
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
@@ -33,7 +35,10 @@
 #include "services/api/CurlTransport.h"
 #include "services/api/HttpImageLoader.h"
 #include "services/api/HttpTransport.h"
+#include "services/records/MessageInfo.h"
 #include "services/records/PVADatabaseManager.h"
+#include "services/records/PVADatabaseSession.h"
+#include "services/records/SqlCipher.h"
 
 namespace fs = std::filesystem;
 
@@ -58,6 +63,35 @@ std::string keptDataFolder() {
         std::string pattern = (fs::temp_directory_path() / "pavo-launch-XXXXXX").string();
         return std::string(mkdtemp(pattern.data()));
     }();
+    return folder;
+}
+
+// A data folder whose database holds 10,000 push messages, written once.
+std::string messagesDataFolder() {
+    static std::string folder = [] {
+        std::string pattern = (fs::temp_directory_path() / "pavo-messages-XXXXXX").string();
+        std::string made = mkdtemp(pattern.data());
+        platform::testing::TestContext context;
+        platform::Paths::setDataFolder(made);
+        PVADatabaseManager::resetForTests();
+        MessageInfo creates;  // the message table
+        PVADatabaseSession session;
+        sqlite3_exec(session.handle(), "BEGIN", nullptr, nullptr, nullptr);
+        for (int i = 0; i < 10000; ++i) {
+            MessageInfo message;
+            message.mMsgId = "msg-" + std::to_string(i);
+            message.mTitle = "消息 " + std::to_string(i);
+            message.mContent = "点赞送金币，分享再得积分：本周活动详情请见活动页面。";
+            char time[32];
+            std::snprintf(time, sizeof time, "2015-%02d-%02d %02d:%02d:%02d", 1 + i % 12, 1 + i % 28, i % 24,
+                          (i / 24) % 60, i % 60);
+            message.mTime = time;
+            message.saveItem();
+        }
+        sqlite3_exec(session.handle(), "COMMIT", nullptr, nullptr, nullptr);
+        return made;
+    }();
+    PVADatabaseManager::resetForTests();
     return folder;
 }
 
@@ -113,10 +147,11 @@ bool launchToTabBar(platform::testing::Driver& driver, double& seconds) {
     return reached;
 }
 
-void launchBench(benchmark::State& state, bool existing) {
+// `folder` gives the data folder of an earlier run; none: a fresh one.
+void launchBench(benchmark::State& state, std::string (*folder)()) {
     for (auto _ : state) {
         platform::testing::TestContext context;
-        if (existing) platform::Paths::setDataFolder(keptDataFolder());
+        if (folder) platform::Paths::setDataFolder(folder());
         pointAppAtServer();
         platform::testing::Driver driver;
         double seconds = 0;
@@ -131,7 +166,7 @@ void launchBench(benchmark::State& state, bool existing) {
     }
 }
 
-void BM_ColdLaunchFreshDatabase(benchmark::State& state) { launchBench(state, false); }
+void BM_ColdLaunchFreshDatabase(benchmark::State& state) { launchBench(state, nullptr); }
 BENCHMARK(BM_ColdLaunchFreshDatabase)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_ColdLaunchExistingDatabase(benchmark::State& state) {
@@ -146,9 +181,42 @@ void BM_ColdLaunchExistingDatabase(benchmark::State& state) {
         PVADatabaseManager::resetForTests();
         HttpTransport::setShared(nullptr);
     }
-    launchBench(state, true);
+    launchBench(state, keptDataFolder);
 }
 BENCHMARK(BM_ColdLaunchExistingDatabase)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The open checks the file's integrity; this is where that costs most.
+void BM_ColdLaunchWith10000Messages(benchmark::State& state) {
+    messagesDataFolder();
+    launchBench(state, messagesDataFolder);
+}
+BENCHMARK(BM_ColdLaunchWith10000Messages)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The integrity check alone on that database, as the open runs it: its share
+// of the launch above.
+void BM_QuickCheckOf10000Messages(benchmark::State& state) {
+    const std::string path = messagesDataFolder() + "/Documents/" + PVADatabaseManager::kFileName;
+    platform::testing::TestContext context;
+    const std::string key = platform::Settings::databaseKey();
+    for (auto _ : state) {
+        state.PauseTiming();
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_key(db, key.data(), static_cast<int>(key.size()));
+        sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);  // the key's derivation
+        state.ResumeTiming();
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &stmt, nullptr);
+        const unsigned char* answer = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_text(stmt, 0) : nullptr;
+        bool sound = answer && std::string(reinterpret_cast<const char*>(answer)) == "ok";
+        sqlite3_finalize(stmt);
+        state.PauseTiming();
+        sqlite3_close(db);
+        if (!sound) state.SkipWithError("the database of 10,000 messages did not check sound");
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_QuickCheckOf10000Messages)->Iterations(30)->Unit(benchmark::kMillisecond);
 
 // The floor of every launch: opening the encrypted database derives its key.
 void BM_DatabaseKeyDerivation(benchmark::State& state) {

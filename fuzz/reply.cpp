@@ -31,8 +31,19 @@ struct Outcome {
 // would cost far more than the reply itself.
 struct Run {
     platform::testing::TestContext context;
+};
+
+// What one input registers goes with it: the transport's record of requests
+// and the client's operation for the path. Left behind, every input would end
+// with more allocated than freed, and libFuzzer runs a whole leak check after
+// each such input, over a heap that keeps growing.
+struct PerInput {
     std::shared_ptr<ScriptedTransport> transport = std::make_shared<ScriptedTransport>();
-    Run() { HttpTransport::setShared(transport); }
+    PerInput() { HttpTransport::setShared(transport); }
+    ~PerInput() {
+        BaseAPIRequest::resetForTests();
+        HttpTransport::setShared(nullptr);
+    }
 };
 
 }  // namespace
@@ -40,6 +51,7 @@ struct Run {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Run run;
     if (size < 2) return 0;
+    PerInput input;
     long status = 100 + (data[0] << 8 | data[1]) % 500;
     std::string body(reinterpret_cast<const char*>(data) + 2, size - 2);
 
@@ -53,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             outcome->error = std::move(error);
         });
     FUZZ_CHECK(outcome->calls == 0);  // never inside the call
-    FUZZ_CHECK(run.transport->reply(kPath, status, body));
+    FUZZ_CHECK(input.transport->reply(kPath, status, body));
     FUZZ_CHECK(platform::MainQueue::pumpUntil([&] { return outcome->calls > 0; }));
     platform::MainQueue::pump();
     FUZZ_CHECK(outcome->calls == 1);

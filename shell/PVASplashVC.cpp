@@ -1,5 +1,7 @@
 #include "shell/PVASplashVC.h"
 
+#include <algorithm>
+
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/PageControl.h"
@@ -62,9 +64,10 @@ void PVASplashVC::generateView() {
         if (viewImages_)
             page->setImage((*viewImages_)[static_cast<size_t>(i)]);
         else
-            page->setImageWithURL((*viewContents_)[static_cast<size_t>(i)]);
+            urlPages_.push_back(page);
         scrollView_->addSubview(page);
     }
+    loadPicturesAround(0);
 
     pageControl_ = platform::PageControl::create({0, host->height() - kBottomMargin, host->width(), 35});
     pageControl_->setHidden(pages == 1);
@@ -97,7 +100,25 @@ void PVASplashVC::generateView() {
     host->addSubview(actionButton_);
 }
 
+void PVASplashVC::loadPicturesAround(int64_t page) {
+    if (urlPages_.empty() || picturesAround_ == page) return;
+    picturesAround_ = page;
+    for (auto it = picturedPages_.begin(); it != picturedPages_.end();) {
+        if (*it >= page - 1 && *it <= page + 1) {
+            ++it;
+            continue;
+        }
+        urlPages_[static_cast<size_t>(*it)]->setImage(nullptr);  // also ends a load under way
+        it = picturedPages_.erase(it);
+    }
+    const auto count = static_cast<int64_t>(urlPages_.size());
+    for (int64_t i = std::max<int64_t>(0, page - 1); i <= std::min(count - 1, page + 1); ++i)
+        if (picturedPages_.insert(i).second)
+            urlPages_[static_cast<size_t>(i)]->setImageWithURL((*viewContents_)[static_cast<size_t>(i)]);
+}
+
 void PVASplashVC::scrollViewDidScroll(platform::ScrollView& scrollView) {
+    loadPicturesAround(currentPage(scrollView));
     if (pageCount() <= 1) return;
     actionButton_->setHidden(currentPage(scrollView) != pageCount() - 1);
 }

@@ -96,12 +96,25 @@ std::string Settings::imageBaseUrl() { return string("image_base_url", "http://1
 std::string Settings::dayStampDigits() { return string("day_stamp_digits", "000"); }
 std::string Settings::databaseKey() { return string("database_key"); }
 std::string Settings::timeZone() { return string("time_zone", "Asia/Shanghai"); }
-double Settings::httpTimeout() { return number("http_timeout", 25); }
 std::string Settings::screenProfile() { return string("screen_profile", "375x667@2"); }
 
 namespace {
 constexpr double kDefaultReplySizeLimit = 8 * 1024 * 1024;
 constexpr double kDefaultImagePixelLimit = 4 * 1024 * 1024;
+constexpr double kDefaultHttpTimeout = 25;
+constexpr double kDefaultHttpTotalTimeout = 60;
+// A time-out outside this range would switch it off (0, negative, not a
+// number) or overflow the clock's arithmetic (1e300).
+constexpr double kShortestTimeout = 0.001;
+constexpr double kLongestTimeout = 3600;
+
+constexpr std::string_view kScreenProfiles[] = {"320x480@2", "320x568@2", "375x667@2", "414x736@3"};
+
+// Seconds within the time-out range; 0 for anything else.
+double timeoutSeconds(std::string_view key, double fallback) {
+    double v = Settings::number(key, fallback);
+    return std::isfinite(v) && v >= kShortestTimeout && v <= kLongestTimeout ? v : 0;
+}
 
 // A whole count of at least 1, kept below `most`; 0 for anything else.
 double positiveCount(std::string_view key, double fallback, double most) {
@@ -114,6 +127,17 @@ size_t Settings::replySizeLimit() {
     // A bad value falls back to the default so that a request never runs unbounded.
     double v = positiveCount("reply_size_limit", kDefaultReplySizeLimit, 1e12);
     return static_cast<size_t>(v > 0 ? v : kDefaultReplySizeLimit);
+}
+
+// A bad value falls back to the default: a transfer never runs without a time-out.
+double Settings::httpTimeout() {
+    double v = timeoutSeconds("http_timeout", kDefaultHttpTimeout);
+    return v > 0 ? v : kDefaultHttpTimeout;
+}
+
+double Settings::httpTotalTimeout() {
+    double v = timeoutSeconds("http_total_timeout", kDefaultHttpTotalTimeout);
+    return v > 0 ? v : kDefaultHttpTotalTimeout;
 }
 
 int64_t Settings::imagePixelLimit() {
@@ -135,6 +159,11 @@ std::optional<std::string> Settings::validate() {
         return "reply_size_limit must be a positive number of bytes";
     if (positiveCount("image_pixel_limit", kDefaultImagePixelLimit, 1e12) == 0)
         return "image_pixel_limit must be a positive number of pixels";
+    for (std::string_view key : {"http_timeout", "http_total_timeout"})
+        if (timeoutSeconds(key, 1) == 0)
+            return std::string(key) + " must be a number of seconds from 0.001 to 3600";
+    if (!isKnownScreenProfile(screenProfile()))
+        return "screen_profile must be 320x480@2, 320x568@2, 375x667@2 or 414x736@3";
     return std::nullopt;
 }
 
@@ -168,6 +197,10 @@ bool Settings::isServiceUrlAllowed(std::string_view url) {
             Log::write("refusing to send requests to " + where + ": only https, or http to this machine");
     }
     return allowed;
+}
+
+bool Settings::isKnownScreenProfile(std::string_view profile) {
+    return std::find(std::begin(kScreenProfiles), std::end(kScreenProfiles), profile) != std::end(kScreenProfiles);
 }
 
 bool Settings::isSecretKey(std::string_view key) {

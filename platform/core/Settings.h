@@ -23,7 +23,8 @@ public:
     static std::string dayStampDigits();   // the three fixed digits of the request day stamp
     static std::string databaseKey();      // secret
     static std::string timeZone();         // IANA name, e.g. "Asia/Shanghai"
-    static double httpTimeout();           // seconds
+    static double httpTimeout();           // seconds without a byte of answer
+    static double httpTotalTimeout();      // seconds a whole transfer may take
     static std::string screenProfile();    // e.g. "375x667@2"
     static size_t replySizeLimit();        // bytes of a reply body; a longer reply is unreadable
     static int64_t imagePixelLimit();      // decoded pixels of a picture from the network
@@ -33,6 +34,9 @@ public:
     static std::optional<std::string> validate();
 
     static bool isSecretKey(std::string_view key);
+
+    // The phone screens the app runs on ("375x667@2" and the like).
+    static bool isKnownScreenProfile(std::string_view profile);
 
     // Whether the app may send requests to `url`: https anywhere, plain http
     // only to this machine (127.0.0.1, localhost, [::1]). A refusal is logged

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstring>
+#include <limits>
 
 namespace platform {
 
@@ -72,26 +73,27 @@ bool decodePng(std::string_view bytes, int& width, int& height, std::vector<uint
     bool ok = false;
     if (cairo_surface_status(loaded) == CAIRO_STATUS_SUCCESS) {
         int w = cairo_image_surface_get_width(loaded), h = cairo_image_surface_get_height(loaded);
-        // Draw whatever Cairo chose (RGB24, A8...) onto ARGB32.
-        cairo_surface_t* argb = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-        if (cairo_surface_status(argb) == CAIRO_STATUS_SUCCESS && w > 0 && h > 0) {
-            cairo_t* cr = cairo_create(argb);
-            cairo_set_source_surface(cr, loaded, 0, 0);
-            cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-            cairo_paint(cr);
-            cairo_destroy(cr);
-            cairo_surface_flush(argb);
-            const unsigned char* data = cairo_image_surface_get_data(argb);
-            int stride = cairo_image_surface_get_stride(argb);
-            out.resize(static_cast<size_t>(w) * h);
-            for (int y = 0; y < h; ++y)
-                std::memcpy(out.data() + static_cast<size_t>(y) * w, data + static_cast<size_t>(y) * stride,
-                            static_cast<size_t>(w) * 4);
-            width = w;
-            height = h;
-            ok = true;
+        // Draw whatever Cairo chose (RGB24, A8...) onto ARGB32, straight into
+        // the output: its rows of w words are exactly Cairo's ARGB32 stride.
+        if (w > 0 && h > 0 && cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w) == w * 4) {
+            out.assign(static_cast<size_t>(w) * h, 0);
+            cairo_surface_t* argb = cairo_image_surface_create_for_data(
+                reinterpret_cast<unsigned char*>(out.data()), CAIRO_FORMAT_ARGB32, w, h, w * 4);
+            if (cairo_surface_status(argb) == CAIRO_STATUS_SUCCESS) {
+                cairo_t* cr = cairo_create(argb);
+                cairo_set_source_surface(cr, loaded, 0, 0);
+                cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+                cairo_paint(cr);
+                ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+                cairo_destroy(cr);
+                cairo_surface_flush(argb);
+            }
+            cairo_surface_destroy(argb);
+            if (ok) {
+                width = w;
+                height = h;
+            }
         }
-        cairo_surface_destroy(argb);
     }
     cairo_surface_destroy(loaded);
     return ok;
@@ -107,8 +109,8 @@ void jpegQuiet(j_common_ptr) {}
 
 // Kept free of C++ objects with destructors between setjmp and longjmp; the
 // output vector lives in the caller.
-bool decodeJpegInto(std::string_view bytes, int64_t maxPixels, int& width, int& height, std::vector<uint32_t>* out,
-                    std::vector<unsigned char>* row) {
+bool decodeJpegInto(std::string_view bytes, int64_t maxPixels, int wantWidth, int wantHeight, int& width, int& height,
+                    std::vector<uint32_t>* out, std::vector<unsigned char>* row) {
     jpeg_decompress_struct info;
     JpegError err;
     info.err = jpeg_std_error(&err.mgr);
@@ -126,13 +128,25 @@ bool decodeJpegInto(std::string_view bytes, int64_t maxPixels, int& width, int& 
     }
     bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
-    // The largest scale whose output fits; libjpeg then never makes the full-size pixels.
+    // Among the scales whose output fits the pixel limit, the smallest that
+    // still covers the wanted size, else the largest that fits; libjpeg then
+    // never makes the full-size pixels.
     info.scale_num = 1;
+    unsigned chosen = 0;
     for (unsigned denom : {1u, 2u, 4u, 8u}) {
         info.scale_denom = denom;
         jpeg_calc_output_dimensions(&info);
-        if (static_cast<int64_t>(info.output_width) * info.output_height <= maxPixels) break;
+        if (static_cast<int64_t>(info.output_width) * info.output_height > maxPixels) continue;
+        bool covers = static_cast<int>(info.output_width) >= wantWidth && static_cast<int>(info.output_height) >= wantHeight;
+        if (covers) {
+            chosen = denom;
+            continue;
+        }
+        if (chosen == 0) chosen = denom;
+        break;
     }
+    info.scale_denom = chosen ? chosen : 8;
+    jpeg_calc_output_dimensions(&info);
     // A progressive file keeps every coefficient of the full image; past what an
     // allowed image needs, libjpeg stops with an error instead of taking it.
     info.mem->max_memory_to_use = static_cast<long>(std::min<int64_t>(maxPixels, ImageCodec::kMaxPixels) * 8);
@@ -178,6 +192,48 @@ bool decodeJpegInto(std::string_view bytes, int64_t maxPixels, int& width, int& 
     return true;
 }
 
+// The size of a width x height picture fitted inside a box, keeping its
+// shape; unchanged when it already fits.
+void fitInside(int width, int height, int maxWidth, int maxHeight, int& outWidth, int& outHeight) {
+    outWidth = width;
+    outHeight = height;
+    if (width <= maxWidth && height <= maxHeight) return;
+    double scale = std::min(static_cast<double>(maxWidth) / width, static_cast<double>(maxHeight) / height);
+    outWidth = std::clamp(static_cast<int>(width * scale + 0.5), 1, maxWidth);
+    outHeight = std::clamp(static_cast<int>(height * scale + 0.5), 1, maxHeight);
+}
+
+// Averages each target pixel over the source pixels it covers. Premultiplied
+// ARGB averages channel by channel.
+std::vector<uint32_t> scaleDown(const std::vector<uint32_t>& source, int width, int height, int toWidth,
+                                int toHeight) {
+    std::vector<uint32_t> out(static_cast<size_t>(toWidth) * toHeight);
+    std::vector<int> x0(toWidth + 1);
+    for (int x = 0; x <= toWidth; ++x) x0[x] = static_cast<int>(static_cast<int64_t>(x) * width / toWidth);
+    for (int ty = 0; ty < toHeight; ++ty) {
+        int y0 = static_cast<int>(static_cast<int64_t>(ty) * height / toHeight);
+        int y1 = std::max(y0 + 1, static_cast<int>(static_cast<int64_t>(ty + 1) * height / toHeight));
+        for (int tx = 0; tx < toWidth; ++tx) {
+            int xa = x0[tx], xb = std::max(xa + 1, x0[tx + 1]);
+            uint64_t a = 0, r = 0, g = 0, b = 0;
+            for (int y = y0; y < y1; ++y) {
+                const uint32_t* row = source.data() + static_cast<size_t>(y) * width;
+                for (int x = xa; x < xb; ++x) {
+                    uint32_t p = row[x];
+                    a += p >> 24;
+                    r += (p >> 16) & 0xFF;
+                    g += (p >> 8) & 0xFF;
+                    b += p & 0xFF;
+                }
+            }
+            uint64_t n = static_cast<uint64_t>(y1 - y0) * static_cast<uint64_t>(xb - xa);
+            auto avg = [n](uint64_t sum) { return static_cast<uint32_t>((sum + n / 2) / n); };
+            out[static_cast<size_t>(ty) * toWidth + tx] = avg(a) << 24 | avg(r) << 16 | avg(g) << 8 | avg(b);
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 std::optional<ImageCodec::Header> ImageCodec::readHeader(std::string_view bytes) {
@@ -191,15 +247,37 @@ bool ImageCodec::decode(std::string_view bytes, int& width, int& height, std::ve
 
 bool ImageCodec::decode(std::string_view bytes, int& width, int& height, std::vector<uint32_t>& pixels,
                         int64_t maxPixels) {
+    return decode(bytes, width, height, pixels, maxPixels, std::numeric_limits<int>::max(),
+                  std::numeric_limits<int>::max());
+}
+
+bool ImageCodec::decode(std::string_view bytes, int& width, int& height, std::vector<uint32_t>& pixels,
+                        int64_t maxPixels, int maxWidth, int maxHeight) {
     pixels.clear();
     auto header = readHeader(bytes);
-    if (!header || maxPixels < 1) return false;
+    if (!header || maxPixels < 1 || maxWidth < 1 || maxHeight < 1) return false;
     if (header->kind == Kind::PNG && static_cast<int64_t>(header->width) * header->height > maxPixels) return false;
+    int wantWidth = 0, wantHeight = 0;
+    fitInside(header->width, header->height, maxWidth, maxHeight, wantWidth, wantHeight);
     std::vector<unsigned char> row;
-    bool ok = header->kind == Kind::PNG ? decodePng(bytes, width, height, pixels)
-                                        : decodeJpegInto(bytes, maxPixels, width, height, &pixels, &row);
-    if (!ok) pixels.clear();
-    return ok;
+    int w = 0, h = 0;
+    bool ok = header->kind == Kind::PNG
+                  ? decodePng(bytes, w, h, pixels)
+                  : decodeJpegInto(bytes, maxPixels, wantWidth, wantHeight, w, h, &pixels, &row);
+    if (!ok) {
+        pixels.clear();
+        return false;
+    }
+    int fitWidth = 0, fitHeight = 0;
+    fitInside(w, h, maxWidth, maxHeight, fitWidth, fitHeight);
+    if (fitWidth != w || fitHeight != h) {
+        pixels = scaleDown(pixels, w, h, fitWidth, fitHeight);
+        w = fitWidth;
+        h = fitHeight;
+    }
+    width = w;
+    height = h;
+    return true;
 }
 
 }  // namespace platform

@@ -31,6 +31,12 @@ public:
     // 1/8) that fits, anything else larger is refused.
     static bool decode(std::string_view bytes, int& width, int& height, std::vector<uint32_t>& pixels,
                        int64_t maxPixels);
+    // The same, and no larger than `maxWidth` by `maxHeight` pixels: a larger
+    // image comes scaled down to fit inside that box, keeping its shape (a
+    // JPEG decoded first at the smallest of libjpeg's scales that still covers
+    // the box). A picture is never made larger.
+    static bool decode(std::string_view bytes, int& width, int& height, std::vector<uint32_t>& pixels,
+                       int64_t maxPixels, int maxWidth, int maxHeight);
 };
 
 }  // namespace platform

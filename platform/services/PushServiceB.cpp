@@ -1,8 +1,26 @@
 #include "platform/services/PushServiceB.h"
 
+#include <random>
 #include <thread>
 
 namespace platform {
+
+namespace {
+
+std::string randomRunId() {
+    std::random_device source;
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string id;
+    for (int i = 0; i < 4; ++i) {
+        uint32_t bits = source();
+        for (int k = 0; k < 8; ++k, bits >>= 4) id += kHex[bits & 15];
+    }
+    return id;
+}
+
+}  // namespace
+
+PushServiceB::PushServiceB() : runId_(randomRunId()) {}
 
 PushServiceB& PushServiceB::shared() {
     static PushServiceB service;
@@ -12,6 +30,8 @@ PushServiceB& PushServiceB::shared() {
 void PushServiceB::resetForTests() {
     auto& s = shared();
     std::lock_guard lock(s.m_);
+    s.runId_ = randomRunId();
+    s.nextId_ = 1;
     s.calls_.clear();
     s.starts_ = 0;
     s.appId_.clear();
@@ -72,6 +92,7 @@ std::optional<std::string> PushServiceB::retrievePayloadById(const std::string& 
 }
 
 bool PushServiceB::deliverPayload(const std::string& bytes, std::optional<std::string> messageId) {
+    if (bytes.size() > kMaxPayloadBytes) return false;
     std::shared_ptr<PushServiceBDelegate> delegate;
     std::string payloadId, taskId, appId;
     {
@@ -81,7 +102,7 @@ bool PushServiceB::deliverPayload(const std::string& bytes, std::optional<std::s
         uint64_t n = nextId_++;
         payloadId = "payload-" + std::to_string(n);
         taskId = "task-" + std::to_string(n);
-        if (!messageId) messageId = "msg-" + std::to_string(n);
+        if (!messageId) messageId = "msg-" + runId_ + "-" + std::to_string(n);
         appId = appId_;
         payloads_[payloadId] = bytes;
     }

@@ -28,8 +28,15 @@ public:
 // Stand-in for push service B, the one that carries the app's own text
 // payloads. It records every call the app makes; a test or the demo delivers a
 // payload, which reaches the delegate on a thread of the service's own.
+// Message ids it makes up are unique across runs, as the real service's are:
+// the app stores messages by id, so an id used again replaces a message.
 class PushServiceB {
 public:
+    // The largest payload the service carries, as push services bound theirs.
+    static constexpr size_t kMaxPayloadBytes = 4096;
+
+    PushServiceB();
+
     static PushServiceB& shared();
     // Forgets every call, payload and the delegate; for a fresh test.
     static void resetForTests();
@@ -47,7 +54,8 @@ public:
     // Delivers `bytes` as a payload with that message id (a fresh one when none
     // is given) to the delegate, on the service's own thread, and returns once
     // the delegate's callback has run. False when the service has no delegate
-    // (not started, or the delegate is gone).
+    // (not started, or the delegate is gone) or the payload is over
+    // kMaxPayloadBytes; nothing is delivered then.
     bool deliverPayload(const std::string& bytes, std::optional<std::string> messageId = std::nullopt);
 
     // What was asked of it, in order: "start", "runBackgroundEnable", "lbsLocationEnable",
@@ -72,6 +80,8 @@ private:
     std::optional<std::string> token_;
     std::weak_ptr<PushServiceBDelegate> delegate_;
     std::map<std::string, std::string> payloads_;
+    // Random per service, so that the numbering of one run never meets another's.
+    std::string runId_;
     uint64_t nextId_ = 1;
 };
 

@@ -11,12 +11,12 @@ TextField::TextField(Rect frame) : Control(frame) {}
 TextField::~TextField() { forgetIfFirstResponder(); }
 
 void TextField::setText(std::string text) {
-    text_ = std::move(text);
-    selection_ = {utf16Length(text_), 0};
+    text_.assign(std::move(text));
+    selection_ = {text_.units(), 0};
 }
 
 void TextField::setSelectedRange(Range r) {
-    size_t len = utf16Length(text_);
+    size_t len = text_.units();
     r.location = std::min(r.location, len);
     r.length = std::min(r.length, len - r.location);
     selection_ = r;
@@ -30,7 +30,7 @@ bool TextField::becomeFirstResponder() {
     if (d && !d->textFieldShouldBeginEditing(*this).value_or(true)) return false;
     if (!takeFirstResponder()) return false;
     if (clearsOnBegin_) text_.clear();
-    selection_ = {utf16Length(text_), 0};
+    selection_ = {text_.units(), 0};
     if (d) d->textFieldDidBeginEditing(*this);
     sendActionsForControlEvents(ControlEventEditingDidBegin);
     NotificationCenter::post(kTextDidBeginEditingNotification, nullptr, this);
@@ -58,9 +58,7 @@ bool TextField::edit(Range range, const std::string& replacement) {
     if (auto d = delegate(); d && !d->shouldChangeCharactersInRange(*this, range, replacement).value_or(true))
         return false;
     // The delegate may have set the text itself; the range must still fit.
-    auto changed = replacing(text_, range, replacement);
-    if (!changed) return false;
-    text_ = std::move(*changed);
+    if (!text_.replace(range, replacement)) return false;
     selection_ = {range.location + utf16Length(replacement), 0};
     textChanged();
     return true;
@@ -79,7 +77,7 @@ bool TextField::insertText(const std::string& text) {
 
 bool TextField::deleteBackward() {
     if (!isFirstResponder() && !becomeFirstResponder()) return false;
-    Range range = selection_.length > 0 ? selection_ : characterBefore(text_, selection_.location);
+    Range range = selection_.length > 0 ? selection_ : text_.characterBefore(selection_.location);
     if (range.length == 0) return false;
     return edit(range, "");
 }
@@ -126,9 +124,9 @@ bool TextField::handleTap(Point) {
 
 std::optional<std::string> TextField::displayedText() const {
     if (!text_.empty()) {
-        if (!secure_) return text_;
+        if (!secure_) return text_.str();
         std::string dots;
-        for (size_t i = 0, n = characters(text_).size(); i < n; ++i) dots += "\xE2\x80\xA2";  // "•"
+        for (size_t i = 0, n = characters(text_.str()).size(); i < n; ++i) dots += "\xE2\x80\xA2";  // "•"
         return dots;
     }
     if (!placeholder_.empty()) return placeholder_;

@@ -7,6 +7,7 @@
 #include "platform/graphics/Font.h"
 #include "platform/ui/TextAlignment.h"
 #include "platform/ui/TextFieldDelegate.h"
+#include "platform/ui/EditableText.h"
 #include "platform/ui/TextInput.h"
 #include "platform/ui/TextInputTraits.h"
 
@@ -25,7 +26,7 @@ public:
     static std::shared_ptr<TextField> create(Rect frame = {}) { return std::make_shared<TextField>(frame); }
     ~TextField() override;
 
-    const std::string& text() const { return text_; }
+    const std::string& text() const { return text_.str(); }
     void setText(std::string text);
     const std::string& placeholder() const { return placeholder_; }
     void setPlaceholder(std::string p) { placeholder_ = std::move(p); }
@@ -87,7 +88,7 @@ private:
     bool edit(Range range, const std::string& replacement);
     void textChanged();
 
-    std::string text_;
+    EditableText text_;
     std::string placeholder_;
     Font font_;
     Color textColor_ = Color::blackColor();

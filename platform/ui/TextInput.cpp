@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "platform/core/Foundation.h"
+#include "platform/ui/EditableText.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
@@ -18,35 +19,69 @@ struct Current {
 };
 Current gCurrent;
 
-bool joinsPrevious(char32_t c) {
-    return (c >= 0x300 && c <= 0x36F) || (c >= 0xFE00 && c <= 0xFE0F) || c == 0x200D || c == 0x20E3 ||
-           (c >= 0x1F3FB && c <= 0x1F3FF) || (c >= 0xE0020 && c <= 0xE007F);
-}
-
-bool isRegionalIndicator(char32_t c) { return c >= 0x1F1E6 && c <= 0x1F1FF; }
-
-std::u32string toCodePoints(std::string_view text) {
-    std::u16string u16 = toUtf16(text);
-    std::u32string out;
-    for (size_t i = 0; i < u16.size(); ++i) {
-        char32_t c = u16[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < u16.size() && u16[i + 1] >= 0xDC00 && u16[i + 1] <= 0xDFFF)
-            c = 0x10000 + ((c - 0xD800) << 10) + (u16[++i] - 0xDC00);
-        out.push_back(c);
-    }
-    return out;
-}
-
-std::string toUtf8(char32_t c) {
-    std::u16string u;
-    if (c >= 0x10000) {
-        c -= 0x10000;
-        u.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-        u.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+// The code point at `at` and the bytes it takes. An ill-formed sequence reads
+// as U+FFFD for each of its maximal parts, as ICU's conversion reads it.
+char32_t decodeAt(std::string_view text, size_t at, size_t& length) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[at + i]); };
+    const unsigned char lead = byte(0);
+    length = 1;
+    if (lead < 0x80) return lead;
+    size_t n;
+    char32_t c;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        n = 2;
+        c = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        n = 3;
+        c = lead & 0x0F;
+        if (lead == 0xE0) lo = 0xA0;
+        if (lead == 0xED) hi = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        n = 4;
+        c = lead & 0x07;
+        if (lead == 0xF0) lo = 0x90;
+        if (lead == 0xF4) hi = 0x8F;
     } else {
-        u.push_back(static_cast<char16_t>(c));
+        return 0xFFFD;
     }
-    return fromUtf16(u);
+    for (size_t i = 1; i < n; ++i) {
+        if (at + i >= text.size()) return 0xFFFD;
+        const unsigned char b = byte(i);
+        if (b < (i == 1 ? lo : 0x80) || b > (i == 1 ? hi : 0xBF)) return 0xFFFD;
+        c = c << 6 | (b & 0x3F);
+        length = i + 1;
+    }
+    return c;
+}
+
+// Hands each user-perceived character of `text` to `each`, in order, as it
+// walks: typing a long text never holds all its characters at once.
+template <typename Each>
+void eachCharacter(std::string_view text, Each each) {
+    using Rules = EditableText;
+    static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+    std::string current;
+    bool joinNext = false;
+    bool openFlag = false;  // a regional indicator waiting for its pair
+    for (size_t at = 0; at < text.size();) {
+        size_t length = 1;
+        const char32_t c = decodeAt(text, at, length);
+        const std::string_view bytes = c == 0xFFFD ? kReplacement : text.substr(at, length);
+        at += length;
+        const bool pairsFlag = openFlag && Rules::isRegionalIndicator(c);
+        if (!current.empty() && (joinNext || Rules::joinsPrevious(c) || pairsFlag)) {
+            current += bytes;
+            joinNext = c == 0x200D;
+            openFlag = false;
+            continue;
+        }
+        if (!current.empty()) each(current);
+        current.assign(bytes);
+        joinNext = false;
+        openFlag = Rules::isRegionalIndicator(c);
+    }
+    if (!current.empty()) each(current);
 }
 
 }  // namespace
@@ -71,27 +106,14 @@ void TextInput::resetForTests() {
 
 std::vector<std::string> TextInput::characters(std::string_view text) {
     std::vector<std::string> out;
-    auto cps = toCodePoints(text);
-    bool joinNext = false;
-    bool openFlag = false;  // a regional indicator waiting for its pair
-    for (char32_t c : cps) {
-        bool pairsFlag = openFlag && isRegionalIndicator(c);
-        if (!out.empty() && (joinNext || joinsPrevious(c) || pairsFlag)) {
-            out.back() += toUtf8(c);
-            joinNext = c == 0x200D;
-            openFlag = false;
-            continue;
-        }
-        out.push_back(toUtf8(c));
-        joinNext = false;
-        openFlag = isRegionalIndicator(c);
-    }
+    eachCharacter(text, [&](const std::string& character) { out.push_back(character); });
     return out;
 }
 
 bool TextInput::typeText(const std::string& text) {
+    const std::string keys = text;  // the caller's text may be the one being typed into
     bool all = true;
-    for (auto& ch : characters(text)) all = insertText(ch) && all;
+    eachCharacter(keys, [&](const std::string& character) { all = insertText(character) && all; });
     return all;
 }
 
@@ -122,27 +144,6 @@ void TextInput::forgetIfFirstResponder() {
     if (gCurrent.input != this) return;
     gCurrent = {};
     Keyboard::hide();
-}
-
-std::optional<std::string> TextInput::replacing(const std::string& text, Range range, const std::string& replacement) {
-    std::u16string u = toUtf16(text);
-    if (range.location > u.size() || range.length > u.size() - range.location) return std::nullopt;
-    u.replace(range.location, range.length, toUtf16(replacement));
-    return fromUtf16(u);
-}
-
-Range TextInput::characterBefore(const std::string& text, size_t cursor) {
-    // Walk the characters up to the cursor; the last one ending at it goes.
-    size_t at = 0;
-    Range last{0, 0};
-    for (auto& ch : characters(text)) {
-        size_t len = utf16Length(ch);
-        if (at + len > cursor) break;
-        last = {at, len};
-        at += len;
-    }
-    if (last.end() != cursor) return {cursor > 0 ? cursor - 1 : 0, cursor > 0 ? 1u : 0u};
-    return last;
 }
 
 }  // namespace platform

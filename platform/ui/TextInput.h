@@ -62,11 +62,6 @@ protected:
     void releaseFirstResponder();
     // For destructors: an input that goes away stops being first responder.
     void forgetIfFirstResponder();
-
-    // The text with `range` replaced; nullopt when the range is outside the text.
-    static std::optional<std::string> replacing(const std::string& text, Range range, const std::string& replacement);
-    // The range deleteBackward removes with the cursor at `cursor` (units).
-    static Range characterBefore(const std::string& text, size_t cursor);
 };
 
 }  // namespace platform

@@ -11,8 +11,8 @@ TextView::TextView(Rect frame) : View(frame) {}
 TextView::~TextView() { forgetIfFirstResponder(); }
 
 void TextView::setText(std::string text) {
-    text_ = std::move(text);
-    selection_ = {utf16Length(text_), 0};
+    text_.assign(std::move(text));
+    selection_ = {text_.units(), 0};
 }
 
 bool TextView::becomeFirstResponder() {
@@ -22,7 +22,7 @@ bool TextView::becomeFirstResponder() {
     auto d = delegate();
     if (d && !d->textViewShouldBeginEditing(*this).value_or(true)) return false;
     if (!takeFirstResponder()) return false;
-    selection_ = {utf16Length(text_), 0};
+    selection_ = {text_.units(), 0};
     if (d) d->textViewDidBeginEditing(*this);
     if (isFirstResponder()) Keyboard::show();
     return true;
@@ -46,9 +46,7 @@ bool TextView::edit(Range range, const std::string& replacement) {
     auto keep = shared_from_this();
     auto d = delegate();
     if (d && !d->shouldChangeTextInRange(*this, range, replacement).value_or(true)) return false;
-    auto changed = replacing(text_, range, replacement);
-    if (!changed) return false;
-    text_ = std::move(*changed);
+    if (!text_.replace(range, replacement)) return false;
     selection_ = {range.location + utf16Length(replacement), 0};
     if (d) d->textViewDidChange(*this);
     NotificationCenter::post(kTextDidChangeNotification, nullptr, this);
@@ -63,7 +61,7 @@ bool TextView::insertText(const std::string& text) {
 
 bool TextView::deleteBackward() {
     if (!isFirstResponder() && !becomeFirstResponder()) return false;
-    Range range = selection_.length > 0 ? selection_ : characterBefore(text_, selection_.location);
+    Range range = selection_.length > 0 ? selection_ : text_.characterBefore(selection_.location);
     if (range.length == 0) return false;
     return edit(range, "");
 }
@@ -76,7 +74,7 @@ bool TextView::handleTap(Point) {
 
 std::optional<std::string> TextView::displayedText() const {
     if (text_.empty()) return std::nullopt;
-    return text_;
+    return text_.str();
 }
 
 std::string TextView::describeState() const {

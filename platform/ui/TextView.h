@@ -5,6 +5,7 @@
 
 #include "platform/graphics/Font.h"
 #include "platform/ui/TextAlignment.h"
+#include "platform/ui/EditableText.h"
 #include "platform/ui/TextInput.h"
 #include "platform/ui/TextInputTraits.h"
 #include "platform/ui/TextViewDelegate.h"
@@ -23,7 +24,7 @@ public:
     static std::shared_ptr<TextView> create(Rect frame = {}) { return std::make_shared<TextView>(frame); }
     ~TextView() override;
 
-    const std::string& text() const { return text_; }
+    const std::string& text() const { return text_.str(); }
     void setText(std::string text);
     const Font& font() const { return font_; }
     void setFont(Font f) { font_ = std::move(f); }
@@ -61,7 +62,7 @@ protected:
 private:
     bool edit(Range range, const std::string& replacement);
 
-    std::string text_;
+    EditableText text_;
     Font font_ = Font::systemFontOfSize(12);
     Color textColor_ = Color::blackColor();
     TextAlignment alignment_ = TextAlignment::Left;

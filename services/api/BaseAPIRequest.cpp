@@ -35,6 +35,7 @@ std::string BaseAPIRequest::requestWithPath(const std::string& path, const std::
         request.url += queryString(parameters);
     }
     request.timeout = platform::Settings::httpTimeout();
+    request.totalTimeout = platform::Settings::httpTotalTimeout();
     request.headers.emplace_back("Content-Type", "application/json; charset=utf-8");
     addHTTPHeaders(request, parameters);
     std::string authorization;

@@ -11,6 +11,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -59,11 +60,23 @@ struct Transfer {
     bool overLimit = false;
     HttpTransport::Handler handler;
     // The time-out counts from the last byte of answer, as the phone's HTTP
-    // client does: a reply that keeps coming is never cut off.
+    // client does; the deadline bounds the whole transfer, so a reply that
+    // drips a byte at a time still ends.
     std::chrono::duration<double> timeout{0};
     SteadyClock::time_point lastActivity = SteadyClock::now();
+    std::optional<SteadyClock::time_point> deadline;
 
     bool idleTooLong(SteadyClock::time_point now) const { return timeout.count() > 0 && now - lastActivity >= timeout; }
+    bool pastDeadline(SteadyClock::time_point now) const { return deadline && now >= *deadline; }
+    // When the transfer must end if nothing else happens.
+    std::optional<SteadyClock::time_point> endsAt() const {
+        std::optional<SteadyClock::time_point> at = deadline;
+        if (timeout.count() > 0) {
+            auto idleEnd = lastActivity + std::chrono::duration_cast<SteadyClock::duration>(timeout);
+            if (!at || idleEnd < *at) at = idleEnd;
+        }
+        return at;
+    }
 
     ~Transfer() {
         if (easy && pool)
@@ -255,6 +268,9 @@ struct CurlTransport::Worker {
             curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
         curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headers);
         transfer->timeout = std::chrono::duration<double>(request.timeout);
+        if (request.totalTimeout > 0)
+            transfer->deadline = SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(
+                                                          std::chrono::duration<double>(request.totalTimeout));
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -302,12 +318,13 @@ struct CurlTransport::Worker {
         active.erase(transfer->id);
     }
 
-    // Ends every transfer that has waited its whole time-out for a byte.
+    // Ends every transfer that has waited its whole time-out for a byte, or
+    // that has run past its deadline.
     void expireIdle() {
         auto now = SteadyClock::now();
         for (auto it = active.begin(); it != active.end();) {
             Transfer& transfer = *it->second;
-            if (!transfer.idleTooLong(now)) {
+            if (!transfer.idleTooLong(now) && !transfer.pastDeadline(now)) {
                 ++it;
                 continue;
             }
@@ -319,15 +336,15 @@ struct CurlTransport::Worker {
         }
     }
 
-    // How long the worker may wait for activity: up to the nearest time-out.
+    // How long the worker may wait for activity: up to the nearest time-out or deadline.
     int pollMilliseconds() const {
         using std::chrono::duration;
         double wait = 1000;
         auto now = SteadyClock::now();
         for (const auto& [id, transfer] : active) {
-            if (transfer->timeout.count() <= 0) continue;
-            double left = duration<double, std::milli>(transfer->lastActivity + transfer->timeout - now).count();
-            wait = std::min(wait, left);
+            auto endsAt = transfer->endsAt();
+            if (!endsAt) continue;
+            wait = std::min(wait, duration<double, std::milli>(*endsAt - now).count());
         }
         return std::max(1, static_cast<int>(std::ceil(wait)));
     }

@@ -10,7 +10,8 @@
 // worker waits for its reply. For a millisecond after a request goes out or a
 // reply comes in, the worker watches for the next event instead of sleeping:
 // waking a sleeping thread costs more than a local reply takes. A transfer
-// times out when no byte of answer has come for its time-out. Peer and host
+// times out when no byte of answer has come for its time-out, and when it has
+// run past its whole-transfer deadline, however it trickles. Peer and host
 // are verified for https. Destroying the transport stops its worker;
 // transfers still under way are dropped without running their handlers.
 class CurlTransport : public HttpTransport {

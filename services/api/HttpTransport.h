@@ -14,6 +14,7 @@ struct HttpRequest {
     std::string url;
     std::vector<std::pair<std::string, std::string>> headers;  // sent in this order; an empty value is sent empty
     double timeout = 25;                                       // seconds without a byte of answer
+    double totalTimeout = 60;                                  // seconds for the whole transfer
 };
 
 // How a transfer ended. Only a received reply carries a status and a body.

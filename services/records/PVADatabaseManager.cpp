@@ -10,9 +10,11 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -192,42 +194,193 @@ int openKeyed(const std::string& path, const std::string& key, sqlite3** out) {
     return rc;
 }
 
+// A handle on the working copy and the key text that opened it.
+struct Opened {
+    sqlite3* db = nullptr;
+    std::string key;
+};
+
+// Opens and keys the working copy: the kept derived key first, the
+// passphrase itself when there is none or it does not open the file, so
+// failures read as they always have. No handle, logged, when neither opens it.
+Opened openWorkingCopy(const std::string& path) {
+    const std::string passphrase = platform::Settings::databaseKey();
+    sqlite3* db = nullptr;
+    int rc = SQLITE_ERROR;
+    const auto salt = fileSalt(path);
+    const auto raw = salt ? derivedKeys().rawKey(passphrase, *salt) : std::nullopt;
+    if (raw) {
+        rc = openKeyed(path, *raw, &db);
+        if (rc == SQLITE_OK) {
+            derivedKeys().keep(passphrase, *salt, *raw);
+            return {db, *raw};
+        }
+        sqlite3_close_v2(std::exchange(db, nullptr));
+    }
+    rc = openKeyed(path, passphrase, &db);
+    if (rc != SQLITE_OK) {
+        platform::logLine("database: cannot open {}: {}", path, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        sqlite3_close_v2(db);
+        return {};
+    }
+    return {db, passphrase};
+}
+
+// "empty" when the file holds no table at all (a file of 0 bytes opens as
+// one): nothing in it to lose, and every login would fail on it.
+std::optional<std::string> emptiness(sqlite3* db) {
+    sqlite3_stmt* stmt = nullptr;
+    bool empty = false;
+    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master", -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+        empty = sqlite3_column_int64(stmt, 0) == 0;
+    sqlite3_finalize(stmt);
+    if (empty) return "empty";
+    return std::nullopt;
+}
+
+// "damaged" when SQLite's quick check finds a fault in the file's pages;
+// nullopt for a sound file, and when the check could not run to its end (no
+// memory, a busy or unreadable disk, interrupted): only a fault seen in the
+// file condemns it.
+std::optional<std::string> damage(sqlite3* db) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
+    bool sound = false;
+    if (rc == SQLITE_ROW) {
+        const unsigned char* text = sqlite3_column_text(stmt, 0);
+        sound = text && std::string_view(reinterpret_cast<const char*>(text)) == "ok";
+    }
+    sqlite3_finalize(stmt);
+    const int primary = rc & 0xFF;
+    if ((rc == SQLITE_ROW && !sound) || primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) return "damaged";
+    return std::nullopt;
+}
+
+// Moves the file to a dated name in the same folder, never over another file;
+// the name it took, or nullopt when it could not be moved. (A journal beside
+// it was already played back or dropped by SQLite when the file was opened.)
+std::optional<std::string> setAside(const std::string& path, const std::string& fault) {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string base = path + "." + fault + "-" + stamp;
+    for (int n = 1; n < 100; ++n) {
+        const std::string aside = n == 1 ? base : base + "-" + std::to_string(n);
+        if (link(path.c_str(), aside.c_str()) != 0) {
+            if (errno == EEXIST) continue;
+            return std::nullopt;
+        }
+        if (unlink(path.c_str()) != 0) {
+            unlink(aside.c_str());
+            return std::nullopt;
+        }
+        return aside.substr(aside.rfind('/') + 1);
+    }
+    return std::nullopt;
+}
+
+// Keeps a file at fault aside, logs it once, and opens a fresh copy of the
+// seed in its place. A file that cannot be moved is opened again as it is.
+Opened replaceWithSeed(const std::string& path, const std::string& fault) {
+    if (auto aside = setAside(path, fault)) {
+        platform::logLine("database: {} is {}; kept as {} and replaced by a fresh copy of the seed",
+                          PVADatabaseManager::kFileName, fault, *aside);
+        return PVADatabaseManager::prepareDB() ? openWorkingCopy(path) : Opened{};
+    }
+    platform::logLine("database: {} is {} and could not be moved aside", PVADatabaseManager::kFileName, fault);
+    return openWorkingCopy(path);
+}
+
+// A write waits this long for the integrity check's read to end, instead of
+// failing at once on the lock it holds.
+constexpr int kBusyMilliseconds = 5000;
+
 }  // namespace
 
 PVADatabaseManager::PVADatabaseManager() { initDataBase(); }
 
 PVADatabaseManager::~PVADatabaseManager() {
+    mStopping = true;
+    {
+        std::lock_guard lock(mCheckMutex);
+        if (mCheckDB) sqlite3_interrupt(mCheckDB);
+    }
+    if (mChecker.joinable()) mChecker.join();
     if (mDB) sqlite3_close_v2(mDB);
 }
 
+// A file that opens can still be useless. One without tables fails every
+// login: that is seen at once. A damaged page makes lookups fail while a scan
+// still finds a logged-in row (a user who can neither be read nor logged
+// out): SQLite's quick check finds it, but it reads every page, longer than
+// the rest of a launch takes with a few thousand messages stored, so it runs
+// beside the app on a connection of its own. Either way the file is kept
+// aside for whoever needs it and the seed takes its place.
 void PVADatabaseManager::initDataBase() {
     std::lock_guard lock(mLock);
     const std::string path = getDBPath();
-    const std::string passphrase = platform::Settings::databaseKey();
-    sqlite3* db = nullptr;
-    int rc = SQLITE_ERROR;
-    // The kept derived key first; the passphrase itself when there is none or
-    // it does not open the file, so failures read as they always have.
-    const auto salt = fileSalt(path);
-    const auto raw = salt ? derivedKeys().rawKey(passphrase, *salt) : std::nullopt;
-    if (raw) {
-        rc = openKeyed(path, *raw, &db);
-        if (rc == SQLITE_OK)
-            derivedKeys().keep(passphrase, *salt, *raw);
-        else
-            sqlite3_close_v2(std::exchange(db, nullptr));
+    Opened opened = openWorkingCopy(path);
+    if (!opened.db) return;  // no handle for the rest of the run; the file stays as it is
+    if (auto fault = emptiness(opened.db)) {
+        sqlite3_close_v2(opened.db);
+        opened = replaceWithSeed(path, *fault);
+        if (!opened.db) return;
     }
-    if (!raw || rc != SQLITE_OK) rc = openKeyed(path, passphrase, &db);
-    if (rc != SQLITE_OK) {
-        platform::logLine("database: cannot open {}: {}", path, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
-        sqlite3_close_v2(db);
-        return;  // no handle for the rest of the run; the file stays as it is
-    }
+    adopt(opened.db);
+    mChecking = true;
+    mChecker = std::thread([this, path, key = std::move(opened.key)] { checkIntegrity(path, key); });
+}
+
+void PVADatabaseManager::adopt(sqlite3* db) {
     mDB = db;
+    sqlite3_busy_timeout(mDB, kBusyMilliseconds);
     sqlite3_commit_hook(mDB, noteCommit, nullptr);
     sqlite3_rollback_hook(mDB, noteRollback, nullptr);
     gWriteGeneration.fetch_add(1, std::memory_order_relaxed);
     addMissingIndexes();
+}
+
+void PVADatabaseManager::checkIntegrity(const std::string& path, const std::string& key) {
+    std::optional<std::string> fault;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_key(db, key.data(), static_cast<int>(key.size())) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, kBusyMilliseconds);
+        {
+            std::lock_guard lock(mCheckMutex);
+            mCheckDB = db;
+        }
+        if (!mStopping) fault = damage(db);
+        std::lock_guard lock(mCheckMutex);
+        mCheckDB = nullptr;
+    }
+    sqlite3_close_v2(db);
+    if (fault && !mStopping) {
+        // Under the lock no statement is running on the handle.
+        std::lock_guard lock(mLock);
+        if (!mStopping) {
+            sqlite3_close_v2(std::exchange(mDB, nullptr));
+            gWriteGeneration.fetch_add(1, std::memory_order_relaxed);
+            Opened opened = replaceWithSeed(path, *fault);
+            if (opened.db) adopt(opened.db);
+        }
+    }
+    {
+        std::lock_guard lock(mCheckMutex);
+        mChecking = false;
+    }
+    mChecked.notify_all();
+}
+
+void PVADatabaseManager::waitForIntegrityCheck() {
+    PVADatabaseManager* m = shared_state().manager.load(std::memory_order_acquire);
+    if (!m) return;
+    std::unique_lock lock(m->mCheckMutex);
+    m->mChecked.wait(lock, [m] { return !m->mChecking; });
 }
 
 // Indexes added after files were first written: created on open when their
@@ -254,14 +407,17 @@ PVADatabaseManager* PVADatabaseManager::shared() {
 }
 
 sqlite3* PVADatabaseManager::startDB() {
-    PVADatabaseManager* m = prepareDB() ? shared() : nullptr;
-    if (!m || !m->mDB) {
-        tOpenPairs.push_back(false);
-        return nullptr;
+    if (PVADatabaseManager* m = prepareDB() ? shared() : nullptr) {
+        // The handle is read under the lock: a damaged file's is replaced under it.
+        m->mLock.lock();
+        if (m->mDB) {
+            tOpenPairs.push_back(true);
+            return m->mDB;
+        }
+        m->mLock.unlock();
     }
-    m->mLock.lock();
-    tOpenPairs.push_back(true);
-    return m->mDB;
+    tOpenPairs.push_back(false);
+    return nullptr;
 }
 
 void PVADatabaseManager::endDB() {

@@ -1,14 +1,18 @@
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 struct sqlite3;
 
 // Owns the encrypted database file and its single open handle. The working copy
-// lives in the Documents folder and is seeded from the bundle on first use.
+// lives in the Documents folder and is seeded from the bundle on first use; a
+// file found empty or damaged when opened is kept aside and seeded afresh.
 // Every statement runs under one recursive lock; take it with PVADatabaseSession,
 // which releases only what it took.
 class PVADatabaseManager {
@@ -37,6 +41,11 @@ public:
     // Read it while holding a session.
     static uint64_t writeGeneration();
 
+    // Tests and benchmarks: waits until the integrity check that runs beside
+    // the app after the open has given its verdict, and a file found damaged
+    // has been replaced. Returns at once when no file is open.
+    static void waitForIntegrityCheck();
+
     // Tests: close the handle and forget the manager, so the next statement opens
     // the working copy of the current data folder afresh. No statement may be running.
     static void resetForTests();
@@ -48,9 +57,18 @@ public:
 private:
     PVADatabaseManager();
     void initDataBase();
+    void adopt(sqlite3* db);
     void addMissingIndexes();
+    void checkIntegrity(const std::string& path, const std::string& key);
     static PVADatabaseManager* shared();
 
     std::recursive_mutex mLock;
-    sqlite3* mDB = nullptr;
+    sqlite3* mDB = nullptr;  // replaced, under mLock, when the check finds the file damaged
+
+    std::thread mChecker;
+    std::atomic<bool> mStopping{false};
+    std::mutex mCheckMutex;
+    std::condition_variable mChecked;
+    bool mChecking = false;
+    sqlite3* mCheckDB = nullptr;  // the check's own connection while it runs
 };

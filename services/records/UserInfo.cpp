@@ -188,6 +188,27 @@ std::shared_ptr<UserInfo> UserInfo::initByDictionary(const platform::Json& reply
     return user;
 }
 
+std::optional<std::string> UserInfo::loginIdOf(const platform::Json& result) {
+    const platform::Json* id = platform::member(result, "Id");
+    if (!id || !(id->is_string() || id->is_number_integer())) return std::nullopt;
+    std::string text = platform::textValue(*id);
+    if (text.empty()) return std::nullopt;
+    return text;
+}
+
+std::optional<std::string> UserInfo::loginTokenOf(const platform::Json& result) {
+    auto token = platform::memberString(result, "LoginToken");
+    if (!token || token->empty() || token->size() > kMaxLoginTokenBytes) return std::nullopt;
+    // C0 controls and DEL, and the C1 controls (U+0080 to U+009F, "\xC2\x80" to "\xC2\x9F").
+    for (size_t i = 0; i < token->size(); ++i) {
+        auto c = static_cast<unsigned char>((*token)[i]);
+        if (c < 0x20 || c == 0x7F) return std::nullopt;
+        if (c == 0xC2 && i + 1 < token->size() && static_cast<unsigned char>((*token)[i + 1]) <= 0x9F)
+            return std::nullopt;
+    }
+    return token;
+}
+
 bool UserInfo::isHasItem() {
     if (!hasKey(mUserId)) return false;
     PVADatabaseSession session;

@@ -50,6 +50,14 @@ public:
     // The record of a login reply (its "Result"); none when the reply has no entries.
     static std::shared_ptr<UserInfo> initByDictionary(const platform::Json& reply);
 
+    // What of a login reply's "Result" can serve as a login. The user id: a
+    // non-empty text, or a whole number (its decimal text). The token: a
+    // non-empty text the request headers can carry, of at most
+    // kMaxLoginTokenBytes and without control characters. None otherwise.
+    static constexpr size_t kMaxLoginTokenBytes = 4096;
+    static std::optional<std::string> loginIdOf(const platform::Json& result);
+    static std::optional<std::string> loginTokenOf(const platform::Json& result);
+
     // Writes nothing and answers false without a user id.
     bool saveItem() override;
     bool isHasItem() override;

@@ -390,6 +390,68 @@ TEST_F(UserLoginVCTest, AReplyWithoutIdOrTokenIsAFailedLogin) {
     EXPECT_EQ(count.integer("n"), 0) << "nothing stored";
 }
 
+// An id the records cannot key a user by, or a token no request could carry,
+// is no login either: nothing is stored and no ID-card prompt follows.
+TEST_F(UserLoginVCTest, AnIdOrTokenThatCannotServeIsAFailedLogin) {
+    const std::vector<platform::Json> changes = {
+        {{"Id", platform::Json::array({platform::Json::array({1})})}},
+        {{"Id", {{"a", {1}}}}},
+        {{"Id", 1.7e308}},
+        {{"Id", 12.5}},
+        {{"Id", true}},
+        {{"LoginToken", std::string(4097, 't')}},
+        {{"LoginToken", std::string(734 * 1024, 't')}},
+        {{"LoginToken", "tok\r\nX-Injected: 1"}},
+        {{"LoginToken", std::string("tok\0en", 6)}},
+        {{"LoginToken", "tok\x7f"}},
+        {{"LoginToken", "tok\u0085"}},
+        {{"LoginToken", 12345}},
+        {{"LoginToken", {{"t", 1}}}},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.dump().substr(0, 60));
+        platform::AlertView::resetForTests();
+        open();
+        auto reply = loginReply(change);
+        reply["Result"]["IdcardIsCorrect"] = 0;  // a stored login would go on to the prompt
+        logInAnswering(reply);
+        EXPECT_EQ(shownMessage(), "登录失败，请重试");
+        EXPECT_FALSE(UserInfo::isLoginByOnly());
+        EXPECT_TRUE(loginShown());
+    }
+    PVADatabaseSession session;
+    PVADatabaseStatement count(session.handle(), "SELECT count(*) AS n FROM tbl_userinfo");
+    ASSERT_TRUE(count.next());
+    EXPECT_EQ(count.integer("n"), 0) << "nothing stored";
+}
+
+// What the rule still lets through: ids as text or whole numbers, and tokens
+// up to the bound in any printable text.
+TEST_F(UserLoginVCTest, TextOrWholeNumberIdsAndPrintableTokensLogIn) {
+    struct Case {
+        platform::Json change;
+        std::string id, token;
+    };
+    const std::vector<Case> cases = {
+        {{{"Id", "u-17"}}, "u-17", "tok-1"},
+        {{{"Id", -5}}, "-5", "tok-1"},
+        {{{"Id", 9007199254740993ull}}, "9007199254740993", "tok-1"},
+        {{{"LoginToken", std::string(4096, 'k')}}, "10001", std::string(4096, 'k')},
+        {{{"LoginToken", "令牌 with blanks=/+"}}, "10001", "令牌 with blanks=/+"},
+        {{{"LoginToken", "no\u00a0break"}}, "10001", "no\u00a0break"},  // printable, beside the C1 controls
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change.dump().substr(0, 60));
+        platform::AlertView::resetForTests();
+        UserInfo::logoutByUserId(UserInfo::userIdByLogin());
+        open();
+        logInAnswering(loginReply(c.change));
+        EXPECT_EQ(driver.alert(), nullptr) << shownMessage().value_or("");
+        EXPECT_EQ(UserInfo::userIdByLogin(), c.id);
+        EXPECT_EQ(UserInfo::userAuthByLogin(), c.token);
+    }
+}
+
 TEST_F(UserLoginVCTest, AFailedStoreIsAFailedLogin) {
     open();
     ASSERT_FALSE(UserInfo::isLoginByOnly());  // opens the database

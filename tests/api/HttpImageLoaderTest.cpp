@@ -5,9 +5,11 @@
 #include <iterator>
 
 #include "ApiTestSupport.h"
+#include "devserver/ImageService.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/ImageView.h"
 #include "services/api/HttpImageLoader.h"
+#include "services/api/ScriptedTransport.h"
 
 namespace {
 
@@ -75,6 +77,132 @@ TEST_F(HttpImageLoaderTest, CancelledLoadNeverCallsBackAndBadDataGivesAnError) {
         return failed.load();
     }));
     EXPECT_EQ(calls, 0);
+}
+
+// A server that sends a larger picture than the URL asked for costs no more:
+// the picture is kept at the asked size, shape kept.
+TEST_F(HttpImageLoaderTest, APictureComesNoLargerThanItsUrlAsks) {
+    struct Case {
+        std::string path;
+        int width, height;
+    };
+    const std::vector<Case> cases = {
+        {"img/guide/1.png@1334h_750w_2e", 200, 200},  // fits: as sent
+        {"img/guide/2.png@100h_50w_2e", 50, 50},
+        {"img/guide/3.png@80h_160w_2e", 80, 80},
+        {"img/guide/4.png", 200, 200},                // no size asked
+        {"img/guide/5.png@!list-scal-img", 200, 200},
+    };
+    const std::string big = devserver::renderImage({"big", 200, 200, false});
+    ASSERT_FALSE(big.empty());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        server->script().push(c.path, devserver::ScriptedReply::with(200, big));
+        auto view = std::make_shared<platform::ImageView>();
+        view->setImageWithURL(server->baseUrl() + c.path);
+        ASSERT_TRUE(platform::MainQueue::pumpUntil([&] { return view->image() != nullptr; }));
+        EXPECT_EQ(view->image()->pixelWidth(), c.width);
+        EXPECT_EQ(view->image()->pixelHeight(), c.height);
+    }
+}
+
+TEST(HttpImageLoaderUrlTest, AskedSizeAndHost) {
+    using Size = HttpImageLoader::PixelSize;
+    const std::vector<std::pair<std::string, std::optional<Size>>> sizes = {
+        {"http://h/img/a.jpg@1334h_750w_2e", Size{750, 1334}},
+        {"http://h/img/a@b.jpg@2208h_1242w_2e", Size{1242, 2208}},
+        {"http://h/img/a.jpg@1334h_750w", Size{750, 1334}},
+        {"http://h/img/a.jpg@1334h_750w?x=1", Size{750, 1334}},
+        {"http://h/img/a.jpg", std::nullopt},
+        {"http://h/img/a.jpg@!list-scal-img", std::nullopt},
+        {"http://h/img/a.jpg@0h_750w_2e", std::nullopt},
+        {"http://h/img/a.jpg@1334h_w_2e", std::nullopt},
+        {"http://h/img/a.jpg@999999h_750w_2e", std::nullopt},
+        {"http://h/img/a.jpg@" + std::string(100000, '9') + "h_750w_2e", std::nullopt},
+        {"http://h/img/a.jpg@1334h_750wx", std::nullopt},
+    };
+    for (const auto& [url, size] : sizes) EXPECT_EQ(HttpImageLoader::askedSize(url), size) << url.substr(0, 60);
+    EXPECT_EQ(HttpImageLoader::hostOf("http://127.0.0.1:8080/img/a.png"), "http://127.0.0.1:8080");
+    EXPECT_EQ(HttpImageLoader::hostOf("HTTPS://Img.Example.com?x"), "https://img.example.com");
+    EXPECT_EQ(HttpImageLoader::hostOf("http://h#frag"), "http://h");
+}
+
+// Many pictures asked for at once go six at a time to one host; the rest wait,
+// and one dropped while waiting never goes out.
+class ImageTransferQueueTest : public ::testing::Test {
+protected:
+    void SetUp() override { HttpTransport::setShared(transport); }
+    void TearDown() override { HttpTransport::setShared(nullptr); }
+
+    std::shared_ptr<platform::RemoteImageLoader::Handle> load(const std::string& url) {
+        return loader->load(url, [this, url](std::shared_ptr<platform::Image> image, std::optional<platform::Error>) {
+            std::lock_guard lock(m);
+            answered.emplace_back(url, image != nullptr);
+        });
+    }
+    std::vector<std::string> pendingUrls() const {
+        std::vector<std::string> urls;
+        for (auto& request : transport->pending()) urls.push_back(request.url);
+        return urls;
+    }
+    void settle() {
+        platform::MainQueue::pumpUntil([] { return false; }, 0.02);
+        platform::BackgroundQueue::drain();
+        platform::MainQueue::pump();
+    }
+
+    platform::testing::TestContext context;
+    std::shared_ptr<ScriptedTransport> transport = std::make_shared<ScriptedTransport>();
+    std::shared_ptr<HttpImageLoader> loader = std::make_shared<HttpImageLoader>();
+    std::mutex m;
+    std::vector<std::pair<std::string, bool>> answered;
+};
+
+TEST_F(ImageTransferQueueTest, SixAtATimePerHostAndTheRestInTurn) {
+    const std::string base = platform::Settings::apiBaseUrl();
+    auto url = [&](int i) { return base + "img/p" + std::to_string(i) + ".png"; };
+    std::vector<std::shared_ptr<platform::RemoteImageLoader::Handle>> handles;
+    for (int i = 0; i < 10; ++i) handles.push_back(load(url(i)));
+    auto other = load("http://localhost:9/img/q.png");
+    std::vector<std::string> expected;
+    for (int i = 0; i < 6; ++i) expected.push_back(url(i));
+    expected.push_back("http://localhost:9/img/q.png");
+    EXPECT_EQ(pendingUrls(), expected) << "six to the first host, and the other host not held up";
+
+    handles[7]->cancel();  // cancelled while waiting
+    handles[8].reset();    // dropped while waiting, as an image view that goes away
+    const std::string png = devserver::renderImage({"p", 4, 4, false});
+    ASSERT_TRUE(transport->reply("img/p0.png", 200, png));
+    settle();
+    EXPECT_EQ(pendingUrls().back(), url(6)) << "the next in turn starts as one ends";
+    ASSERT_TRUE(transport->timeOut("img/p1.png"));
+    settle();
+    EXPECT_EQ(pendingUrls().back(), url(9)) << "the cancelled and the dropped loads are passed over";
+    handles[2]->cancel();  // a running transfer ends too, and frees its place
+    settle();
+    EXPECT_EQ(pendingUrls().size(), 6u);  // 3, 4, 5, 6, 9 and the other host
+
+    for (const auto& request : transport->history()) {
+        EXPECT_NE(request.url, url(7));
+        EXPECT_NE(request.url, url(8));
+    }
+    for (int i : {3, 4, 5, 6, 9}) ASSERT_TRUE(transport->reply("img/p" + std::to_string(i) + ".png", 200, png));
+    settle();
+    std::lock_guard lock(m);
+    EXPECT_EQ(answered.size(), 7u);  // 0 to 6 and 9, but not the cancelled 2
+}
+
+// Transfers the transport drops (it goes away with them) free their places too.
+TEST_F(ImageTransferQueueTest, TransfersDroppedWithTheirTransportFreeTheirPlaces) {
+    const std::string base = platform::Settings::apiBaseUrl();
+    std::vector<std::shared_ptr<platform::RemoteImageLoader::Handle>> first;
+    for (int i = 0; i < 6; ++i) first.push_back(load(base + "img/a" + std::to_string(i) + ".png"));
+    ASSERT_EQ(transport->pending().size(), 6u);
+    transport = std::make_shared<ScriptedTransport>();
+    HttpTransport::setShared(transport);  // the old one and its held handlers go
+    settle();
+    auto next = load(base + "img/b.png");
+    EXPECT_EQ(pendingUrls(), std::vector<std::string>{base + "img/b.png"});
 }
 
 }  // namespace

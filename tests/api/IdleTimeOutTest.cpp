@@ -101,4 +101,22 @@ TEST_F(IdleTimeOutTest, SilenceInTheMiddleOfAReplyIsATimeOut) {
     EXPECT_EQ(done->error, (platform::Error{"请求超时", -1001, "请求超时"}));
 }
 
+// A reply that never falls silent for the idle time-out, one byte every
+// 50 ms, still ends at the whole transfer's deadline, as a time-out.
+TEST_F(IdleTimeOutTest, AReplyThatDripsEndsAtTheDeadline) {
+    platform::Settings::overrideValue("http_total_timeout", "0.4");
+    const std::string body = R"({"StatusCode":1,"Message":"drip, drip, drip, drip"})";  // 2.5 s in all
+    SlowReplyServer server(body, 50ms, body.size());
+    platform::Settings::overrideValue("api_base_url", server.baseUrl());
+    auto start = std::chrono::steady_clock::now();
+    auto done = sendRequest("v1/user/login");
+    ASSERT_TRUE(awaitCompletion(done));
+    double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_FALSE(done->success);
+    EXPECT_FALSE(done->reply);
+    EXPECT_EQ(done->error, (platform::Error{"请求超时", -1001, "请求超时"}));
+    EXPECT_GE(took, 0.35);
+    EXPECT_LT(took, 2.0) << "the whole reply would have taken 2.5 s";
+}
+
 }  // namespace

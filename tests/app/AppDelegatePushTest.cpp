@@ -1,9 +1,11 @@
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "../shell/ShellTestSupport.h"
 #include "services/records/MessageInfo.h"
+#include "services/records/MessageManager.h"
 
 namespace {
 
@@ -65,6 +67,50 @@ TEST_F(PushTest, PayloadsWithoutIdOrNotUtf8AreDropped) {
     EXPECT_EQ(storedMessage(""), std::nullopt);
     ASSERT_TRUE(push.deliverPayload("1---ti\xff\xfe---content", "bad-bytes"));
     EXPECT_EQ(storedMessage("bad-bytes"), std::nullopt);
+}
+
+// Messages are stored by their id: the ids the service makes up must never
+// meet those of an earlier run, or a new message replaces an old one.
+TEST(PushServiceBTest, MessageIdsOfTwoRunsNeverMeet) {
+    struct Recorder : platform::PushServiceBDelegate {
+        std::vector<std::string> ids;
+        void pushServiceBDidReceivePayload(const std::string&, const std::string&, const std::string& messageId,
+                                           const std::string&) override {
+            ids.push_back(messageId);
+        }
+    };
+    auto recorder = std::make_shared<Recorder>();
+    for (int run = 0; run < 2; ++run) {
+        platform::PushServiceB service;  // each run of the program has its own
+        service.startSdk("id", "key", "secret", recorder);
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(service.deliverPayload("t---title---content"));
+    }
+    ASSERT_EQ(recorder->ids.size(), 6u);
+    std::set<std::string> distinct(recorder->ids.begin(), recorder->ids.end());
+    EXPECT_EQ(distinct.size(), 6u) << recorder->ids[0] << " " << recorder->ids[3];
+}
+
+TEST_F(PushTest, MessagesOfAnEarlierRunStayBesideNewOnes) {
+    ASSERT_TRUE(platform::PushServiceB::shared().deliverPayload("1---first run---one"));
+    // The program starts again on the same data: a fresh service, the same database.
+    platform::PushServiceB::resetForTests();
+    launch();
+    ASSERT_TRUE(platform::PushServiceB::shared().deliverPayload("2---second run---two"));
+    std::vector<std::string> titles;
+    for (auto& message : MessageManager::fetchMessagesForRange({0, 10}))
+        titles.push_back(message->mTitle.value_or(""));
+    EXPECT_EQ(titles, (std::vector<std::string>{"second run", "first run"}));
+}
+
+TEST_F(PushTest, APayloadOverFourKilobytesIsRefusedAndStoresNothing) {
+    auto& push = platform::PushServiceB::shared();
+    const std::string head = "1---title---";
+    const std::string fits = head + std::string(platform::PushServiceB::kMaxPayloadBytes - head.size(), 'c');
+    EXPECT_FALSE(push.deliverPayload(fits + "c", "too-large"));
+    EXPECT_EQ(storedMessage("too-large"), std::nullopt);
+    ASSERT_TRUE(push.deliverPayload(fits, "just-fits"));
+    ASSERT_TRUE(storedMessage("just-fits"));
+    EXPECT_EQ(storedMessage("just-fits")->content->size(), fits.size() - head.size());
 }
 
 TEST_F(PushTest, TheDeviceTokenReachesBothServices) {

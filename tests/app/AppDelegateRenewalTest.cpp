@@ -84,6 +84,9 @@ TEST_F(RenewalTest, RepliesWithoutAUsableTokenAnswerNo) {
         {"no token", {{"StatusCode", 1}, {"Result", {{"Id", 1001}}}}, 200},
         {"empty token", loginReply(""), 200},
         {"null token", {{"StatusCode", 1}, {"Result", {{"LoginToken", nullptr}}}}, 200},
+        {"token too long", loginReply(std::string(4097, 't')), 200},
+        {"token with a line break", loginReply("new\r\ntoken"), 200},
+        {"token a number", {{"StatusCode", 1}, {"Result", {{"Id", 1001}, {"LoginToken", 77}}}}, 200},
         {"401 on the login itself", kUnauthorizedBody, 401},
         {"server error", kUnauthorizedBody, 500},
     };

@@ -130,6 +130,7 @@ TEST_F(ProgramConsoleTest, FailedCommandsSayWhyAndChangeNothing) {
                                            {"pull", "no visible list"},
                                            {"open PVANoSuchScreen", "no screen class"},
                                            {"shot screen", "FILE.png"},
+                                           {"push " + std::string(4097, 'p'), "at most 4096 bytes"},
                                            {"dance", "unknown command"}}) {
         EXPECT_EQ(run(c.command), Console::Outcome::Failed) << c.command;
         EXPECT_NE(console.lastFailure().find(c.reason), std::string::npos)
@@ -137,6 +138,38 @@ TEST_F(ProgramConsoleTest, FailedCommandsSayWhyAndChangeNothing) {
     }
     EXPECT_TRUE(screen->taps.empty());
     EXPECT_EQ(nav->topViewController(), screen);
+}
+
+// Points and tags are read in one pass: no length of argument may crash the
+// console or make it crawl.
+TEST_F(ProgramConsoleTest, PointsAndTagsOfAnyLengthAreReadWithoutCrashing) {
+    const std::string digits(100000, '7');
+    struct Case {
+        std::string command;
+        bool done;
+        std::string tapped;
+    };
+    for (const Case& c : std::vector<Case>{{"tap " + digits, false, ""},
+                                           {"tap " + digits + "," + digits, false, ""},
+                                           {"tap 190," + digits, false, ""},
+                                           {"tap 190.5  ,\t100", true, "tagged"},
+                                           {"tap 190,100.25", true, "tagged"},
+                                           {"tap 190,", false, ""},
+                                           {"tap 190,100,", false, ""},
+                                           {"tap 1.,100", false, ""},
+                                           {"tap -3,-4", false, ""},
+                                           {"tap #" + digits, false, ""},
+                                           {"tap #-" + digits, false, ""},
+                                           {"tap #0000000000000000077", false, ""},
+                                           {"tap #000000000000000077", true, "tagged"},
+                                           {"tap #7 7", false, ""},
+                                           {"alert #" + digits, false, ""}}) {
+        screen->taps.clear();
+        EXPECT_EQ(run(c.command), c.done ? Console::Outcome::Done : Console::Outcome::Failed)
+            << c.command.substr(0, 40) << ": " << console.lastFailure().substr(0, 200);
+        EXPECT_EQ(screen->taps, c.tapped.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.tapped})
+            << c.command.substr(0, 40);
+    }
 }
 
 TEST_F(ProgramConsoleTest, TypeAndClearReachTheFieldByPlaceholderOrTag) {

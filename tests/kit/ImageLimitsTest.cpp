@@ -136,3 +136,65 @@ TEST(ImageLimitsTest, OperationsBeyondWhatCairoCanDrawGiveNoImage) {
 }
 
 }  // namespace
+
+namespace {
+
+// Left half red, right half blue: what survives a scale shows where it came from.
+std::shared_ptr<Image> halves(int width, int height) {
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) pixels[static_cast<size_t>(y) * width + x] = x < width / 2 ? 0xFFFF0000u : 0xFF0000FFu;
+    return Image::withPixels(width, height, std::move(pixels));
+}
+
+}  // namespace
+
+// A picture is kept no larger than the box asked for, shape kept, and never
+// made larger: a server that sends 2048 x 2048 for a 750 x 1334 screen costs
+// a quarter of the memory. (Here at half those sizes, to keep the test quick.)
+TEST(ImageLimitsTest, APictureIsDecodedNoLargerThanTheBoxItWasAskedFor) {
+    auto square = halves(1024, 1024);
+    const std::string png = PNGRepresentation(*square);
+    const std::string jpeg = JPEGRepresentation(*square, 0.9);
+    ASSERT_FALSE(png.empty());
+    ASSERT_FALSE(jpeg.empty());
+    struct Case {
+        const char* name;
+        const std::string& bytes;
+        int boxWidth, boxHeight;
+        int width, height;
+    };
+    const std::vector<Case> cases = {
+        {"png into a tall screen", png, 375, 667, 375, 375},
+        {"jpeg into a tall screen", jpeg, 375, 667, 375, 375},
+        {"png into a wide box", png, 500, 150, 150, 150},
+        {"jpeg into a small box", jpeg, 50, 50, 50, 50},
+        {"png that fits", png, 2048, 2048, 1024, 1024},
+        {"jpeg that just fits", jpeg, 1024, 1024, 1024, 1024},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int width = 0, height = 0;
+        std::vector<uint32_t> pixels;
+        ASSERT_TRUE(ImageCodec::decode(c.bytes, width, height, pixels, 4 * 1024 * 1024, c.boxWidth, c.boxHeight));
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(height, c.height);
+        ASSERT_EQ(pixels.size(), static_cast<size_t>(c.width) * c.height);
+        // Averaged, not cut: the left edge stays red and the right edge blue.
+        const uint32_t left = pixels[static_cast<size_t>(height / 2) * width];
+        const uint32_t right = pixels[static_cast<size_t>(height / 2) * width + width - 1];
+        EXPECT_GT((left >> 16) & 0xFF, 200u) << std::hex << left;
+        EXPECT_GT(right & 0xFF, 200u) << std::hex << right;
+        EXPECT_EQ(left >> 24, 0xFFu);
+    }
+    // A rectangle keeps its shape.
+    const std::string wide = PNGRepresentation(*halves(800, 200));
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    ASSERT_TRUE(ImageCodec::decode(wide, width, height, pixels, 4 * 1024 * 1024, 375, 667));
+    EXPECT_EQ(width, 375);
+    EXPECT_EQ(height, 94);
+    // The pixel limit still refuses what the box would have shrunk.
+    EXPECT_FALSE(ImageCodec::decode(png, width, height, pixels, 1024 * 1024 - 1, 375, 667));
+    EXPECT_FALSE(ImageCodec::decode(png, width, height, pixels, 4 * 1024 * 1024, 0, 667));
+}

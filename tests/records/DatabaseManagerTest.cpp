@@ -1,6 +1,7 @@
 #include <sys/resource.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -338,3 +339,150 @@ INSTANTIATE_TEST_SUITE_P(
                          sqlite3_close(db);
                      }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+// The working copy's files in the Documents folder whose names start so.
+std::vector<std::string> filesStartingWith(const std::string& prefix) {
+    std::vector<std::string> found;
+    for (const auto& file : filesIn(Paths::documentsFolder()))
+        if (fs::path(file).filename().string().rfind(prefix, 0) == 0) found.push_back(file);
+    return found;
+}
+
+// Overwrites part of the page that holds the user table's primary-key index,
+// as a failing disk would: the table itself still reads.
+void damageUserIdIndex(const std::string& path) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    const std::string key = Settings::databaseKey();
+    ASSERT_EQ(sqlite3_key(db, key.data(), static_cast<int>(key.size())), SQLITE_OK);
+    const long page = std::stol(firstText(db,
+        "SELECT rootpage FROM sqlite_master WHERE type = 'index' AND tbl_name = 'tbl_userinfo'"));
+    const long size = std::stol(firstText(db, "PRAGMA cipher_page_size"));
+    sqlite3_close(db);
+    ASSERT_GT(page, 1);
+    std::string bytes = RecordsTest::readFile(path);
+    ASSERT_GE(bytes.size(), static_cast<size_t>(page * size));
+    for (long i = 100; i < 200; ++i) bytes[static_cast<size_t>((page - 1) * size + i)] ^= 0x5a;
+    RecordsTest::writeFile(path, bytes);
+}
+
+struct BrokenFile {
+    const char* name;
+    const char* fault;  // the word the file is set aside under
+    std::function<void(const std::string& path)> make;
+};
+
+void PrintTo(const BrokenFile& file, std::ostream* out) { *out << file.name; }
+
+class BrokenDatabaseTest : public RecordsTest, public ::testing::WithParamInterface<BrokenFile> {};
+
+}  // namespace
+
+// A file that opens but cannot serve is kept aside under a dated name, the
+// seed takes its place once, the log says so once, and the user can log in
+// and out again.
+TEST_P(BrokenDatabaseTest, IsKeptAsideAndTheSeedTakesItsPlace) {
+    const std::string path = PVADatabaseManager::getDBPath();
+    ASSERT_TRUE(loggedInUser("77")->saveItem());
+    relaunch();
+    GetParam().make(path);
+    const std::string broken = readFile(path);
+    std::vector<std::string> lines;
+    platform::Log::setSink([&](const std::string& line) { lines.push_back(line); });
+
+    // The open finds an empty file at once; the quick check, which reads every
+    // page, runs beside the app and gives its verdict a moment later.
+    UserInfo::isLoginByOnly();
+    PVADatabaseManager::waitForIntegrityCheck();
+    EXPECT_FALSE(UserInfo::isLoginByOnly()) << "no ghost of the old login";
+    EXPECT_EQ(UserInfo::userIdByLogin(), "");
+    EXPECT_EQ(readFile(path), readFile(seedPath()));
+    const auto aside = filesStartingWith(std::string("PVADatabase.db.") + GetParam().fault + "-");
+    ASSERT_EQ(aside.size(), 1u);
+    const std::string kept = aside[0];
+    EXPECT_EQ(readFile(kept), broken) << "kept as it was, for whoever needs it";
+
+    // The user logs in again, and out.
+    ASSERT_TRUE(loggedInUser("78")->saveItem());
+    EXPECT_EQ(UserInfo::initById("78")->mUserAuth, "token-78");
+    EXPECT_TRUE(UserInfo::logoutByUserId("78"));
+    EXPECT_FALSE(UserInfo::isLoginByOnly());
+    relaunch();
+    EXPECT_FALSE(UserInfo::isLoginByOnly());
+    platform::Log::setSink(nullptr);
+
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(GetParam().fault), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find(fs::path(kept).filename().string()), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[0].find(Settings::databaseKey()), std::string::npos);
+    // The dated name: PVADatabase.db.<fault>-YYYYMMDD-HHMMSS.
+    const std::string date = fs::path(kept).filename().string().substr(std::string("PVADatabase.db.").size() +
+                                                                      std::string(GetParam().fault).size() + 1);
+    EXPECT_EQ(date.size(), 15u) << date;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BrokenDatabaseTest,
+    ::testing::Values(BrokenFile{"DamagedIndex", "damaged", damageUserIdIndex},
+                      BrokenFile{"ZeroBytes", "empty",
+                                 [](const std::string& path) { RecordsTest::writeFile(path, ""); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The check reads a sound file beside the app and moves nothing.
+TEST_F(RecordsTest, ASoundFileIsNeitherCheckedAwayNorCopiedOver) {
+    ASSERT_TRUE(loggedInUser("42")->saveItem());
+    {
+        MessageInfo creates;  // the message table
+        PVADatabaseSession session;
+        ASSERT_EQ(sqlite3_exec(session.handle(), "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
+        for (int i = 0; i < 2000; ++i) {
+            PVADatabaseStatement insert(session.handle(), "INSERT INTO tbl_messageinfo VALUES (?, ?, ?, ?)");
+            insert.bindText("m" + std::to_string(i)).bindText("title").bindText(std::string(100, 'c')).bindText("t");
+            ASSERT_TRUE(insert.run());
+        }
+        ASSERT_EQ(sqlite3_exec(session.handle(), "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    relaunch();
+    EXPECT_EQ(UserInfo::userIdByLogin(), "42");
+    PVADatabaseManager::waitForIntegrityCheck();
+    EXPECT_EQ(UserInfo::userIdByLogin(), "42");
+    EXPECT_EQ(rowCount("tbl_messageinfo"), 2000);
+    EXPECT_EQ(filesIn(Paths::documentsFolder()), std::vector<std::string>{PVADatabaseManager::getDBPath()});
+}
+
+// The check reads the file on a connection of its own; a write made meanwhile
+// waits for that read to end instead of failing on its lock.
+TEST_F(RecordsTest, AWriteWaitsForAnotherReaderOfTheFile) {
+    ASSERT_TRUE(loggedInUser("42")->saveItem());
+    PVADatabaseManager::waitForIntegrityCheck();
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(PVADatabaseManager::getDBPath().c_str(), &reader, SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    const std::string key = Settings::databaseKey();
+    ASSERT_EQ(sqlite3_key(reader, key.data(), static_cast<int>(key.size())), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM tbl_userinfo;", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::thread finish([reader] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));  // the other reader's own pace
+        sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(UserInfo::updateAutoLoginById("42", 1));
+    EXPECT_GE(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0.1);
+    finish.join();
+    sqlite3_close(reader);
+    EXPECT_EQ(UserInfo::userAutoByLogin(), 1);
+}
+
+TEST_F(RecordsTest, TwoBreakdownsInOneSecondKeepBothFiles) {
+    const std::string path = PVADatabaseManager::getDBPath();
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(loggedInUser("7")->saveItem());
+        relaunch();
+        writeFile(path, "");
+        EXPECT_FALSE(UserInfo::isLoginByOnly());
+        relaunch();
+    }
+    EXPECT_EQ(filesStartingWith("PVADatabase.db.empty-").size(), 2u);
+}

@@ -57,7 +57,9 @@ TEST_F(LaunchTest, LaunchSplashThenGuidePagesThenTheMenuOverTheTabs) {
     const std::string base = platform::Settings::imageBaseUrl();
     EXPECT_EQ(pages[0]->imageURL(), base + "/guide/%E4%B8%80.jpg@1334h_750w_2e");
     EXPECT_EQ(pages[1]->imageURL(), base + "/guide/2%20b.jpg@1334h_750w_2e");
-    EXPECT_EQ(pages[2]->imageURL(), base + "/guide/3.jpg@1334h_750w_2e");
+    // The third page's picture loads once its neighbour shows.
+    EXPECT_EQ(pages[2]->imageURL(), "");
+    EXPECT_EQ((*guide->viewContents())[2], base + "/guide/3.jpg@1334h_750w_2e");
 
     // The enter button shows only on the last page, and hides again going back.
     auto button = guide->actionButton();
@@ -68,6 +70,7 @@ TEST_F(LaunchTest, LaunchSplashThenGuidePagesThenTheMenuOverTheTabs) {
         driver.advance(platform::ScrollView::kDecelerationDuration);
         EXPECT_EQ(guide->pageControl()->currentPage(), page);
         EXPECT_EQ(driver.isVisible(*button), page == 2);
+        if (page == 1) EXPECT_EQ(pages[2]->imageURL(), base + "/guide/3.jpg@1334h_750w_2e");
     }
     EXPECT_EQ(button->currentImage()->name(), "点击进入.png");
     ASSERT_TRUE(driver.scroll(guide->scrollView(), {width, 0}));

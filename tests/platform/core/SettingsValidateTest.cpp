@@ -43,6 +43,35 @@ TEST(SettingsValidateTest, EachSettingThatCannotWorkIsNamed) {
         {"image_pixel_limit", "2742336", true},
         {"image_pixel_limit", "0", false},
         {"image_pixel_limit", "", false},
+        {"image_pixel_limit", "1e300", false},
+        {"image_pixel_limit", "nan", false},
+        // A time-out that is off, negative, not a number or beyond any clock
+        // would let a stalled transfer run for ever.
+        {"http_timeout", "25", true},
+        {"http_timeout", "0.3", true},
+        {"http_timeout", "3600", true},
+        {"http_timeout", "0", false},
+        {"http_timeout", "-1", false},
+        {"http_timeout", "nan", false},
+        {"http_timeout", "inf", false},
+        {"http_timeout", "abc", false},
+        {"http_timeout", "", false},
+        {"http_timeout", "1e300", false},
+        {"http_timeout", "3601", false},
+        {"http_total_timeout", "60", true},
+        {"http_total_timeout", "0.5", true},
+        {"http_total_timeout", "0", false},
+        {"http_total_timeout", "-60", false},
+        {"http_total_timeout", "NaN", false},
+        {"http_total_timeout", "1e300", false},
+        {"screen_profile", "320x480@2", true},
+        {"screen_profile", "320x568@2", true},
+        {"screen_profile", "375x667@2", true},
+        {"screen_profile", "414x736@3", true},
+        {"screen_profile", "infxinf@inf", false},
+        {"screen_profile", "400x800@2", false},
+        {"screen_profile", "375x667@2 ", false},
+        {"screen_profile", "", false},
     };
     for (const auto& c : cases) {
         platform::testing::TestContext context;
@@ -73,6 +102,22 @@ TEST(SettingsValidateTest, LimitsFallBackToTheirDefaultsWhenUnusable) {
     Settings::overrideValue("image_pixel_limit", "nonsense");
     EXPECT_EQ(Settings::replySizeLimit(), replyDefault);
     EXPECT_EQ(Settings::imagePixelLimit(), pixelDefault);
+}
+
+TEST(SettingsValidateTest, TimeOutsFallBackToTheirDefaultsWhenUnusable) {
+    platform::testing::TestContext context;
+    EXPECT_EQ(Settings::httpTimeout(), 25);
+    EXPECT_EQ(Settings::httpTotalTimeout(), 60);
+    Settings::overrideValue("http_timeout", "0.3");
+    Settings::overrideValue("http_total_timeout", "2");
+    EXPECT_EQ(Settings::httpTimeout(), 0.3);
+    EXPECT_EQ(Settings::httpTotalTimeout(), 2);
+    for (const char* bad : {"0", "-1", "nan", "abc", "1e300", "inf"}) {
+        Settings::overrideValue("http_timeout", bad);
+        Settings::overrideValue("http_total_timeout", bad);
+        EXPECT_EQ(Settings::httpTimeout(), 25) << bad;
+        EXPECT_EQ(Settings::httpTotalTimeout(), 60) << bad;
+    }
 }
 
 }  // namespace
