@@ -94,6 +94,15 @@ bool DemoData::updateUser(const std::string& id, const std::function<void(nlohma
     return false;
 }
 
+bool DemoData::updateList(const std::string& key, const std::function<void(nlohmann::json& list)>& change) {
+    if (key == "users") return false;
+    std::lock_guard lock(m_);
+    auto& list = data_[key];
+    if (!list.is_array()) list = nlohmann::json::array();
+    change(list);
+    return true;
+}
+
 std::optional<nlohmann::json> DemoData::value(const std::string& key) const {
     std::lock_guard lock(m_);
     auto it = data_.find(key);

@@ -21,6 +21,9 @@ public:
     std::optional<nlohmann::json> userById(const std::string& id) const;
     // Changes the stored user of that id in place; false when there is none.
     bool updateUser(const std::string& id, const std::function<void(nlohmann::json& user)>& change);
+    // Changes a top-level array ("bankCards") in place, made empty when it is
+    // absent or not an array. Balances never change this way: "users" is refused.
+    bool updateList(const std::string& key, const std::function<void(nlohmann::json& list)>& change);
     // A copy of a top-level entry ("guideAds"); none when absent.
     std::optional<nlohmann::json> value(const std::string& key) const;
 

@@ -12,6 +12,7 @@
 #include "devserver/AccountEndpoints.h"
 #include "devserver/AdEndpoints.h"
 #include "devserver/AnswerEndpoints.h"
+#include "devserver/BankEndpoints.h"
 #include "devserver/ApiRouter.h"
 #include "devserver/ControlCommands.h"
 #include "devserver/DayStamp.h"
@@ -21,6 +22,7 @@
 #include "devserver/ShellEndpoints.h"
 #include "devserver/SignatureCheck.h"
 #include "devserver/UserEndpoints.h"
+#include "devserver/WalletEndpoints.h"
 #include "devserver/WeChatEndpoints.h"
 #include "devserver/WeiboEndpoints.h"
 
@@ -191,6 +193,9 @@ DevServer::DevServer(Options options) : impl_(std::make_unique<Impl>()) {
     addWeChatEndpoints(impl_->router);
     addWeiboEndpoints(impl_->router);
     addImageService(impl_->router);
+    // The wallet: balances, bank cards.
+    addWalletEndpoints(impl_->router);
+    addBankEndpoints(impl_->router);
 
     auto& server = impl_->server;
     server.new_task_queue = [] { return new OnDemandThreadPool(kServerThreads); };

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "devserver/ApiRouter.h"
+
+namespace devserver {
+
+// The "uid" a request names when it is the logged-in user of its token and a
+// known user; none otherwise, so nobody reads or moves another user's money.
+std::optional<std::string> requestUser(const ApiRequest& request, const ServerState& state);
+
+// The failure a request gets when requestUser() finds none.
+ApiReply noSuchUser();
+
+}  // namespace devserver
