@@ -4,6 +4,7 @@
 #include <random>
 
 #include "devserver/CoinAmount.h"
+#include "devserver/Ledger.h"
 
 namespace devserver {
 
@@ -76,7 +77,7 @@ ApiReply makeMoney(const ApiRequest& request, ServerState& state) {
     auto ad = aid ? adById(state, *aid) : std::nullopt;
     if (!ad) return ApiReply::envelope(0, "广告不存在");
     int64_t reward = rewardOf(*ad);
-    auto balance = state.data.creditUser(*uid, reward);
+    auto balance = creditCoins(state, *uid, reward, kLikeCredit);
     if (!balance) return ApiReply::envelope(0, "用户不存在");
     return ApiReply::envelope(1, "喜欢成功，获得" + coinText(reward) + "P币", nlohmann::json::object());
 }

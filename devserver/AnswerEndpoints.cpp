@@ -1,15 +1,25 @@
 #include "devserver/AnswerEndpoints.h"
 
+#include <memory>
 #include <mutex>
 #include <random>
+#include <set>
+#include <utility>
 
 #include "devserver/CoinAmount.h"
+#include "devserver/Ledger.h"
 
 namespace devserver {
 
 namespace {
 
 constexpr const char* kMakeMoney = "v1/user/makeMoney";
+
+// The right answers already credited, per server: (question id, user id).
+struct AnswerLedger {
+    std::mutex m;
+    std::set<std::pair<int64_t, std::string>> credited;
+};
 
 std::string nameOf(const nlohmann::json& ad) {
     auto it = ad.find("Name");
@@ -97,7 +107,7 @@ ApiReply getSrandomAd(const ApiRequest&, ServerState& state) {
     return ApiReply::envelope(1, "", *adInfo(ads, pick));
 }
 
-ApiReply answer(const ApiRequest& request, ServerState& state) {
+ApiReply answer(AnswerLedger& ledger, const ApiRequest& request, ServerState& state) {
     auto uid = request.param("uid");
     if (!uid || *uid != request.userId || !state.data.userById(*uid)) return ApiReply::envelope(0, "用户不存在");
     auto ads = state.data.list("ads");
@@ -113,7 +123,12 @@ ApiReply answer(const ApiRequest& request, ServerState& state) {
     if (!answerId) return ApiReply::envelope(0, "请选择答案", result);
     if (*answerId != std::to_string(q->rightAnswerId)) return ApiReply::envelope(0, "回答错误", result);
     int64_t reward = rewardOf(ads[*index]);
-    if (!state.data.creditUser(*uid, reward)) return ApiReply::envelope(0, "用户不存在");
+    // Checked and credited under one lock, so two answers at once credit once.
+    std::lock_guard lock(ledger.m);
+    auto key = std::make_pair(q->id, *uid);
+    if (ledger.credited.count(key)) return ApiReply::envelope(0, "该问题已回答过，不能重复获得P币", result);
+    if (!creditCoins(state, *uid, reward, kAnswerCredit)) return ApiReply::envelope(0, "用户不存在");
+    ledger.credited.insert(std::move(key));
     return ApiReply::envelope(1, "回答正确，获得" + coinText(reward) + "P币", result);
 }
 
@@ -131,8 +146,9 @@ void addAnswerEndpoints(ApiRouter& router) {
     // One path, two forms: a question or an answer makes it an answer.
     ApiRouter::Handler like;
     if (const auto* route = router.find(kMakeMoney)) like = route->handler;
-    router.add(kMakeMoney, true, [like](const ApiRequest& request, ServerState& state) {
-        if (request.param("questionId") || request.param("answerId") || !like) return answer(request, state);
+    auto ledger = std::make_shared<AnswerLedger>();
+    router.add(kMakeMoney, true, [like, ledger](const ApiRequest& request, ServerState& state) {
+        if (request.param("questionId") || request.param("answerId") || !like) return answer(*ledger, request, state);
         return like(request, state);
     });
 }

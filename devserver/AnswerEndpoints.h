@@ -11,8 +11,8 @@ namespace devserver {
 
 // "v1/ads/getAdInfo" and "v1/ads/getSrandomAd" (an ad with its question and
 // answers) and the answer form of "v1/user/makeMoney" (with "questionId" and
-// "answerId"), which credits a right answer with the ad's reward and always
-// names the right answer. Register after the ad endpoints: the like form of
+// "answerId"), which credits a right answer with the ad's reward once per
+// question and user and always names the right answer. Register after the ad endpoints: the like form of
 // "v1/user/makeMoney" stays theirs, and requests are told apart by their
 // parameters.
 void addAnswerEndpoints(ApiRouter& router);

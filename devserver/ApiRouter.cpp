@@ -1,6 +1,15 @@
 #include "devserver/ApiRouter.h"
 
+#include <chrono>
+#include <cmath>
+
 namespace devserver {
+
+int64_t ServerState::now() const {
+    double t =
+        clock ? clock() : std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    return static_cast<int64_t>(std::floor(t));
+}
 
 std::optional<std::string> ApiRequest::param(const std::string& key) const {
     auto it = params.find(key);

@@ -15,6 +15,13 @@ namespace devserver {
 struct ServerState {
     DemoData data;
     TokenStore tokens;
+    // The server's clock (seconds since 1970; the system clock when empty) and
+    // the time zone its days and times are told in.
+    std::function<double()> clock;
+    std::string timeZone = "Asia/Shanghai";
+
+    // The clock's whole second.
+    int64_t now() const;
 };
 
 // A signed request that reached an endpoint. `userId` is set when the endpoint

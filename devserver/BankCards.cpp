@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "devserver/DemoData.h"
+#include "devserver/RequestUser.h"
 
 namespace devserver {
 
@@ -25,14 +26,6 @@ bool passesLuhn(const std::string& digits) {
 }
 
 }  // namespace
-
-std::string cardOwner(const nlohmann::json& card) {
-    auto it = card.is_object() ? card.find("Uid") : card.end();
-    if (it == card.end()) return {};
-    if (it->is_string()) return it->get<std::string>();
-    if (it->is_number_integer()) return it->dump();
-    return {};
-}
 
 const Bank* banksBegin() { return std::begin(kBanks); }
 const Bank* banksEnd() { return std::end(kBanks); }
@@ -63,7 +56,7 @@ std::optional<std::string> validCardNumber(const std::string& text) {
 nlohmann::json cardsOfUser(const ServerState& state, const std::string& userId) {
     nlohmann::json cards = nlohmann::json::array();
     for (const auto& card : state.data.list("bankCards")) {
-        if (!card.is_object() || cardOwner(card) != userId) continue;
+        if (!card.is_object() || ownerIdOf(card) != userId) continue;
         nlohmann::json shown = card;
         shown.erase("Uid");
         cards.push_back(std::move(shown));

@@ -1,9 +1,8 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "devserver/ApiRouter.h"
 
@@ -28,13 +27,11 @@ std::string bankNameOf(int code);
 // that pass the Luhn check; none otherwise.
 std::optional<std::string> validCardNumber(const std::string& text);
 
-// The id text of a stored card's owner; empty when it has none.
-std::string cardOwner(const nlohmann::json& card);
-
 // The user's cards in the stored order, each without its owner.
 nlohmann::json cardsOfUser(const ServerState& state, const std::string& userId);
 // The user's card with that "Id" (as text); none for an unknown card or
 // another user's.
-std::optional<nlohmann::json> cardOfUser(const ServerState& state, const std::string& userId, const std::string& cardId);
+std::optional<nlohmann::json> cardOfUser(const ServerState& state, const std::string& userId,
+                                         const std::string& cardId);
 
 }  // namespace devserver

@@ -51,7 +51,7 @@ void writeCardForm(nlohmann::json& card, const CardForm& form) {
 }
 
 bool isCardOf(const nlohmann::json& card, const std::string& userId, const std::string& cardId) {
-    return card.is_object() && DemoData::idText(card) == cardId && cardOwner(card) == userId;
+    return card.is_object() && DemoData::idText(card) == cardId && ownerIdOf(card) == userId;
 }
 
 ApiReply bankList(const ApiRequest& request, ServerState& state) {

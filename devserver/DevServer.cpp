@@ -12,10 +12,12 @@
 #include "devserver/AccountEndpoints.h"
 #include "devserver/AdEndpoints.h"
 #include "devserver/AnswerEndpoints.h"
-#include "devserver/BankEndpoints.h"
 #include "devserver/ApiRouter.h"
+#include "devserver/BankEndpoints.h"
+#include "devserver/BillEndpoints.h"
 #include "devserver/ControlCommands.h"
 #include "devserver/DayStamp.h"
+#include "devserver/GiftEndpoints.h"
 #include "devserver/ImageService.h"
 #include "devserver/LoopbackServer.h"
 #include "devserver/ShareEndpoints.h"
@@ -25,6 +27,7 @@
 #include "devserver/WalletEndpoints.h"
 #include "devserver/WeChatEndpoints.h"
 #include "devserver/WeiboEndpoints.h"
+#include "devserver/WithdrawalEndpoints.h"
 
 namespace devserver {
 
@@ -183,6 +186,9 @@ struct DevServer::Impl {
 
 DevServer::DevServer(Options options) : impl_(std::make_unique<Impl>()) {
     impl_->options = std::move(options);
+    Impl* self = impl_.get();
+    impl_->state.clock = [self] { return self->now(); };
+    impl_->state.timeZone = impl_->options.timeZone;
     if (!impl_->options.dataFile.empty()) impl_->state.data.load(impl_->options.dataFile);
     addUserEndpoints(impl_->router);
     addAccountEndpoints(impl_->router);
@@ -196,6 +202,9 @@ DevServer::DevServer(Options options) : impl_(std::make_unique<Impl>()) {
     // The wallet: balances, bank cards.
     addWalletEndpoints(impl_->router);
     addBankEndpoints(impl_->router);
+    addWithdrawalEndpoints(impl_->router);
+    addBillEndpoints(impl_->router);
+    addGiftEndpoints(impl_->router);
 
     auto& server = impl_->server;
     server.new_task_queue = [] { return new OnDemandThreadPool(kServerThreads); };

@@ -8,6 +8,12 @@ std::optional<std::string> requestUser(const ApiRequest& request, const ServerSt
     return uid;
 }
 
+std::string ownerIdOf(const nlohmann::json& record) {
+    if (!record.is_object()) return {};
+    auto it = record.find("Uid");
+    return it == record.end() ? std::string() : DemoData::textOf(*it);
+}
+
 ApiReply noSuchUser() { return ApiReply::envelope(0, "用户不存在"); }
 
 }  // namespace devserver

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "devserver/CoinAmount.h"
+#include "devserver/Ledger.h"
 
 namespace devserver {
 
@@ -14,7 +15,8 @@ namespace {
 const char* const kNotBound = "请先绑定微信账号";
 const char* const kNoSuchAd = "广告不存在";
 
-// The shares already credited, per server: (ad id, WeChat open id).
+// The shares already credited, per server: (ad id, user id). Whatever WeChat
+// account a user reports, an ad earns once.
 struct ShareLedger {
     std::mutex m;
     std::set<std::pair<std::string, std::string>> credited;
@@ -82,9 +84,9 @@ ApiReply addWeChatSharing(const std::shared_ptr<ShareLedger>& ledger, const ApiR
     int64_t reward = rewardOf(found->share);
     // Checked and credited under one lock, so two reports at once credit once.
     std::lock_guard lock(ledger->m);
-    auto key = std::make_pair(DemoData::idText(found->ad), *weChatId);
+    auto key = std::make_pair(DemoData::idText(found->ad), *uid);
     if (ledger->credited.count(key)) return ApiReply::envelope(0, "该广告已分享过，不能重复获得P币");
-    if (!state.data.creditUser(*uid, reward)) return ApiReply::envelope(0, "用户不存在");
+    if (!creditCoins(state, *uid, reward, kShareCredit)) return ApiReply::envelope(0, "用户不存在");
     ledger->credited.insert(std::move(key));
     return ApiReply::envelope(1, "分享成功，获得" + coinText(reward) + "P币", nlohmann::json::object());
 }

@@ -10,7 +10,8 @@ namespace devserver {
 //   "v1/ads/getSharingAdList"  weChatId            the sharing ads, as list rows
 //   "v1/ads/getSharingAd"      aid, uid            the ad with its "Share" texts
 //   "v1/ads/addWeChatSharing"  aid, uid, weChatId  credits the reward to the
-//                                                  user once per ad and WeChat account
+//                                                  user once per ad and user, whatever
+//                                                  account is reported
 void addShareEndpoints(ApiRouter& router);
 
 }  // namespace devserver

@@ -108,7 +108,8 @@ TEST_F(BankEndpointsTest, AChangeRewritesOnlyTheOwnersCard) {
     EXPECT_TRUE(refused(call("v1/userBankInfo/modifyBankInfo", form({{"uid", kNewUid}, {"bankId", first}}), newcomer),
                         "银行卡不存在"));
     for (const char* id : {"99999", "", "abc"})
-        EXPECT_TRUE(refused(call("v1/userBankInfo/modifyBankInfo", form({{"bankId", id}}), demo), "银行卡不存在")) << id;
+        EXPECT_TRUE(refused(call("v1/userBankInfo/modifyBankInfo", form({{"bankId", id}}), demo), "银行卡不存在"))
+            << id;
     // A faulty form changes nothing.
     EXPECT_TRUE(refused(call("v1/userBankInfo/modifyBankInfo", form({{"bankId", first}, {"userName", ""}}), demo)));
     EXPECT_EQ(cards(), mine);
@@ -117,8 +118,8 @@ TEST_F(BankEndpointsTest, AChangeRewritesOnlyTheOwnersCard) {
 TEST_F(BankEndpointsTest, ACardIsRemovedOnlyByItsOwner) {
     auto before = cards();
     std::string second = before[1]["Id"].dump();
-    EXPECT_TRUE(refused(call("v1/userBankInfo/removeBank", {{"uid", kNewUid}, {"bankId", second}}, newcomer),
-                        "银行卡不存在"));
+    EXPECT_TRUE(
+        refused(call("v1/userBankInfo/removeBank", {{"uid", kNewUid}, {"bankId", second}}, newcomer), "银行卡不存在"));
     EXPECT_TRUE(refused(call("v1/userBankInfo/removeBank", {{"uid", kNewUid}, {"bankId", second}}, demo)));
     EXPECT_EQ(cards(), before);
 
@@ -128,15 +129,15 @@ TEST_F(BankEndpointsTest, ACardIsRemovedOnlyByItsOwner) {
     ASSERT_EQ(after.size(), 1u);
     EXPECT_EQ(after[0], before[0]);
     // Gone: a second removal is refused.
-    EXPECT_TRUE(refused(call("v1/userBankInfo/removeBank", {{"uid", kDemoUid}, {"bankId", second}}, demo),
-                        "银行卡不存在"));
+    EXPECT_TRUE(
+        refused(call("v1/userBankInfo/removeBank", {{"uid", kDemoUid}, {"bankId", second}}, demo), "银行卡不存在"));
 }
 
 TEST_F(BankEndpointsTest, EveryCardPathNeedsALiveToken) {
     server->tokens().expire(demo);
-    for (const char* path : {"v1/userBankInfo/getBankInfoByUid", "v1/userBankInfo/removeBank",
-                             "v1/userBankInfo/getBankType", "v1/userBankInfo/addBankInfo",
-                             "v1/userBankInfo/modifyBankInfo"})
+    for (const char* path :
+         {"v1/userBankInfo/getBankInfoByUid", "v1/userBankInfo/removeBank", "v1/userBankInfo/getBankType",
+          "v1/userBankInfo/addBankInfo", "v1/userBankInfo/modifyBankInfo"})
         EXPECT_EQ(get(path, form({{"bankId", "3001"}}), demo).status, 401) << path;
     EXPECT_EQ(cards(newcomer, kNewUid).size(), 0u);
 }

@@ -60,8 +60,9 @@ TEST_F(ShareEndpointsTest, AnAdCarriesItsPictureAndShareTexts) {
     }
 }
 
-// A share is credited once per ad and WeChat account; the balance is the one the menu reads.
-TEST_F(ShareEndpointsTest, AShareIsCreditedOncePerAdAndAccount) {
+// A share is credited once per ad and user, whatever account is reported; the
+// balance is the one the menu reads.
+TEST_F(ShareEndpointsTest, AShareIsCreditedOncePerAdAndUser) {
     std::string token = logIn();
     ASSERT_FALSE(token.empty());
     double start = balance(token);
@@ -76,11 +77,11 @@ TEST_F(ShareEndpointsTest, AShareIsCreditedOncePerAdAndAccount) {
     const std::vector<Step> steps = {
         {"2002", "oA", 1, 2},    // first share of 2002 by account oA
         {"2002", "oA", 0, 2},    // a repeat earns nothing
-        {"2002", "oB", 1, 4},    // another account may share the same ad
-        {"2004", "oA", 1, 5.5},  // and the same account another ad
-        {"2004", "oA", 0, 5.5},
-        {"2001", "oA", 0, 5.5},  // not a sharing ad
-        {"2006", "", 0, 5.5},    // no account
+        {"2002", "oB", 0, 2},    // nor does reporting another account
+        {"2004", "oA", 1, 3.5},  // another ad does
+        {"2004", "oB", 0, 3.5},
+        {"2001", "oA", 0, 3.5},  // not a sharing ad
+        {"2006", "", 0, 3.5},    // no account
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(std::string(s.aid) + "/" + s.weChatId);
@@ -92,6 +93,13 @@ TEST_F(ShareEndpointsTest, AShareIsCreditedOncePerAdAndAccount) {
         }
         EXPECT_DOUBLE_EQ(balance(token), start + s.credited);
     }
+    EXPECT_EQ(body(report(token, "2002", "oC"))["Message"], "该广告已分享过，不能重复获得P币");
+    // Another user earns the same ad once too.
+    auto other = get("v1/user/login", {{"userName", "13900139000"}, {"password", "67701511b4f6020e"}}).json();
+    std::string otherToken = other["Result"].value("LoginToken", "");
+    EXPECT_EQ(body(report(otherToken, "2002", "oA", "10002"))["StatusCode"], 1);
+    EXPECT_EQ(body(report(otherToken, "2002", "oZ", "10002"))["StatusCode"], 0);
+    EXPECT_DOUBLE_EQ(result(get("v1/user/getUserCoins", {{"uid", "10002"}}, otherToken)).get<double>(), 2);
 }
 
 TEST_F(ShareEndpointsTest, TheReportNeedsTheLoggedInUser) {

@@ -25,8 +25,8 @@ TEST_F(WalletEndpointsTest, GoldOfAnotherUserOrNoneIsRefused) {
 
 TEST_F(WalletEndpointsTest, ADeadTokenGets401) {
     server->tokens().expire(demo);
-    for (const char* path : {"v1/user/getUserGold", "v1/userBankWithdrawals/getUsableIntegral",
-                             "v1/userBankWithdrawals/getUsableGold"}) {
+    for (const char* path :
+         {"v1/user/getUserGold", "v1/userBankWithdrawals/getUsableIntegral", "v1/userBankWithdrawals/getUsableGold"}) {
         EXPECT_EQ(get(path, {{"uid", kDemoUid}}, demo).status, 401) << path;
         EXPECT_EQ(get(path, {{"uid", kDemoUid}}, "").status, 401) << path;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <limits>
 #include <string>
 
@@ -49,12 +50,12 @@ protected:
     }
     double usableGold(const std::string& token) { return number("v1/userBankWithdrawals/getUsableGold", {}, token); }
 
-    // A refusal: StatusCode 0 with a Chinese "Message" (its first byte outside ASCII).
+    // A refusal: StatusCode 0 with a Chinese "Message" (some of its bytes outside ASCII).
     static ::testing::AssertionResult refused(const nlohmann::json& reply, const std::string& message = "") {
         if (!reply.is_object() || reply.value("StatusCode", -1) != 0)
             return ::testing::AssertionFailure() << "not refused: " << reply.dump();
         auto text = reply.value("Message", std::string());
-        if (text.empty() || static_cast<unsigned char>(text[0]) < 0x80)
+        if (std::none_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
             return ::testing::AssertionFailure() << "no Chinese message: " << reply.dump();
         if (!message.empty() && text != message)
             return ::testing::AssertionFailure() << "message " << text << ", expected " << message;
