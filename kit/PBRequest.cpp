@@ -70,8 +70,11 @@ void renewAndRepeat(const std::shared_ptr<platform::ViewController>& screen, PBR
     // meanwhile; the weak form repeats nothing once the screen has gone.
     ScreenHold held(screen, !request.weakRenewal);
     PBLoginRenewal::renew([held, request = std::move(request)](bool renewed) mutable {
-        if (!renewed || !held.alive()) return;
-        if (request.isStale && request.isStale()) return;
+        if (!held.alive()) return;
+        if (!renewed || (request.isStale && request.isStale())) {
+            if (request.notRepeated) request.notRepeated();
+            return;
+        }
         request.isRepeat = true;
         if (request.repeat)
             request.repeat();

@@ -52,6 +52,10 @@ struct PBRequest {
     // What a successful renewal repeats; none: this request is sent again.
     // Given a repeat mark, so a second 401 never renews again.
     std::function<void()> repeat;
+    // Runs while the screen lives when the renewal after a 401 has answered
+    // and nothing is repeated: the renewal failed, or the request has gone
+    // stale meanwhile (a pull-to-refresh that waited for it ends there).
+    std::function<void()> notRepeated;
 
     std::function<void(const platform::Json& reply)> success;
     // What a success still does once the screen has gone (without it: nothing),
