@@ -51,6 +51,12 @@ bool renews(const PBRequest& request, const std::optional<platform::Error>& erro
     return error && error->code == kUnauthorized && request.renewOn401 && !request.isRepeat;
 }
 
+// Whether a failure that is not renewed shows its alert at all.
+bool alerts(const PBRequest& request, const std::optional<platform::Error>& error) {
+    if (request.silentFailure) return false;
+    return !(request.silentRepeated401 && request.isRepeat && error && error->code == kUnauthorized);
+}
+
 // The alert text of a failure that is not renewed; none when it shows nothing.
 std::optional<std::string> failureText(const std::optional<platform::Error>& error,
                                        const std::optional<platform::Json>& reply) {
@@ -71,10 +77,11 @@ void renewAndRepeat(const std::shared_ptr<platform::ViewController>& screen, PBR
     ScreenHold held(screen, !request.weakRenewal);
     PBLoginRenewal::renew([held, request = std::move(request)](bool renewed) mutable {
         if (!held.alive()) return;
-        if (!renewed || (request.isStale && request.isStale())) {
-            if (request.notRepeated) request.notRepeated();
+        if (!renewed) {
+            if (request.renewalFailed) request.renewalFailed();
             return;
         }
+        if (request.isStale && request.isStale()) return;
         request.isRepeat = true;
         if (request.repeat)
             request.repeat();
@@ -89,7 +96,7 @@ void handleFailure(const std::shared_ptr<platform::ViewController>& screen, PBRe
         renewAndRepeat(screen, std::move(request));
         return;
     }
-    if (!request.silentFailure)
+    if (alerts(request, error))
         if (auto text = failureText(error, reply)) PBShowMessage(*text);
     if (request.failure) request.failure(error, reply);
 }
@@ -101,7 +108,7 @@ void answerWithoutScreen(const PBRequest& request, bool success, const std::opti
         if (request.successWithoutScreen) request.successWithoutScreen(reply ? *reply : platform::Json::object());
         return;
     }
-    if (request.alertsWithoutScreen && !request.silentFailure && !renews(request, error))
+    if (request.alertsWithoutScreen && alerts(request, error) && !renews(request, error))
         if (auto text = failureText(error, reply)) PBShowMessage(*text);
 }
 

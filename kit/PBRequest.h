@@ -52,10 +52,6 @@ struct PBRequest {
     // What a successful renewal repeats; none: this request is sent again.
     // Given a repeat mark, so a second 401 never renews again.
     std::function<void()> repeat;
-    // Runs while the screen lives when the renewal after a 401 has answered
-    // and nothing is repeated: the renewal failed, or the request has gone
-    // stale meanwhile (a pull-to-refresh that waited for it ends there).
-    std::function<void()> notRepeated;
 
     std::function<void(const platform::Json& reply)> success;
     // What a success still does once the screen has gone (without it: nothing),
@@ -79,6 +75,12 @@ struct PBRequest {
     // A failure whose reply arrives after the screen has gone still shows its
     // alert (where the request shows alerts); no callback runs, no renewal.
     bool alertsWithoutScreen = false;
+    // A 401 on the repeat after a renewal shows nothing (`failure` still runs);
+    // off: it is an ordinary failure with its text.
+    bool silentRepeated401 = false;
+    // Runs while the screen lives when the renewal after a 401 answers NO,
+    // which otherwise ends the request without any callback.
+    std::function<void()> renewalFailed;
     // Asked first while the screen lives (after the overlay went): true marks
     // the reply stale (a superseded load, a list no longer selected), which
     // then runs only `completed`: no success, alert, renewal or `failure`.

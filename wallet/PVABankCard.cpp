@@ -1,5 +1,12 @@
 #include "wallet/PVABankCard.h"
 
+namespace {
+
+// The characters of a card number that stay readable.
+constexpr size_t kCardTailLength = 4;
+
+}  // namespace
+
 std::string PVABankCard::bankName(int32_t bankType) {
     switch (bankType) {
         case 1:
@@ -30,6 +37,18 @@ std::string PVABankCard::cardLine(const platform::Json& card) {
 
 std::string PVABankCard::cardNumber(const platform::Json& card) {
     return platform::memberString(card, "CardNumber").value_or("");
+}
+
+std::string PVABankCard::cardText(const platform::Json& card) { return bankNameOf(card) + " " + cardNumber(card); }
+
+std::string PVABankCard::cardTail(const platform::Json& card) {
+    return platform::utf16Suffix(cardNumber(card), kCardTailLength);
+}
+
+std::string PVABankCard::maskedNumber(const std::string& number) {
+    const std::string tail = platform::utf16Suffix(number, kCardTailLength);
+    const size_t hidden = platform::utf16Length(number) - platform::utf16Length(tail);
+    return std::string(hidden, '*') + tail;
 }
 
 std::string PVABankCard::regBank(const platform::Json& card) {

@@ -25,6 +25,15 @@ public:
     static std::string cardLine(const platform::Json& card);
     // "CardNumber" unchanged; empty when missing or not text.
     static std::string cardNumber(const platform::Json& card);
+    // The card text of the withdrawal's card choice: "<bank> <number>" (a bank
+    // without a name leaves the text beginning with the blank).
+    static std::string cardText(const platform::Json& card);
+    // The last four characters (UTF-16 units) of "CardNumber"; a shorter
+    // number is its own tail, a missing one an empty tail.
+    static std::string cardTail(const platform::Json& card);
+    // One "*" for every character before the last four, then those four; a
+    // number of four characters or fewer shows unmasked.
+    static std::string maskedNumber(const std::string& number);
     static std::string regBank(const platform::Json& card);
     static std::string userName(const platform::Json& card);
     // The "%@" text of "Id" as it is sent back ("bankId"): a number 123 is

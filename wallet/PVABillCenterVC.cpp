@@ -333,10 +333,13 @@ void PVABillCenterVC::searchBillList() { loadFirstPage(Load::Search, false); }
 uint64_t PVABillCenterVC::supersede() {
     const uint64_t number = ++lastLoad_;
     firstCurrentLoad_ = number;
-    // A pull-up under way would add a page to the list this load replaces.
-    if (pullUpLoad_ != 0) {
-        --pageIndex_;
-        pullUpLoad_ = 0;
+    if (refreshLoad_ != 0) {
+        // A pull-up under way would add a page to the list this load replaces.
+        if (refreshIsPullUp_) --pageIndex_;
+        refreshIsPullUp_ = false;
+        // A pull waiting for a renewal will not be repeated: it ends now. Any
+        // other ends with its own reply.
+        if (refreshWaitsForRenewal_) endRefresh(refreshLoad_);
     }
     return number;
 }
@@ -389,14 +392,12 @@ void PVABillCenterVC::getRefreshBillList() {
     // A pull-up is the load during which the header view is transparent.
     const bool pullUp = refreshHeaderView_->alpha() == 0;
     const std::string page = refreshPageIndex_.value_or("1");
-    if (pullUp) {
-        const uint64_t number = ++lastLoad_;
-        pullUpLoad_ = number;
-        sendRefresh(Load::PullUp, number, page, listFilter_, false);
-    } else {
-        const uint64_t number = supersede();
-        sendRefresh(Load::PullDown, number, page, Filter{typeString_, priceString_, dateString_}, false);
-    }
+    const Filter filter = pullUp ? listFilter_ : Filter{typeString_, priceString_, dateString_};
+    const uint64_t number = pullUp ? ++lastLoad_ : supersede();
+    refreshLoad_ = number;
+    refreshIsPullUp_ = pullUp;
+    refreshWaitsForRenewal_ = false;
+    sendRefresh(pullUp ? Load::PullUp : Load::PullDown, number, page, filter, false);
 }
 
 void PVABillCenterVC::sendRefresh(Load kind, uint64_t number, const std::string& page, const Filter& filter,
@@ -428,14 +429,21 @@ void PVABillCenterVC::sendRefresh(Load kind, uint64_t number, const std::string&
         *settled = true;
         applyRefreshFailure(kind);
     };
-    request.completed = [this, kind, number, settled] {
-        if (*settled || isSuperseded(number)) endRefresh(kind, number);
+    request.completed = [this, number, settled] {
+        if (*settled || isSuperseded(number))
+            endRefresh(number);
+        else if (refreshLoad_ == number)
+            refreshWaitsForRenewal_ = true;
     };
-    request.repeat = [this, kind, number, page, filter] { sendRefresh(kind, number, page, filter, true); };
-    // A failed renewal fails the pull without an alert; a superseded one only ends it.
-    request.notRepeated = [this, kind, number] {
-        if (!isSuperseded(number)) applyRefreshFailure(kind);
-        endRefresh(kind, number);
+    request.repeat = [this, kind, number, page, filter] {
+        if (refreshLoad_ == number) refreshWaitsForRenewal_ = false;
+        sendRefresh(kind, number, page, filter, true);
+    };
+    // A failed renewal fails the pull, without an alert.
+    request.renewalFailed = [this, kind, number] {
+        if (refreshLoad_ != number) return;
+        applyRefreshFailure(kind);
+        endRefresh(number);
     };
     PBSendRequest(shared_from_this(), std::move(request));
 }
@@ -475,9 +483,14 @@ void PVABillCenterVC::applyRefreshFailure(Load kind) {
     }
 }
 
-void PVABillCenterVC::endRefresh(Load kind, uint64_t number) {
-    if (pullUpLoad_ == number) pullUpLoad_ = 0;
-    if (kind == Load::PullUp)
+// Ends the pull of that load, if its refresh view is still open for it.
+void PVABillCenterVC::endRefresh(uint64_t number) {
+    if (number == 0 || refreshLoad_ != number) return;
+    refreshLoad_ = 0;
+    refreshWaitsForRenewal_ = false;
+    const bool pullUp = refreshFooterView_->isRefreshing();
+    refreshIsPullUp_ = false;
+    if (pullUp)
         refreshFooterView_->endRefreshing();
     else
         refreshHeaderView_->endRefreshing();

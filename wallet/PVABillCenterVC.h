@@ -158,7 +158,7 @@ private:
     void applyFirstPage(Load kind, const Filter& filter, PVABillCenterStatement::Page page);
     void applyRefresh(Load kind, const Filter& filter, PVABillCenterStatement::Page page);
     void applyRefreshFailure(Load kind);
-    void endRefresh(Load kind, uint64_t number);
+    void endRefresh(uint64_t number);
     void logPage(const std::string& page, const PVABillCenterStatement::Page& statement) const;
     void setFooterShown(bool shown);
 
@@ -193,10 +193,14 @@ private:
     std::shared_ptr<platform::RefreshFooterView> refreshFooterView_;
 
     // Load numbers: the last given, the first that no later load has superseded,
-    // and the pull-up under way (0: none) whose page step a search takes back.
+    // the pull whose refresh view is open (0: none), whether it waits for a
+    // login renewal, and whether it is a pull-up, whose page step a
+    // superseding load takes back.
     uint64_t lastLoad_ = 0;
     uint64_t firstCurrentLoad_ = 0;
-    uint64_t pullUpLoad_ = 0;
+    uint64_t refreshLoad_ = 0;
+    bool refreshWaitsForRenewal_ = false;
+    bool refreshIsPullUp_ = false;
     // The filter the first page of the list was read under; pull-ups ask the same.
     Filter listFilter_;
     // A panel sliding out: the bar's buttons wait for it.

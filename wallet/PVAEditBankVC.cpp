@@ -7,7 +7,6 @@
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TapGestureRecognizer.h"
@@ -343,40 +342,23 @@ void PVAEditBankVC::clickBackBtn() {
 // Keyboard.
 
 void PVAEditBankVC::addKeyboardObservers() {
-    using platform::Keyboard;
-    using platform::NotificationCenter;
-    auto show = [this](const platform::Notification& n) { keyboardWillShow(n); };
-    keyboardObservers_.push_back(NotificationCenter::addObserver(Keyboard::kWillShowNotification, this, show));
-    keyboardObservers_.push_back(NotificationCenter::addObserver(Keyboard::kWillChangeFrameNotification, this, show));
-    keyboardObservers_.push_back(NotificationCenter::addObserver(
-        Keyboard::kWillHideNotification, this, [this](const platform::Notification& n) { keyboardWillHiden(n); }));
+    keyboardObservers_.add(
+        this, [this](const platform::Notification& n) { keyboardWillShow(n); },
+        [this](const platform::Notification& n) { keyboardWillHiden(n); });
     std::weak_ptr<PVAEditBankVC> weak = self();
-    contentView_->addGestureRecognizer(
-        platform::TapGestureRecognizer::create(this, [weak](platform::GestureRecognizer&) {
-            if (auto screen = weak.lock()) screen->dismissKeyboard();
-        }));
+    contentView_->addGestureRecognizer(platform::TapGestureRecognizer::create(this, [weak](platform::GestureRecognizer&) {
+        if (auto screen = weak.lock()) screen->dismissKeyboard();
+    }));
 }
 
-void PVAEditBankVC::removeKeyboardObservers() {
-    for (auto id : keyboardObservers_) platform::NotificationCenter::removeObserver(id);
-    keyboardObservers_.clear();
-}
+void PVAEditBankVC::removeKeyboardObservers() { keyboardObservers_.remove(); }
 
 void PVAEditBankVC::keyboardWillShow(const platform::Notification& notification) {
-    const double keyboardHeight =
-        platform::Keyboard::frameFromUserInfo(notification.userInfo, platform::Keyboard::kFrameEndKey).height();
-    platform::Rect frame = contentFrame_;
-    frame.size.height -= keyboardHeight;
-    auto content = contentView_;
-    platform::View::animate(platform::Keyboard::durationFromUserInfo(notification.userInfo),
-                            [content, frame] { content->setFrame(frame); });
+    PVAKeyboardObservers::fitAboveKeyboard(contentView_, contentFrame_, notification);
 }
 
 void PVAEditBankVC::keyboardWillHiden(const platform::Notification& notification) {
-    auto content = contentView_;
-    const platform::Rect frame = contentFrame_;
-    platform::View::animate(platform::Keyboard::durationFromUserInfo(notification.userInfo),
-                            [content, frame] { content->setFrame(frame); });
+    PVAKeyboardObservers::restoreFrame(contentView_, contentFrame_, notification);
 }
 
 void PVAEditBankVC::dismissKeyboard() { platform::TextInput::endEditing(*view(), true); }

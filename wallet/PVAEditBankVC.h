@@ -13,6 +13,7 @@
 #include "platform/ui/PickerView.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
+#include "wallet/PVAKeyboardObservers.h"
 #include "wallet/PVAPickerSheet.h"
 
 // The bank-card editor: adds a card (mode 0) or changes the card it is given
@@ -107,5 +108,5 @@ private:
     std::optional<std::string> selectedBank_;
     std::string userId_;
     platform::Rect contentFrame_;
-    std::vector<platform::NotificationCenter::ObserverId> keyboardObservers_;
+    PVAKeyboardObservers keyboardObservers_;
 };

@@ -221,4 +221,12 @@ std::string utf16Prefix(std::string_view utf8, size_t units) {
     return fromUtf16(std::u16string_view(u).substr(0, units));
 }
 
+std::string utf16Suffix(std::string_view utf8, size_t units) {
+    auto u = toUtf16(utf8);
+    if (units >= u.size()) return std::string(utf8);
+    size_t start = u.size() - units;
+    if ((u[start] & 0xFC00) == 0xDC00) ++start;  // keep pairs whole
+    return fromUtf16(std::u16string_view(u).substr(start));
+}
+
 }  // namespace platform

@@ -68,6 +68,8 @@ std::optional<Json> parseJson(std::string_view bytes);
 size_t utf16Length(std::string_view utf8);
 // The first `units` UTF-16 units of the text (never splitting a surrogate pair).
 std::string utf16Prefix(std::string_view utf8, size_t units);
+// The last `units` UTF-16 units of the text (never splitting a surrogate pair).
+std::string utf16Suffix(std::string_view utf8, size_t units);
 // The same for text that may be absent: an absent text gives an empty one.
 inline std::string utf16PrefixOrEmpty(const std::optional<std::string>& utf8, size_t units) {
     return utf8 ? utf16Prefix(std::string_view(*utf8), units) : std::string();

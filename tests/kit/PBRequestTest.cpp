@@ -185,6 +185,74 @@ TEST_F(PBRequestTest, AFailedRenewalEndsQuietly) {
     EXPECT_EQ(alertText(), std::nullopt);
 }
 
+// With the departure a second 401 ends the request quietly, also after the
+// screen went; other failures of the repeat still show their text.
+TEST_F(PBRequestTest, AQuietRepeatShowsNothingForASecond401Only) {
+    installRenewal(true);
+    struct Case {
+        const char* name;
+        bool leave;  // the screen goes before the repeat's answer
+        long status;
+        std::optional<std::string> alert;
+        int failures;
+    };
+    const std::vector<Case> cases = {
+        {"401", false, 401, std::nullopt, 1},
+        {"401, screen gone", true, 401, std::nullopt, 0},
+        {"500", false, 500, "服务器错误", 1},
+        {"500, screen gone", true, 500, "服务器错误", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::AlertView::resetForTests();
+        renewals = 0;
+        Seen seen;
+        auto screen = std::make_shared<platform::ViewController>();
+        auto r = request(seen);
+        r.silentRepeated401 = true;
+        r.alertsWithoutScreen = true;
+        r.weakRenewal = true;
+        PBSendRequest(screen, std::move(r));
+        transport->reply(kPath, 401, "");
+        settle();
+        EXPECT_EQ(alertText(), std::nullopt) << "the first 401 renews";
+        ASSERT_TRUE(transport->hasPending(kPath));
+        if (c.leave) screen.reset();
+        transport->reply(kPath, c.status, "");
+        settle();
+        EXPECT_EQ(renewals, 1);
+        EXPECT_FALSE(transport->hasPending(kPath));
+        EXPECT_EQ(alertText(), c.alert);
+        EXPECT_EQ(seen.failures, c.failures);
+    }
+}
+
+TEST_F(PBRequestTest, AFailedRenewalIsReportedWhileTheScreenLives) {
+    for (bool leave : {false, true}) {
+        SCOPED_TRACE(leave ? "screen gone" : "screen shown");
+        PBLoginRenewal::Completion pending;
+        PBLoginRenewal::install([&pending](PBLoginRenewal::Completion done) { pending = std::move(done); });
+        Seen seen;
+        int renewalFailures = 0;
+        auto screen = std::make_shared<platform::ViewController>();
+        auto r = request(seen);
+        r.weakRenewal = true;
+        r.renewalFailed = [&renewalFailures] { ++renewalFailures; };
+        PBSendRequest(screen, std::move(r));
+        transport->reply(kPath, 401, "");
+        settle();
+        ASSERT_TRUE(pending);
+        EXPECT_EQ(renewalFailures, 0);
+        if (leave) screen.reset();
+        pending(false);
+        settle();
+        EXPECT_EQ(renewalFailures, leave ? 0 : 1);
+        EXPECT_EQ(seen.successes + seen.failures, 0);
+        EXPECT_FALSE(transport->hasPending(kPath));
+        EXPECT_EQ(alertText(), std::nullopt);
+    }
+}
+
 TEST_F(PBRequestTest, WithoutAnInstalledRenewalTheAnswerIsNoAndComesLater) {
     bool answered = false;
     std::optional<bool> answer;

@@ -89,4 +89,39 @@ TEST(BankCardTest, AListResultKeepsItsObjectsInOrder) {
         EXPECT_EQ(PVABankCard::cardsOfResult(&other), std::nullopt) << other.dump();
 }
 
+// Characters are UTF-16 units: a Chinese character is one, an emoji two, and
+// a pair is never cut in half.
+TEST(BankCardTest, NumberFormsCountCharactersAsThePlatformDoes) {
+    struct Case {
+        const char* name;
+        std::string number;
+        std::string tail;
+        std::string masked;
+    };
+    const std::vector<Case> cases = {
+        {"19 digits", "6222024000123456788", "6788", "***************6788"},
+        {"16 digits", "6214837555012347", "2347", "************2347"},
+        {"four", "6228", "6228", "6228"},
+        {"three", "622", "622", "622"},
+        {"empty", "", "", ""},
+        {"Chinese", "卡号一二三四五六七", "四五六七", "*****四五六七"},
+        {"emoji across the cut", "12😀345", "345", "****345"},
+        {"emoji inside the tail", "123😀45", "😀45", "***😀45"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PVABankCard::cardTail({{"CardNumber", c.number}}), c.tail);
+        EXPECT_EQ(PVABankCard::maskedNumber(c.number), c.masked);
+    }
+    EXPECT_EQ(PVABankCard::cardTail({{"CardNumber", 62284802}}), "") << "a number that is not text has no tail";
+    EXPECT_EQ(PVABankCard::cardTail(Json::object()), "");
+}
+
+TEST(BankCardTest, TheCardTextIsTheBankAndTheNumber) {
+    EXPECT_EQ(PVABankCard::cardText({{"BankType", 4}, {"CardNumber", "6222024000123456788"}}),
+              "中国工商银行 6222024000123456788");
+    EXPECT_EQ(PVABankCard::cardText({{"BankType", 3}, {"CardNumber", "6212"}}), " 6212") << "no bank, a blank first";
+    EXPECT_EQ(PVABankCard::cardText({{"BankType", "8"}}), "中国农业银行 ");
+}
+
 }  // namespace

@@ -467,25 +467,39 @@ TEST_F(BillCenterTest, APullRenewedRepeatsItsPageOnceAndStaysOpenUntilThen) {
     EXPECT_FALSE(screen->refreshFooterView()->isRefreshing());
 }
 
-// A search while a pull-up waits for its renewal: the pull-up is not repeated.
-TEST_F(BillCenterTest, ARenewalAnsweredAfterASearchRepeatsNothing) {
-    std::vector<PBLoginRenewal::Completion> held;
-    PBLoginRenewal::install([&held](PBLoginRenewal::Completion done) { held.push_back(std::move(done)); });
-    openWith(fullFirstPage());
-    ASSERT_TRUE(pullUp());
-    ASSERT_TRUE(answer401(kBillsPath));
-    ASSERT_TRUE(driver.tapText("搜索")) << driver.lastFailure();
-    EXPECT_EQ(screen->pageIndex(), 1);
-    ASSERT_TRUE(answerBills(billPage({billDay("2016/01/20", 20, 100)})));
-    const size_t before = sent(kBillsPath);
-    ASSERT_EQ(held.size(), 1u);
-    held.front()(true);
-    settle();
-    EXPECT_EQ(sent(kBillsPath), before);
-    EXPECT_FALSE(screen->refreshFooterView()->isRefreshing());
-    EXPECT_EQ(screen->pageIndex(), 1);
-    EXPECT_EQ(days(), (std::vector<std::string>{"01月20日"}));
-    EXPECT_FALSE(shownMessage());
+// A search while a pull-up waits for its renewal: the pull-up ends at once and
+// is not repeated; however the renewal answers, the next pull-up is untouched.
+TEST_F(BillCenterTest, ASearchEndsAPullUpWaitingForItsRenewal) {
+    for (bool renewed : {true, false}) {
+        SCOPED_TRACE(renewed ? "renewed" : "not renewed");
+        std::vector<PBLoginRenewal::Completion> held;
+        PBLoginRenewal::install([&held](PBLoginRenewal::Completion done) { held.push_back(std::move(done)); });
+        openWith(fullFirstPage());
+        ASSERT_TRUE(pullUp());
+        ASSERT_TRUE(answer401(kBillsPath));
+        EXPECT_TRUE(screen->refreshFooterView()->isRefreshing());
+        ASSERT_TRUE(driver.tapText("搜索"));
+        EXPECT_EQ(screen->pageIndex(), 1);
+        EXPECT_FALSE(screen->refreshFooterView()->isRefreshing());
+        ASSERT_TRUE(answerBills(billPage({billDay("2016/01/20", 20, 100)})));
+
+        // A new pull-up is under way when the old renewal answers.
+        ASSERT_TRUE(pullUp());
+        EXPECT_EQ(screen->pageIndex(), 2);
+        const size_t before = sent(kBillsPath);
+        ASSERT_EQ(held.size(), 1u);
+        held.front()(renewed);
+        settle();
+        EXPECT_EQ(sent(kBillsPath), before) << "nothing is repeated";
+        EXPECT_FALSE(shownMessage());
+        EXPECT_TRUE(screen->refreshFooterView()->isRefreshing());
+        EXPECT_EQ(screen->pageIndex(), 2);
+        EXPECT_EQ(askedPage(), "2");
+        ASSERT_TRUE(answerBills(billPage({billDay("2016/01/19", 20, 80)})));
+        EXPECT_EQ(days(), (std::vector<std::string>{"01月20日", "01月19日"}));
+        EXPECT_FALSE(screen->refreshFooterView()->isRefreshing());
+        PBLoginRenewal::install(nullptr);
+    }
 }
 
 TEST_F(BillCenterTest, AFirstLoadAnswered401RenewsWithoutAlert) {

@@ -331,6 +331,8 @@ TEST_F(CashTest, TheApplyButtonOpensTheRequestWithACopyOfTheCards) {
 
     ASSERT_TRUE(driver.tapText("提现记录")) << driver.lastFailure();
     EXPECT_TRUE(std::dynamic_pointer_cast<PVACashListVC>(nav->topViewController()));
+    // The records read their list under the overlay.
+    ASSERT_TRUE(answerOk(kWithdrawalsListPath, Json::array()));
     nav->popViewControllerAnimated(false);
 
     ASSERT_TRUE(driver.tapText("添加银行卡")) << driver.lastFailure();

@@ -35,6 +35,9 @@ inline constexpr const char* kBankTypePath = "v1/userBankInfo/getBankType";
 inline constexpr const char* kAddBankPath = "v1/userBankInfo/addBankInfo";
 inline constexpr const char* kModifyBankPath = "v1/userBankInfo/modifyBankInfo";
 inline constexpr const char* kLoginPath = "v1/user/login";
+inline constexpr const char* kApplyByCoinsPath = "v1/userBankWithdrawals/applyCashByCoins";
+inline constexpr const char* kApplyByGoldPath = "v1/userBankWithdrawals/applyCashByGold";
+inline constexpr const char* kWithdrawalsListPath = "v1/userBankWithdrawals/withdrawalsList";
 
 // A successful reply envelope with this "Result".
 inline platform::Json okReply(platform::Json result) {

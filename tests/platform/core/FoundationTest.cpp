@@ -75,6 +75,11 @@ TEST(FoundationText, Utf16CountsAndPrefixes) {
     EXPECT_EQ(utf16Prefix("ab😀c", 3), "ab");  // never half a pair
     EXPECT_EQ(utf16Prefix("ab😀c", 4), "ab😀");
     EXPECT_EQ(utf16Prefix("中文", 9), "中文");
+    EXPECT_EQ(utf16Suffix("a😀bc", 3), "bc");  // never half a pair
+    EXPECT_EQ(utf16Suffix("a😀bc", 4), "😀bc");
+    EXPECT_EQ(utf16Suffix("银行卡号1234", 4), "1234");
+    EXPECT_EQ(utf16Suffix("12", 4), "12");
+    EXPECT_EQ(utf16Suffix("", 4), "");
 }
 
 TEST(LogRedaction, SecretsNeverReachTheSink) {
