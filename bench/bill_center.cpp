@@ -52,7 +52,8 @@ std::string pageBody(int firstDay, int entries) {
     platform::Json groups = platform::Json::array();
     double balance = 1000000;
     for (int i = 0; i < entries; ++i) {
-        if (i % kDayEntries == 0) groups.push_back({{"Date", dayText(firstDay + i / kDayEntries)}, {"List", platform::Json::array()}});
+        if (i % kDayEntries == 0)
+            groups.push_back({{"Date", dayText(firstDay + i / kDayEntries)}, {"List", platform::Json::array()}});
         char time[8];
         std::snprintf(time, sizeof time, "%02d:%02d", 23 - i % kDayEntries, 59 - i % 60);
         groups.back()["List"].push_back({{"Date", time},

@@ -42,7 +42,8 @@ void checkChange(const Json& amount, const Json& current) {
     const size_t split = change.direction == Statement::Direction::Down ? left.rfind('-') : left.find('+');
     FUZZ_CHECK(split != std::string::npos && split > 0);
     const long long before = centsOf(std::string_view(left).substr(0, split));
-    const long long moved = centsOf(std::string_view(left).substr(change.direction == Statement::Direction::Down ? split : split + 1));
+    const long long moved =
+        centsOf(std::string_view(left).substr(change.direction == Statement::Direction::Down ? split : split + 1));
     const long long after = centsOf(std::string_view(line).substr(arrow + 2));
     FUZZ_CHECK(before + moved == after);
     FUZZ_CHECK(after == std::llround(platform::doubleValue(current) * 100));

@@ -9,8 +9,8 @@
 
 namespace {
 
-std::shared_ptr<platform::Label> billLabel(platform::Font font, platform::Color color, platform::TextAlignment alignment,
-                                           const std::string& text) {
+std::shared_ptr<platform::Label> billLabel(platform::Font font, platform::Color color,
+                                           platform::TextAlignment alignment, const std::string& text) {
     auto label = platform::Label::create();
     label->setBackgroundColor(platform::Color::clearColor());
     label->setFont(std::move(font));

@@ -110,8 +110,8 @@ void PVABillCenterVC::setCategoryChosen(platform::Button& button, bool chosen) {
 
 void PVABillCenterVC::addPanelRows(platform::View& panel, bool dates) {
     const double w = PBUtils::fetchScreenWidth();
-    const std::array<const char*, 2> labels = dates ? std::array<const char*, 2>{"起始日期", "终止日期"}
-                                                    : std::array<const char*, 2>{"起始额度", "终止额度"};
+    const std::array<const char*, 2> labels =
+        dates ? std::array<const char*, 2>{"起始日期", "终止日期"} : std::array<const char*, 2>{"起始额度", "终止额度"};
     const std::array<int64_t, 2> tags = dates ? std::array<int64_t, 2>{kStartDateTag, kEndDateTag}
                                               : std::array<int64_t, 2>{kStartAmountTag, kEndAmountTag};
     const std::array<std::string, 2> placeholders =

@@ -1,8 +1,8 @@
 #include "wallet/PVABillCenterVC.h"
 
-#include <iterator>
-
 #include <fmt/format.h>
+
+#include <iterator>
 
 #include "account/PVAMenuScreens.h"
 #include "kit/PBRequest.h"
@@ -230,16 +230,14 @@ std::optional<double> PVABillCenterVC::heightForRowAtIndexPath(platform::TableVi
     return last ? PVABillFooterCell::kHeight : PVABillCenterCell::kHeight;
 }
 
-std::optional<double> PVABillCenterVC::heightForHeaderInSection(platform::TableView&, int64_t) {
-    return kHeaderHeight;
-}
+std::optional<double> PVABillCenterVC::heightForHeaderInSection(platform::TableView&, int64_t) { return kHeaderHeight; }
 
 std::shared_ptr<platform::View> PVABillCenterVC::viewForHeaderInSection(platform::TableView&, int64_t section) {
     return createHeaderViewInSection(section);
 }
 
 std::shared_ptr<platform::TableViewCell> PVABillCenterVC::cellForRowAtIndexPath(platform::TableView& tableView,
-                                                                               const platform::IndexPath& indexPath) {
+                                                                                const platform::IndexPath& indexPath) {
     const int64_t rows = numberOfRowsInSection(tableView, indexPath.section);
     const bool last = indexPath.row == rows - 1;
     const char* identifier = last ? PVABillFooterCell::kIdentifier : PVABillCenterCell::kIdentifier;
@@ -251,7 +249,8 @@ std::shared_ptr<platform::TableViewCell> PVABillCenterVC::cellForRowAtIndexPath(
             cell = std::make_shared<PVABillCenterCell>();
     }
     if (indexPath.row >= 0 && indexPath.row < rows) {
-        const auto& entry = billList_[static_cast<size_t>(indexPath.section)].entries[static_cast<size_t>(indexPath.row)];
+        const auto& entry =
+            billList_[static_cast<size_t>(indexPath.section)].entries[static_cast<size_t>(indexPath.row)];
         cell->mTimeLabel->setText(entry.time);
         cell->mTitleLabel->setText(entry.title);
         cell->mContentLabel->setText(entry.change);
@@ -500,8 +499,8 @@ void PVABillCenterVC::setFooterShown(bool shown) { refreshFooterView_->setHidden
 
 // The statement itself stays out of the log: it is the user's money.
 void PVABillCenterVC::logPage(const std::string& page, const Page& statement) const {
-    platform::Log::write(fmt::format("{} page {}: {} groups, {} entries", kBillsPath, page, statement.groups.size(),
-                                     statement.entries));
+    platform::Log::write(
+        fmt::format("{} page {}: {} groups, {} entries", kBillsPath, page, statement.groups.size(), statement.entries));
 }
 
 // Pulls.

@@ -16,13 +16,13 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/SideMenuController.h"
+#include "shell/PVATabBarVC.h"
 #include "wallet/PVABillCenterCell.h"
 #include "wallet/PVABillFooterCell.h"
 
 namespace {
 
 using platform::Json;
-
 
 TEST_F(BillCenterTest, TheMenuRowOpensItAndItsBackButtonReturns) {
     auto app = std::make_shared<AppDelegate>();
@@ -55,12 +55,10 @@ TEST_F(BillCenterTest, TheFirstLoadAsksPageOneUnderItsOverlayAndShowsTheDays) {
     platform::Settings::overrideValue("company_name", "某某公司");
     open();
     EXPECT_EQ(overlayTitle(), "获取账单...");
-    EXPECT_EQ(pending(), (std::map<std::string, std::string>{{"uid", "10001"},
-                                                             {"pageNumber", "1"},
-                                                             {"pageSize", "20"},
-                                                             {"type", "0"},
-                                                             {"price", ""},
-                                                             {"date", ""}}));
+    EXPECT_EQ(
+        pending(),
+        (std::map<std::string, std::string>{
+            {"uid", "10001"}, {"pageNumber", "1"}, {"pageSize", "20"}, {"type", "0"}, {"price", ""}, {"date", ""}}));
     EXPECT_FALSE(footerShown());
 
     // The bar: three filter buttons in the room left of "搜索" on the 375-point screen.
@@ -323,8 +321,8 @@ TEST_F(BillCenterTest, TheContactLinesFitEachScreenClass) {
         const char* profile;
         double bottom;
     };
-    for (const Case& c : std::vector<Case>{
-             {"320x480@2", 90}, {"320x568@2", 105}, {"375x667@2", 125}, {"414x736@3", 140}}) {
+    for (const Case& c :
+         std::vector<Case>{{"320x480@2", 90}, {"320x568@2", 105}, {"375x667@2", 125}, {"414x736@3", 140}}) {
         SCOPED_TRACE(c.profile);
         auto profile = platform::ScreenProfile::parse(c.profile);
         platform::Screen::setProfile(profile);

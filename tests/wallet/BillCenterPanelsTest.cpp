@@ -17,7 +17,6 @@ namespace {
 
 using platform::Json;
 
-
 class BillPanelsTest : public BillCenterTest {
 protected:
     void SetUp() override {

@@ -54,11 +54,11 @@ TEST(BillStatementTest, TheChangeLineShowsExactCentsAndPicksItsColour) {
 }
 
 TEST(BillStatementTest, APageReadsItsGroupsInOrderWithTheirTexts) {
-    Json result = {{"ResultList",
-                    Json::array({{{"Date", "2016/03/10"},
-                                  {"List", Json::array({entry("19:52", "点击广告", 1, 356.5),
-                                                        entry("09:05", "点击广告", "1.5", "355.50")})}},
-                                 {{"Date", "2016/03/09"}, {"List", Json::array({entry("13:37", "答题奖励", 1, 354)})}}})}};
+    Json result = {{"ResultList", Json::array({{{"Date", "2016/03/10"},
+                                                {"List", Json::array({entry("19:52", "点击广告", 1, 356.5),
+                                                                      entry("09:05", "点击广告", "1.5", "355.50")})}},
+                                               {{"Date", "2016/03/09"},
+                                                {"List", Json::array({entry("13:37", "答题奖励", 1, 354)})}}})}};
     auto page = pageOfResult(result);
     ASSERT_TRUE(page);
     ASSERT_EQ(page->groups.size(), 2u);
@@ -96,7 +96,8 @@ TEST(BillStatementTest, ShortDatesGiveEmptyTexts) {
         SCOPED_TRACE(c.groupDate.dump() + " " + c.entryDate.dump());
         Json item = entry("", "t", 1, 1);
         item["Date"] = c.entryDate;
-        auto page = pageOfResult({{"ResultList", Json::array({{{"Date", c.groupDate}, {"List", Json::array({item})}}})}});
+        auto page =
+            pageOfResult({{"ResultList", Json::array({{{"Date", c.groupDate}, {"List", Json::array({item})}}})}});
         ASSERT_TRUE(page);
         ASSERT_EQ(page->groups.size(), 1u);
         EXPECT_EQ(page->groups[0].date, c.day);
@@ -138,9 +139,9 @@ TEST(BillStatementTest, WhatIsNoPageAndWhatIsAnEmptyOne) {
 }
 
 TEST(BillStatementTest, AGroupWithoutEntriesHasADayButNoBalance) {
-    auto page = pageOfResult(
-        {{"ResultList", Json::array({{{"Date", "2016/03/10"}, {"List", Json::array()}},
-                                     {{"Date", "2016/03/09"}, {"List", Json::array({7, entry("10:00", "a", 1, 5)})}}})}});
+    auto page = pageOfResult({{"ResultList", Json::array({{{"Date", "2016/03/10"}, {"List", Json::array()}},
+                                                          {{"Date", "2016/03/09"},
+                                                           {"List", Json::array({7, entry("10:00", "a", 1, 5)})}}})}});
     ASSERT_TRUE(page);
     ASSERT_EQ(page->groups.size(), 2u);
     EXPECT_EQ(page->groups[0].date, "03月10日");
