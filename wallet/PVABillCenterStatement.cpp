@@ -29,10 +29,10 @@ std::vector<std::string_view> parts(std::string_view text, char separator) {
     }
 }
 
-// A number or numeric text in hundredths, rounded to the nearest. Whole
-// numbers of cents stay exact in a double up to 2^53, far past any balance;
-// beyond that the figure is only as close as a double can be.
-double cents(const Json& value) { return std::nearbyint(platform::doubleValue(value) * 100) + 0.0; }
+// A number or numeric text in hundredths, rounded to the nearest, halves away
+// from zero. Whole numbers of cents stay exact in a double up to 2^53, far
+// past any balance; beyond that the figure is only as close as a double can be.
+double cents(const Json& value) { return std::round(platform::doubleValue(value) * 100) + 0.0; }
 
 std::string centsText(double hundredths) {
     char text[512];

@@ -41,6 +41,8 @@ TEST(BillStatementTest, TheChangeLineShowsExactCentsAndPicksItsColour) {
              // A change below a cent is none.
              {0.004, 10, "10.00+0.00->10.00", black},
              {-0.004, 10, "10.00+0.00->10.00", black},
+             // Half a cent goes away from zero.
+             {0, -0.005, "-0.01+0.00->-0.01", black},
              // Nothing to read: 0.
              {nullptr, "abc", "0.00+0.00->0.00", black},
              {Json::array({1}), Json::object(), "0.00+0.00->0.00", black},
