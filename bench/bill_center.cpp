@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "kit/PBBaseNavigationVC.h"
+#include "platform/core/Log.h"
 #include "platform/core/MainQueue.h"
 #include "platform/graphics/Screen.h"
 #include "platform/testing/TestContext.h"
@@ -42,7 +43,7 @@ constexpr int kPageEntries = 20;
 constexpr int kDayEntries = 10;
 
 std::string dayText(int day) {
-    char text[16];
+    char text[40];
     std::snprintf(text, sizeof text, "%04d/%02d/%02d", 2016 - day / 336, 1 + day / 28 % 12, 1 + day % 28);
     return text;
 }
@@ -54,7 +55,7 @@ std::string pageBody(int firstDay, int entries) {
     for (int i = 0; i < entries; ++i) {
         if (i % kDayEntries == 0)
             groups.push_back({{"Date", dayText(firstDay + i / kDayEntries)}, {"List", platform::Json::array()}});
-        char time[8];
+        char time[16];
         std::snprintf(time, sizeof time, "%02d:%02d", 23 - i % kDayEntries, 59 - i % 60);
         groups.back()["List"].push_back({{"Date", time},
                                          {"Title", i % 3 == 0 ? "平台提现" : "点击广告"},
@@ -94,15 +95,16 @@ struct Bills {
     }
     ~Bills() { HttpTransport::setShared(nullptr); }
 
-    // Answers the waiting load with `entries` entries and waits until the list holds them.
     void answer(int entries) {
         answerBody(pageBody(nextDay, entries), entries);
         nextDay += (entries + kDayEntries - 1) / kDayEntries;
     }
+    // Answers the waiting load with `body` (`entries` entries) and waits until the list holds them.
     void answerBody(const std::string& body, int entries) {
-        const size_t expected = listed(*screen) + static_cast<size_t>(entries);
+        const size_t expected =
+            screen->billList().size() + static_cast<size_t>((entries + kDayEntries - 1) / kDayEntries);
         transport->reply(kPath, 200, body);
-        platform::MainQueue::pumpUntil([&] { return listed(*screen) == expected; });
+        platform::MainQueue::pumpUntil([&] { return screen->billList().size() == expected; });
         window->layoutIfNeeded();
     }
     void pullUp() { screen->refreshFooterView()->beginRefreshing(); }
@@ -125,15 +127,16 @@ struct ScrollCount {
 // Top to bottom in 50-point steps: the distinct cells and header views on screen.
 ScrollCount scrollThrough(Bills& bills) {
     auto table = bills.screen->tableView();
-    std::set<const platform::View*> cells, headers;
+    // Held, so a view made after another has gone never shares its address.
+    std::set<std::shared_ptr<platform::View>> cells, headers;
     ScrollCount count;
     const double end = table->maximumContentOffset().y;
     for (double y = 0;; y += 50) {
         table->setContentOffset({0, std::min(y, end)});
         table->layoutIfNeeded();
-        for (const auto& cell : table->visibleCells()) cells.insert(cell.get());
+        for (const auto& cell : table->visibleCells()) cells.insert(cell);
         for (const auto& view : table->subviews())
-            if (view->viewWithTag(PVABillCenterVC::kHeaderDateTag)) headers.insert(view.get());
+            if (view->viewWithTag(PVABillCenterVC::kHeaderDateTag)) headers.insert(view);
         count.mostRows = std::max(count.mostRows, table->indexPathsForVisibleRows().size());
         if (y >= end) break;
     }
@@ -147,7 +150,7 @@ void BM_BillCenterPullUp(benchmark::State& state) {
     PVADatabaseManager::resetForTests();
     const int entries = static_cast<int>(state.range(0));
     const std::string nextPage = pageBody(100000, kPageEntries);
-    double seconds = 0;
+    std::vector<double> samples;
     for (auto _ : state) {
         state.PauseTiming();
         auto bills = std::make_unique<Bills>();
@@ -157,7 +160,7 @@ void BM_BillCenterPullUp(benchmark::State& state) {
 
         const auto start = std::chrono::steady_clock::now();
         bills->answerBody(nextPage, kPageEntries);
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        samples.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
 
         state.PauseTiming();
         if (listed(*bills->screen) != static_cast<size_t>(entries + kPageEntries))
@@ -165,10 +168,12 @@ void BM_BillCenterPullUp(benchmark::State& state) {
         bills.reset();
         state.ResumeTiming();
     }
+    // The median: the machine may be shared, and a slow sample says little of the screen.
+    std::sort(samples.begin(), samples.end());
     state.counters["listed"] = entries;
-    state.counters["us_reply_to_laid_out"] = 1e6 * seconds / static_cast<double>(state.iterations());
+    state.counters["us_reply_to_laid_out"] = samples.empty() ? 0 : 1e6 * samples[samples.size() / 2];
 }
-BENCHMARK(BM_BillCenterPullUp)->Arg(20)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)->Iterations(40);
+BENCHMARK(BM_BillCenterPullUp)->Arg(20)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)->Iterations(60);
 
 void BM_BillCenterScroll(benchmark::State& state) {
     platform::testing::TestContext context;
@@ -216,8 +221,17 @@ void BM_BillCenterHostilePage(benchmark::State& state) {
     state.counters["header_views_made"] = static_cast<double>(count.headers);
     if (count.cells > count.mostRows + 6) state.SkipWithError("cells are not being reused");
 }
+
 BENCHMARK(BM_BillCenterHostilePage)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // The screen logs each page it reads; a benchmark reads thousands.
+    platform::Log::setSink([](const std::string&) {});
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -224,9 +224,12 @@ int64_t PVABillCenterVC::numberOfRowsInSection(platform::TableView&, int64_t sec
     return static_cast<int64_t>(billList_[static_cast<size_t>(section)].entries.size());
 }
 
-std::optional<double> PVABillCenterVC::heightForRowAtIndexPath(platform::TableView& tableView,
+// Asked for every row at each reload: kept to a bounds check and a compare.
+std::optional<double> PVABillCenterVC::heightForRowAtIndexPath(platform::TableView&,
                                                                const platform::IndexPath& indexPath) {
-    const bool last = indexPath.row == numberOfRowsInSection(tableView, indexPath.section) - 1;
+    const auto section = static_cast<size_t>(indexPath.section);
+    const bool last = section < billList_.size() &&
+                      static_cast<size_t>(indexPath.row) + 1 == billList_[section].entries.size();
     return last ? PVABillFooterCell::kHeight : PVABillCenterCell::kHeight;
 }
 
@@ -466,10 +469,14 @@ void PVABillCenterVC::applyRefresh(Load kind, const Filter& filter, Page page) {
         return;
     }
     // A day split between two pages stays two groups, each with its own header.
+    // The sections before are as they were: only the new ones are measured, so
+    // a page costs the same however long the list has grown.
+    const auto first = static_cast<int64_t>(billList_.size());
     billList_.insert(billList_.end(), std::make_move_iterator(page.groups.begin()),
                      std::make_move_iterator(page.groups.end()));
     setFooterShown(full);
-    tableView_->reloadData();
+    tableView_->insertSections(first, static_cast<int64_t>(billList_.size()) - first,
+                               platform::TableViewRowAnimation::None);
 }
 
 void PVABillCenterVC::applyRefreshFailure(Load kind) {

@@ -208,13 +208,25 @@ std::string DatePicker::describeState() const {
         std::snprintf(out, sizeof out, "%04lld-%02lld-%02lld", static_cast<long long>(m->year),
                       static_cast<long long>(m->month), static_cast<long long>(m->day));
         std::string s = out;
-        if (mode_ == DatePickerMode::DateAndTime) s += " " + twoDigits(m->hour) + ":" + twoDigits(m->minute);
+        if (mode_ == DatePickerMode::DateAndTime) {
+            s += ' ';
+            s += twoDigits(m->hour);
+            s += ':';
+            s += twoDigits(m->minute);
+        }
         return s;
     };
     std::string state = Control::describeState();
-    state += (state.empty() ? "" : " ") + std::string("date=") + text(date());
-    if (maximumDate_) state += " max=" + text(*maximumDate_);
-    return state + " zone=" + zone;
+    if (!state.empty()) state += ' ';
+    state += "date=";
+    state += text(date());
+    if (maximumDate_) {
+        state += " max=";
+        state += text(*maximumDate_);
+    }
+    state += " zone=";
+    state += zone;
+    return state;
 }
 
 }  // namespace platform
