@@ -51,6 +51,7 @@ const char* const kBuiltInHelp =
     "  pull                            pull the visible list down to refresh it\n"
     "  pull up                         pull the visible list up past its end to load more\n"
     "  pick TEXT                       turn the visible picker to the row showing TEXT\n"
+    "  pick YYYY-MM-DD                 turn the visible date picker to that day (held to its latest day)\n"
     "  wait SECONDS                    let time pass\n"
     "  screen                          print the screen\n"
     "  shot FILE.png                   save a picture of the screen (its folder is made when missing)\n"

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "platform/ui/Control.h"
+#include "platform/ui/DatePicker.h"
 #include "platform/core/Foundation.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/core/MainQueue.h"
@@ -338,6 +339,12 @@ bool Driver::pickRow(const std::shared_ptr<PickerView>& picker, int64_t row) {
 }
 
 bool Driver::pick(const std::string& text) {
+    // The front-most of the visible pickers of either kind takes the turn.
+    auto views = visibleViews();
+    for (auto it = views.rbegin(); it != views.rend(); ++it) {
+        if (dynamic_cast<DatePicker*>(it->get())) return pickDay(text);
+        if (dynamic_cast<PickerView*>(it->get())) break;
+    }
     auto pickers = findAll<PickerView>();
     if (pickers.empty()) return fail("pick \"" + text + "\": no picker is visible");
     auto picker = pickers.back();
@@ -348,6 +355,18 @@ bool Driver::pick(const std::string& text) {
         rows += (rows.empty() ? "" : ", ") + ("\"" + shown.value_or("") + "\"");
     }
     return fail("pick \"" + text + "\": no row of the picker shows it (rows: " + rows + ")");
+}
+
+bool Driver::pickDay(const std::string& day) {
+    auto pickers = findAll<DatePicker>();
+    if (pickers.empty()) return fail("pick " + day + ": no date picker is visible");
+    auto picker = pickers.back();
+    auto parsed = DatePicker::parseDay(day);
+    if (!parsed) return fail("pick \"" + day + "\": a date picker takes a day as YYYY-MM-DD");
+    if (!reachable(picker, "pick")) return false;
+    if (!picker->turnToDay(*parsed)) return fail("pick " + day + ": the date picker has no such day");
+    settle();
+    return true;
 }
 
 bool Driver::typeText(const std::shared_ptr<View>& field, const std::string& text) {

@@ -13,6 +13,7 @@
 #include "platform/ui/View.h"
 
 namespace platform {
+class DatePicker;
 class PickerView;
 class ScrollView;
 class TableView;
@@ -97,8 +98,12 @@ public:
     // Turns the picker's wheel to `row` and lets go, as a finger would.
     bool pickRow(const std::shared_ptr<PickerView>& picker, int64_t row);
     // Turns the front-most visible picker to its row that shows `text` (a row
-    // turned out of sight is found too, as a person turns the wheel to it).
+    // turned out of sight is found too, as a person turns the wheel to it);
+    // when that picker is a date picker, `text` is a day, as pickDay() takes it.
     bool pick(const std::string& text);
+    // Turns the front-most visible date picker's wheels to the day "YYYY-MM-DD"
+    // and lets go; a day past the picker's maximum comes to rest on the maximum.
+    bool pickDay(const std::string& day);
 
     // Keyboard. Taps the field first when it is not the one being edited, then
     // types one character after another, each through the field's delegate.

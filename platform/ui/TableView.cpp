@@ -111,32 +111,42 @@ void TableView::reloadData() {
     layoutVisible();
 }
 
-void TableView::loadGeometry() {
-    sections_.clear();
+void TableView::loadGeometry(int64_t from) {
     auto ds = dataSource_.lock();
     auto dg = delegate_.lock();
-    if (!ds) return;
+    if (!ds) {
+        sections_.clear();
+        return;
+    }
+    const uint64_t generation = generation_;
     int64_t count = std::max<int64_t>(0, ds->numberOfSectionsInTableView(*this));
+    if (generation != generation_) return;
+    // The sections' storage is kept from the last load, so a reload of a long
+    // list allocates only for what it added. A data source that reloads from
+    // inside an answer has had the last word.
     sections_.resize(static_cast<size_t>(count));
-    for (int64_t s = 0; s < count; ++s) {
-        Section sec;
+    for (int64_t s = std::max<int64_t>(0, from); s < count; ++s) {
+        const auto index = static_cast<size_t>(s);
         std::optional<double> header = dg ? dg->heightForHeaderInSection(*this, s) : std::nullopt;
         if (!header) {
             auto title = ds->titleForHeaderInSection(*this, s);
             header = (style_ == TableViewStyle::Grouped || (title && !title->empty())) ? sectionHeaderHeight_ : 0;
         }
-        sec.headerHeight = sane(*header);
         std::optional<double> footer = dg ? dg->heightForFooterInSection(*this, s) : std::nullopt;
-        sec.footerHeight = sane(footer.value_or(style_ == TableViewStyle::Grouped ? sectionFooterHeight_ : 0));
         int64_t rows = std::max<int64_t>(0, ds->numberOfRowsInSection(*this, s));
-        sec.rowTops.resize(static_cast<size_t>(rows) + 1);
-        sec.rowTops[0] = 0;
+        if (generation != generation_) return;
+        sections_[index].headerHeight = sane(*header);
+        sections_[index].footerHeight =
+            sane(footer.value_or(style_ == TableViewStyle::Grouped ? sectionFooterHeight_ : 0));
+        sections_[index].rowTops.resize(static_cast<size_t>(rows) + 1);
+        sections_[index].rowTops[0] = 0;
         double fallback = sane(rowHeight_);
         for (int64_t r = 0; r < rows; ++r) {
             std::optional<double> h = dg ? dg->heightForRowAtIndexPath(*this, {s, r}) : std::nullopt;
-            sec.rowTops[static_cast<size_t>(r) + 1] = sec.rowTops[static_cast<size_t>(r)] + (h ? sane(*h) : fallback);
+            if (generation != generation_) return;
+            auto& tops = sections_[index].rowTops;
+            tops[static_cast<size_t>(r) + 1] = tops[static_cast<size_t>(r)] + (h ? sane(*h) : fallback);
         }
-        sections_[static_cast<size_t>(s)] = std::move(sec);
     }
 }
 
@@ -265,7 +275,23 @@ void TableView::layoutSupplementary(std::map<int64_t, std::shared_ptr<View>>& sh
     auto dg = delegate_.lock();
     auto ds = dataSource_.lock();
     uint64_t generation = generation_;
-    for (int64_t s = 0; s < static_cast<int64_t>(sections_.size()); ++s) {
+    // A section's header and footer lie within the section, so only the
+    // sections that meet the visible area are looked at: a long list costs
+    // no more than a short one.
+    const auto first =
+        std::partition_point(sections_.begin(), sections_.end(), [top](const Section& s) { return s.bottom() <= top; });
+    const int64_t begin = first - sections_.begin();
+    int64_t end = begin;
+    while (end < static_cast<int64_t>(sections_.size()) && sections_[static_cast<size_t>(end)].top < bottom) ++end;
+    for (auto it = shown.begin(); it != shown.end();) {
+        if (it->first >= begin && it->first < end) {
+            ++it;
+            continue;
+        }
+        it->second->removeFromSuperview();
+        it = shown.erase(it);
+    }
+    for (int64_t s = begin; s < end; ++s) {
         Rect r = supplementaryRect(s, header);
         bool inView = !r.isEmpty() && r.maxY() > top && r.minY() < bottom;
         auto it = shown.find(s);
@@ -435,6 +461,24 @@ std::shared_ptr<View> TableView::footerViewForSection(int64_t section) {
 void TableView::reloadRowsAtIndexPaths(const std::vector<IndexPath>&, TableViewRowAnimation) { reloadData(); }
 void TableView::deleteRowsAtIndexPaths(const std::vector<IndexPath>&, TableViewRowAnimation) { reloadData(); }
 void TableView::insertRowsAtIndexPaths(const std::vector<IndexPath>&, TableViewRowAnimation) { reloadData(); }
+
+void TableView::insertSections(int64_t first, int64_t count, TableViewRowAnimation) {
+    auto ds = dataSource_.lock();
+    const auto known = static_cast<int64_t>(sections_.size());
+    if (!loaded_ || !ds || first != known || count < 0 || ds->numberOfSectionsInTableView(*this) != known + count) {
+        reloadData();
+        return;
+    }
+    auto keep = weak_from_this().lock();
+    ++generation_;
+    loadGeometry(first);
+    placeTableViews();
+    if (layingOut_) {
+        layoutAgain_ = true;
+        return;
+    }
+    layoutVisible();
+}
 
 void TableView::scrollToRowAtIndexPath(const IndexPath& indexPath, TableViewScrollPosition position, bool animated) {
     ensureLoaded();

@@ -84,6 +84,10 @@ public:
     void reloadRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation animation);
     void deleteRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation animation);
     void insertRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation animation);
+    // Sections the data source added after the last ones: only they are asked
+    // for and measured, and what is on screen stays, so a long list grows at
+    // the cost of what it adds. Sections added anywhere else reload the table.
+    void insertSections(int64_t first, int64_t count, TableViewRowAnimation animation);
 
     // A free cell of that identifier (prepared for reuse), or nullptr.
     std::shared_ptr<TableViewCell> dequeueReusableCellWithIdentifier(const std::string& identifier);
@@ -150,7 +154,8 @@ private:
     };
 
     void ensureLoaded();
-    void loadGeometry();
+    // Measures the sections from `from` on, keeping those before it.
+    void loadGeometry(int64_t from = 0);
     void placeTableViews();
     void layoutVisible();
     void layoutPass();

@@ -1,0 +1,3 @@
+#include "wallet/PVABillFooterCell.h"
+
+PVABillFooterCell::PVABillFooterCell() : PVABillCenterCell(kIdentifier, kHeight, 48) {}
