@@ -28,6 +28,7 @@
 #include "services/records/PVADatabaseManager.h"
 #include "services/records/UserInfo.h"
 #include "tests/support/ScreenFixture.h"
+#include "tests/support/AppStart.h"
 
 // The screen test with a window made at once for the screen under test.
 class CommunityTest : public ScreenTest {
@@ -93,15 +94,11 @@ class CommunityMenuTest : public CommunityTest {
 protected:
     void SetUp() override {
         CommunityTest::SetUp();
-        app = std::make_shared<AppDelegate>();
-        platform::Application::shared().setDelegate(app);
-        app->setWindow(window);
+        app = installAppDelegate(window);
     }
 
     void enter() {
-        app->createSideMenu();
-        window->makeKeyAndVisible();
-        sideMenu = app->sideMenu();
+        sideMenu = startSideMenu(*app, *window);
         ASSERT_TRUE(sideMenu);
         sideMenu->presentLeftMenuViewController();
         driver.pump();

@@ -29,6 +29,7 @@
 #include "shell/PVANavigationVC.h"
 #include "shell/PVATabBarVC.h"
 #include "tests/support/ScreenFixture.h"
+#include "tests/support/AppStart.h"
 
 // Records the picture URLs screens ask for and never answers.
 class RecordingImageLoader : public platform::RemoteImageLoader {
@@ -57,22 +58,15 @@ protected:
     // The app's window with its side menu over the tab bar, as after start-up.
     void startApp() {
         window = platform::Window::create(platform::Screen::main().bounds());
-        app = std::make_shared<AppDelegate>();
-        platform::Application::shared().setDelegate(app);
-        app->setWindow(window);
-        app->createSideMenu();
-        window->makeKeyAndVisible();
-        sideMenu = app->sideMenu();
+        app = installAppDelegate(window);
+        sideMenu = startSideMenu(*app, *window);
         ASSERT_TRUE(sideMenu);
         driver.pump();
     }
 
     // `screen` as the side menu's content, as the menu opens its screens.
     void showAsMenuContent(const std::shared_ptr<platform::ViewController>& screen) {
-        nav = platform::NavigationController::initWithRootViewController<PVANavigationVC>(screen);
-        nav->setNavigationBarHidden(true);
-        sideMenu->setContentViewController(nav, true);
-        sideMenu->hideMenuViewController();
+        nav = openAsMenuContent(*sideMenu, screen);
         driver.pump();
     }
 
