@@ -2,77 +2,42 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
-#include <vector>
 
-#include "kit/PBBaseVC.h"
-#include "platform/core/Foundation.h"
-#include "platform/ui/PageControl.h"
-#include "platform/ui/RefreshHeaderView.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/TableViewDataSource.h"
-#include "platform/ui/TableViewDelegate.h"
+#include "ads/PVAAdListTabVC.h"
 
 // The third tab: the ads the logged-in user may share to WeChat Moments for
 // the bound WeChat account. Each showing first renews the account's WeChat
 // token and loads the list only when that worked; a failed renewal empties the
 // list, unbinds the account and asks for a binding. The bar's WeChat button
 // opens the binding screen; a row opens the ad-share screen.
-class PVAShareVC : public PBBaseVC,
-                   public platform::TableViewDataSource,
-                   public platform::TableViewDelegate,
-                   public platform::RefreshViewDelegate {
+class PVAShareVC : public PVAAdListTabVC {
 public:
-    static constexpr int64_t kHeaderScrollTag = 3612;
     static constexpr const char* kListPath = "v1/ads/getSharingAdList";
 
-    ~PVAShareVC() override;
+    PVAShareVC() : PVAAdListTabVC("分享") {}
 
-    std::shared_ptr<platform::View> navView() const { return navView_; }
-    std::shared_ptr<platform::View> headerView() const { return headerView_; }
-    std::shared_ptr<platform::PageControl> headerControl() const { return headerControl_; }
-    std::shared_ptr<platform::TableView> tableView() const { return tableView_; }
-    const std::vector<platform::Json>& adList() const { return adList_; }
-    std::shared_ptr<platform::RefreshHeaderView> refreshHeaderView() const { return refreshHeaderView_; }
-
-    void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
 
-    std::shared_ptr<platform::View> createNavigationView();
-    std::shared_ptr<platform::View> createHeaderView();
-    std::shared_ptr<platform::TableView> createTableView();
+    std::shared_ptr<platform::View> createNavigationView() override;
     void clickAuthBtn();
-    void clickToolBtn();
+    void clickToolBtn() override;
     void getSharingList();
-    void getRefreshAdList();
 
     // Table.
-    int64_t numberOfSectionsInTableView(platform::TableView& tableView) override;
-    int64_t numberOfRowsInSection(platform::TableView& tableView, int64_t section) override;
     std::optional<double> heightForRowAtIndexPath(platform::TableView& tableView,
                                                   const platform::IndexPath& indexPath) override;
     std::shared_ptr<platform::TableViewCell> cellForRowAtIndexPath(platform::TableView& tableView,
                                                                    const platform::IndexPath& indexPath) override;
-    void didSelectRowAtIndexPath(platform::TableView& tableView, const platform::IndexPath& indexPath) override;
-    // Header page tracking.
-    void scrollViewDidEndDragging(platform::ScrollView& scrollView, bool willDecelerate) override;
-    void scrollViewDidEndDecelerating(platform::ScrollView& scrollView) override;
-    // Pull to refresh.
-    void refreshViewBeginRefreshing(platform::RefreshView& view) override;
 
     std::string className() const override { return "PVAShareVC"; }
+
+protected:
+    void loadList(bool refresh) override;
+    void openAd(const platform::Json& ad) override;
 
 private:
     // What a failed token renewal, or no binding at all, leads to.
     void showUnbound();
-    void loadList(bool refresh);
-    void updateHeaderPage(platform::ScrollView& scrollView);
-    void pushScreen(const std::shared_ptr<platform::ViewController>& screen);
-
-    std::shared_ptr<platform::View> navView_;
-    std::shared_ptr<platform::View> headerView_;
-    std::shared_ptr<platform::PageControl> headerControl_;
-    std::shared_ptr<platform::TableView> tableView_;
-    std::vector<platform::Json> adList_;
-    std::shared_ptr<platform::RefreshHeaderView> refreshHeaderView_;
 };

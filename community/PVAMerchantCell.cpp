@@ -1,8 +1,8 @@
 #include "community/PVAMerchantCell.h"
 
+#include "community/PVAShopPieces.h"
 #include "kit/PBUtils.h"
 #include "platform/graphics/Color.h"
-#include "platform/graphics/Font.h"
 #include "platform/ui/TextAlignment.h"
 
 using platform::Color;
@@ -11,17 +11,6 @@ namespace {
 
 const Color kMerchantGrey = Color::rgb(185, 185, 185);
 
-std::shared_ptr<platform::Label> merchantLabel(platform::TextAlignment alignment, double fontSize, Color color,
-                                               const std::string& text) {
-    auto label = platform::Label::create();
-    label->setBackgroundColor(Color::clearColor());
-    label->setTextAlignment(alignment);
-    label->setFont(platform::Font::systemFontOfSize(fontSize));
-    label->setTextColor(color);
-    label->setText(text);
-    return label;
-}
-
 }  // namespace
 
 PVAMerchantCell::PVAMerchantCell(platform::TableViewCellStyle style, const std::string& reuseIdentifier)
@@ -29,14 +18,14 @@ PVAMerchantCell::PVAMerchantCell(platform::TableViewCellStyle style, const std::
     const double w = static_cast<double>(PBUtils::fetchScreenWidth());
     const auto left = platform::TextAlignment::Left;
     const auto right = platform::TextAlignment::Right;
-    mNameLabel = merchantLabel(left, 17, Color::blackColor(), "某某火锅店");
+    mNameLabel = PVAShopPieces::makeLabel({}, left, 17, Color::blackColor(), "某某火锅店");
     contentView()->addSubview(mNameLabel);
-    mScoreLabel = merchantLabel(left, 15, Color::rgb(255, 106, 0), "4.1分");
+    mScoreLabel = PVAShopPieces::makeLabel({}, left, 15, Color::rgb(255, 106, 0), "4.1分");
     contentView()->addSubview(mScoreLabel);
-    mCountLabel = merchantLabel(left, 15, kMerchantGrey, "30人评价");
+    mCountLabel = PVAShopPieces::makeLabel({}, left, 15, kMerchantGrey, "30人评价");
     contentView()->addSubview(mCountLabel);
     // A district, two blanks, then the distance.
-    mDistanceLabel = merchantLabel(right, 15, kMerchantGrey, "某地  <500m");
+    mDistanceLabel = PVAShopPieces::makeLabel({}, right, 15, kMerchantGrey, "某地  <500m");
     contentView()->addSubview(mDistanceLabel);
     auto line = platform::View::create({0, 58, w, 1});
     line->setBackgroundColor(Color::rgb(229, 229, 229));
@@ -44,11 +33,11 @@ PVAMerchantCell::PVAMerchantCell(platform::TableViewCellStyle style, const std::
     mImageView = platform::ImageView::create();
     mImageView->setBackgroundColor(Color::rgb(255, 0, 0));
     contentView()->addSubview(mImageView);
-    mTitleLabel = merchantLabel(left, 17, Color::blackColor(), "10人优惠券！可叠加使用！");
+    mTitleLabel = PVAShopPieces::makeLabel({}, left, 17, Color::blackColor(), "10人优惠券！可叠加使用！");
     contentView()->addSubview(mTitleLabel);
-    mPriceLabel = merchantLabel(left, 20, Color::rgb(255, 107, 156), "￥10.0");
+    mPriceLabel = PVAShopPieces::makeLabel({}, left, 20, Color::rgb(255, 107, 156), "￥10.0");
     contentView()->addSubview(mPriceLabel);
-    mSalesLabel = merchantLabel(right, 17, kMerchantGrey, "已售 27");
+    mSalesLabel = PVAShopPieces::makeLabel({}, right, 17, kMerchantGrey, "已售 27");
     contentView()->addSubview(mSalesLabel);
     // The band fills the row's last 10 points and so parts one row from the next.
     auto band = platform::View::create({0, 155, w, 10});

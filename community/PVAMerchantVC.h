@@ -5,52 +5,33 @@
 #include <optional>
 #include <string>
 
-#include "kit/PBBaseVC.h"
-#include "platform/ui/RefreshFooterView.h"
-#include "platform/ui/RefreshHeaderView.h"
-#include "platform/ui/TableView.h"
+#include "community/PVASampleListVC.h"
 
 // The nearby-merchants tab page: a filter bar over 10 sample rows. It holds no
 // data and sends nothing; the tab bar creates it but never shows it.
-class PVAMerchantVC : public PBBaseVC,
-                      public platform::TableViewDataSource,
-                      public platform::TableViewDelegate,
-                      public platform::RefreshViewDelegate {
+class PVAMerchantVC : public PVASampleListVC {
 public:
     static constexpr int64_t kFirstFilterTag = 4017;
     static constexpr int64_t kAddressTag = 7132;
     static constexpr int64_t kRowCount = 10;
 
-    ~PVAMerchantVC() override;
+    PVAMerchantVC() : PVASampleListVC("附近商家", 102, kRowCount) {}
 
-    std::shared_ptr<platform::View> navView;
     std::shared_ptr<platform::View> topView;
-    std::shared_ptr<platform::View> headerView;
-    std::shared_ptr<platform::TableView> tableView;
-    std::shared_ptr<platform::RefreshHeaderView> refreshHeaderView;
-    std::shared_ptr<platform::RefreshFooterView> refreshFooterView;
 
-    void viewDidLoad() override;
-
-    std::shared_ptr<platform::View> createNavigationView();
     std::shared_ptr<platform::View> createTopView();
-    std::shared_ptr<platform::View> createHeaderView();
-    std::shared_ptr<platform::TableView> createTableView();
+    std::shared_ptr<platform::View> createHeaderView() override;
     void clickFilterBtn();
 
     // Table.
-    int64_t numberOfSectionsInTableView(platform::TableView& tableView) override;
-    int64_t numberOfRowsInSection(platform::TableView& tableView, int64_t section) override;
     std::optional<double> heightForRowAtIndexPath(platform::TableView& tableView,
                                                   const platform::IndexPath& indexPath) override;
     std::optional<double> heightForHeaderInSection(platform::TableView& tableView, int64_t section) override;
-    std::shared_ptr<platform::View> viewForHeaderInSection(platform::TableView& tableView, int64_t section) override;
     std::shared_ptr<platform::TableViewCell> cellForRowAtIndexPath(platform::TableView& tableView,
                                                                    const platform::IndexPath& indexPath) override;
-    void didSelectRowAtIndexPath(platform::TableView& tableView, const platform::IndexPath& indexPath) override;
-    // Pull to refresh.
-    void refreshViewBeginRefreshing(platform::RefreshView& view) override;
-    void refreshViewEndRefreshing(platform::RefreshView& view) override;
 
     std::string className() const override { return "PVAMerchantVC"; }
+
+protected:
+    void addBarsBelowNavigation() override;
 };

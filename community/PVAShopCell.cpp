@@ -1,8 +1,8 @@
 #include "community/PVAShopCell.h"
 
+#include "community/PVAShopPieces.h"
 #include "kit/PBUtils.h"
 #include "platform/graphics/Color.h"
-#include "platform/graphics/Font.h"
 #include "platform/ui/TextAlignment.h"
 
 using platform::Color;
@@ -10,17 +10,6 @@ using platform::Color;
 namespace {
 
 const Color kShopGrey = Color::rgb(185, 185, 185);
-
-std::shared_ptr<platform::Label> shopLabel(platform::TextAlignment alignment, double fontSize, Color color,
-                                           const std::string& text) {
-    auto label = platform::Label::create();
-    label->setBackgroundColor(Color::clearColor());
-    label->setTextAlignment(alignment);
-    label->setFont(platform::Font::systemFontOfSize(fontSize));
-    label->setTextColor(color);
-    label->setText(text);
-    return label;
-}
 
 std::shared_ptr<platform::ImageView> shopImageView(Color color) {
     auto imageView = platform::ImageView::create();
@@ -38,22 +27,22 @@ PVAShopCell::PVAShopCell(platform::TableViewCellStyle style, const std::string& 
     mImageView->setBorderWidth(0.5);
     mImageView->setBorderColor(Color::rgb(230, 230, 230));
     contentView()->addSubview(mImageView);
-    mNameLabel = shopLabel(platform::TextAlignment::Left, 15, Color::blackColor(), "你好！商家");
+    mNameLabel = PVAShopPieces::makeLabel({}, platform::TextAlignment::Left, 15, Color::blackColor(), "你好！商家");
     contentView()->addSubview(mNameLabel);
     mCoinImageView = shopImageView(Color::rgb(255, 0, 0));
     contentView()->addSubview(mCoinImageView);
     mLocImageView = shopImageView(Color::rgb(0, 0, 255));
     contentView()->addSubview(mLocImageView);
     // The two captions are placed once; nothing refers to them again.
-    auto distanceCaption = shopLabel(platform::TextAlignment::Right, 14, kShopGrey, "距兑换点");
-    distanceCaption->setFrame({w - 110, 39, 100, 20});
+    auto distanceCaption =
+        PVAShopPieces::makeLabel({w - 110, 39, 100, 20}, platform::TextAlignment::Right, 14, kShopGrey, "距兑换点");
     contentView()->addSubview(distanceCaption);
-    auto priceCaption = shopLabel(platform::TextAlignment::Left, 14, kShopGrey, "所需P币");
-    priceCaption->setFrame({80, 56, 100, 20});
+    auto priceCaption =
+        PVAShopPieces::makeLabel({80, 56, 100, 20}, platform::TextAlignment::Left, 14, kShopGrey, "所需P币");
     contentView()->addSubview(priceCaption);
-    mCoinLabel = shopLabel(platform::TextAlignment::Left, 20, Color::rgb(212, 20, 0), "3600");
+    mCoinLabel = PVAShopPieces::makeLabel({}, platform::TextAlignment::Left, 20, Color::rgb(212, 20, 0), "3600");
     contentView()->addSubview(mCoinLabel);
-    mLocLabel = shopLabel(platform::TextAlignment::Right, 14, kShopGrey, "120.80km");
+    mLocLabel = PVAShopPieces::makeLabel({}, platform::TextAlignment::Right, 14, kShopGrey, "120.80km");
     contentView()->addSubview(mLocLabel);
     PVAShopCell::layoutSubviews();
 }

@@ -11,16 +11,22 @@
 using platform::Color;
 
 namespace PVAShopPieces {
+std::shared_ptr<platform::Label> makeLabel(platform::Rect frame, platform::TextAlignment alignment, double fontSize,
+                                           Color color, const std::string& text) {
+    auto label = platform::Label::create(frame);
+    label->setBackgroundColor(Color::clearColor());
+    label->setTextAlignment(alignment);
+    label->setFont(platform::Font::systemFontOfSize(fontSize));
+    label->setTextColor(color);
+    label->setText(text);
+    return label;
+}
+
 namespace {
 
 std::shared_ptr<platform::Label> stripTitle(platform::Rect frame, const std::string& text, Color color, int64_t tag) {
-    auto label = platform::Label::create(frame);
+    auto label = makeLabel(frame, platform::TextAlignment::Center, 15, color, text);
     label->setTag(tag);
-    label->setBackgroundColor(Color::clearColor());
-    label->setTextAlignment(platform::TextAlignment::Center);
-    label->setFont(platform::Font::systemFontOfSize(15));
-    label->setTextColor(color);
-    label->setText(text);
     return label;
 }
 

@@ -6,13 +6,21 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics/Color.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TextAlignment.h"
 #include "platform/ui/View.h"
 
 // What the shop, merchants and lottery pages share: the strip of two titles
-// with the bar under the first, and the bar of tool buttons with their markers.
+// with the bar under the first, the bar of tool buttons with their markers,
+// and the clear-backed labels of their rows.
 namespace PVAShopPieces {
 
 inline constexpr int64_t kMarkerTag = 4012;
+
+// A clear-backed label in the system font.
+std::shared_ptr<platform::Label> makeLabel(platform::Rect frame, platform::TextAlignment alignment, double fontSize,
+                                           platform::Color color, const std::string& text);
 
 // A white strip (0, y, W, 30): two centred titles, the first brown and
 // underlined by a red bar, the second black. The strip has no buttons.

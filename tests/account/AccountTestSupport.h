@@ -24,6 +24,7 @@
 #include "services/records/PVADatabaseSession.h"
 #include "services/records/PVADatabaseStatement.h"
 #include "services/records/UserInfo.h"
+#include "tests/support/ScreenFixture.h"
 
 // The six-per-em space (U+2006), which input cleaning removes.
 inline const std::string kSixPerEm = "\u2006";
@@ -34,20 +35,12 @@ public:
     std::string className() const override { return "AccountHomeVC"; }
 };
 
-// A fresh platform and database, requests held by a scripted transport.
-class AccountScreenTest : public ::testing::Test {
+// The screen test with its window made at once; screens are pushed on a home screen.
+class AccountScreenTest : public ScreenTest {
 protected:
     void SetUp() override {
-        PVADatabaseManager::resetForTests();
-        BaseAPIRequest::resetForTests();
-        HttpTransport::setShared(transport);
+        ScreenTest::SetUp();
         window = platform::Window::create(platform::Screen::main().bounds());
-    }
-    void TearDown() override {
-        PBLoginRenewal::install(nullptr);
-        HttpTransport::setShared(nullptr);
-        BaseAPIRequest::resetForTests();
-        PVADatabaseManager::resetForTests();
     }
 
     // A new navigation stack: the home screen with `screen` pushed on it.
@@ -65,36 +58,8 @@ protected:
 
     std::shared_ptr<platform::ViewController> topScreen() const { return nav ? nav->topViewController() : nullptr; }
 
-    // A renewal standing in for the application delegate's: answers `answer` later and counts its calls.
-    void installRenewal(bool answer) {
-        PBLoginRenewal::install([this, answer](PBLoginRenewal::Completion done) {
-            ++renewals;
-            platform::MainQueue::async([done, answer] { done(answer); });
-        });
-    }
-
-    // Lets the main queue run what the transport posted.
-    void settle() {
-        driver.pumpUntil([] { return false; }, 0.05);
-    }
-
-    bool overlayShown() const { return window->viewWithTag(PBLoadingView::kTag) != nullptr; }
-
-    // The message of the visible alert when it is the app's plain message alert.
-    std::optional<std::string> shownMessage() const {
-        auto alert = platform::AlertView::visibleAlert();
-        if (!alert) return std::nullopt;
-        EXPECT_EQ(alert->title(), std::nullopt);
-        EXPECT_EQ(alert->buttonTitles(), std::vector<std::string>{"确定"});
-        return alert->message().value_or("");
-    }
-
-    size_t sent(const std::string& path) const {
-        size_t n = 0;
-        for (const auto& r : transport->history())
-            if (ScriptedTransport::pathOf(r) == path) ++n;
-        return n;
-    }
+    // Lets the main queue run what the transport posted, and the driver settle.
+    void settle() { driver.pumpUntil([] { return false; }, 0.05); }
 
     // Stores a logged-in user as a login would have.
     static void storeLoggedInUser(const std::string& id = "10001", const std::string& mobile = "13800138000",
@@ -124,11 +89,5 @@ protected:
 
     static std::string passwordDigest(const std::string& password) { return MD5(password).substr(4, 16); }
 
-    platform::testing::TestContext context;
-    std::shared_ptr<ScriptedTransport> transport = std::make_shared<ScriptedTransport>();
-    std::shared_ptr<platform::Window> window;
     std::shared_ptr<AccountHomeVC> home;
-    std::shared_ptr<platform::NavigationController> nav;
-    platform::testing::Driver driver;
-    int renewals = 0;
 };

@@ -15,6 +15,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/SideMenuController.h"
 #include "shell/PVATabBarVC.h"
+#include "tests/support/AppStart.h"
 
 namespace {
 
@@ -24,17 +25,13 @@ class EditPasswordVCTest : public AccountScreenTest {
 protected:
     void SetUp() override {
         AccountScreenTest::SetUp();
-        app = std::make_shared<AppDelegate>();
-        platform::Application::shared().setDelegate(app);
-        app->setWindow(window);
+        app = installAppDelegate(window);
     }
 
     // The settings screen's way in: the change pushed onto the side menu's content.
     void open(bool loggedIn = true) {
         if (loggedIn) storeLoggedInUser();
-        app->createSideMenu();
-        window->makeKeyAndVisible();
-        sideMenu = app->sideMenu();
+        sideMenu = startSideMenu(*app, *window);
         nav = std::dynamic_pointer_cast<platform::NavigationController>(sideMenu->contentViewController());
         ASSERT_TRUE(nav);
         screen = std::make_shared<PVAEditPasswordVC>();

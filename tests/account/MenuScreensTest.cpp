@@ -10,6 +10,7 @@
 #include "platform/ui/SideMenuController.h"
 #include "shell/PVANavigationVC.h"
 #include "shell/PVATabBarVC.h"
+#include "tests/support/AppStart.h"
 
 namespace {
 
@@ -22,21 +23,14 @@ class MenuScreensTest : public AccountScreenTest {
 protected:
     void SetUp() override {
         AccountScreenTest::SetUp();
-        app = std::make_shared<AppDelegate>();
-        platform::Application::shared().setDelegate(app);
-        app->setWindow(window);
-        app->createSideMenu();
-        window->makeKeyAndVisible();
-        sideMenu = app->sideMenu();
+        app = installAppDelegate(window);
+        sideMenu = startSideMenu(*app, *window);
         ASSERT_TRUE(sideMenu);
     }
 
     // A menu screen as the menu opens it: the root of a barless stack that is the container's content.
     std::shared_ptr<platform::NavigationController> openMenuScreen(const std::shared_ptr<MenuScreen>& screen) {
-        auto stack = platform::NavigationController::initWithRootViewController<PVANavigationVC>(screen);
-        stack->setNavigationBarHidden(true);
-        sideMenu->setContentViewController(stack, true);
-        sideMenu->hideMenuViewController();
+        auto stack = openAsMenuContent(*sideMenu, screen);
         driver.pump();
         return stack;
     }

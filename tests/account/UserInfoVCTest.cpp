@@ -18,6 +18,7 @@
 #include "platform/ui/SideMenuController.h"
 #include "shell/PVANavigationVC.h"
 #include "shell/PVATabBarVC.h"
+#include "tests/support/AppStart.h"
 
 namespace {
 
@@ -41,9 +42,7 @@ class UserInfoVCTest : public AccountScreenTest {
 protected:
     void SetUp() override {
         AccountScreenTest::SetUp();
-        app = std::make_shared<AppDelegate>();
-        platform::Application::shared().setDelegate(app);
-        app->setWindow(window);
+        app = installAppDelegate(window);
     }
     void TearDown() override {
         if (registeredForTest) platform::ScreenRegistry::unregisterClass("PVASettingsVC");
@@ -60,9 +59,7 @@ protected:
 
     // The app as after entering: the side menu over the tab bar, the menu open.
     void enter() {
-        app->createSideMenu();
-        window->makeKeyAndVisible();
-        sideMenu = app->sideMenu();
+        sideMenu = startSideMenu(*app, *window);
         ASSERT_TRUE(sideMenu);
         auto left = std::dynamic_pointer_cast<platform::NavigationController>(sideMenu->leftMenuViewController());
         ASSERT_TRUE(left);
@@ -309,9 +306,7 @@ TEST_F(UserInfoVCTest, TheMenuRightSideShowsAndTakesTapsBesideTheContent) {
         platform::Screen::setProfile(platform::ScreenProfile::parse(profile));
         window = platform::Window::create(platform::Screen::main().bounds());
         app->setWindow(window);
-        app->createSideMenu();
-        window->makeKeyAndVisible();
-        sideMenu = app->sideMenu();
+        sideMenu = startSideMenu(*app, *window);
         driver.pump();
         auto closedPicture = platform::Renderer::draw(*window, 1);
         ASSERT_TRUE(closedPicture);

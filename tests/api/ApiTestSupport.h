@@ -10,6 +10,7 @@
 #include <string>
 
 #include "devserver/DevServer.h"
+#include "tests/support/LocalApiServer.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Foundation.h"
 #include "platform/core/MainQueue.h"
@@ -68,14 +69,7 @@ protected:
     void SetUp() override {
         PVADatabaseManager::resetForTests();
         BaseAPIRequest::resetForTests();
-        devserver::DevServer::Options options;
-        options.dataFile = platform::Bundle::resourcesPath() + "/devserver-data.json";
-        options.dayStampDigits = platform::Settings::dayStampDigits();
-        options.timeZone = platform::Settings::timeZone();
-        options.clock = [] { return platform::Clock::now(); };
-        server = std::make_unique<devserver::DevServer>(options);
-        ASSERT_TRUE(server->start());
-        platform::Settings::overrideValue("api_base_url", server->baseUrl());
+        ASSERT_TRUE(startLocalApiServer(server));
         transport = std::make_shared<CurlTransport>();
         HttpTransport::setShared(transport);
     }

@@ -4,6 +4,7 @@
 
 #include "../shell/ShellTestSupport.h"
 #include "devserver/DevServer.h"
+#include "tests/support/LocalApiServer.h"
 #include "platform/core/Bundle.h"
 #include "services/api/CurlTransport.h"
 
@@ -22,6 +23,11 @@ protected:
         // The delegate installs the renewal that screens call; no launch needed.
         app = std::make_shared<AppDelegate>();
     }
+    void TearDown() override {
+        // The screens go before the client is reset, as they would at a test's end.
+        screens.clear();
+        ShellTest::TearDown();
+    }
 
     // A screen request through the standard handling, counting its outcomes.
     struct Outcome {
@@ -39,6 +45,19 @@ protected:
         return outcome;
     }
 
+    // One request a path, each from a screen of its own that stays open.
+    std::vector<std::shared_ptr<Outcome>> requestEach(const std::vector<std::string>& paths) {
+        std::vector<std::shared_ptr<Outcome>> outcomes;
+        for (const auto& path : paths) {
+            screens.push_back(std::make_shared<platform::ViewController>());
+            outcomes.push_back(request(path, screens.back()));
+        }
+        return outcomes;
+    }
+
+    const std::vector<std::string> kConcurrentPaths = {"v1/user/getUserCoins", "v1/ads/getAdList",
+                                                       "v1/ads/getSharingAdList"};
+    std::vector<std::shared_ptr<platform::ViewController>> screens;
     std::vector<std::optional<bool>> answers;
     std::function<void(bool)> recordAnswer() {
         size_t slot = answers.size();
@@ -114,13 +133,8 @@ TEST_F(RenewalTest, ATokenForAUserWhoLoggedOutMeanwhileIsNotWritten) {
 // Concurrent 401s wait for one login and all repeat with the token it brought.
 TEST_F(RenewalTest, ConcurrentUnauthorizedRequestsShareOneLogin) {
     logIn("old-token");
-    const std::vector<std::string> paths = {"v1/user/getUserCoins", "v1/ads/getAdList", "v1/ads/getSharingAdList"};
-    std::vector<std::shared_ptr<Outcome>> outcomes;
-    std::vector<std::shared_ptr<platform::ViewController>> screens;
-    for (auto& path : paths) {
-        screens.push_back(std::make_shared<platform::ViewController>());
-        outcomes.push_back(request(path, screens.back()));
-    }
+    const std::vector<std::string>& paths = kConcurrentPaths;
+    auto outcomes = requestEach(paths);
     for (auto& path : paths) ASSERT_TRUE(answer(path, kUnauthorizedBody, 401));
     // An activation with automatic login joins the renewal under way.
     AppDelegate::autoLoginWithCompletion(nullptr);
@@ -160,13 +174,8 @@ TEST_F(RenewalTest, WaitersShareAFailedAnswerToo) {
 // repeat mark still holds.
 TEST_F(RenewalTest, ALate401OnAReplacedTokenRepeatsWithoutALogin) {
     logIn("old-token");
-    const std::vector<std::string> paths = {"v1/user/getUserCoins", "v1/ads/getAdList", "v1/ads/getSharingAdList"};
-    std::vector<std::shared_ptr<Outcome>> outcomes;
-    std::vector<std::shared_ptr<platform::ViewController>> screens;
-    for (auto& path : paths) {
-        screens.push_back(std::make_shared<platform::ViewController>());
-        outcomes.push_back(request(path, screens.back()));
-    }
+    const std::vector<std::string>& paths = kConcurrentPaths;
+    auto outcomes = requestEach(paths);
     // The first 401 renews; the login answers before the others' 401s arrive.
     ASSERT_TRUE(answer(paths[0], kUnauthorizedBody, 401));
     ASSERT_TRUE(answer(kLogin, loginReply("new-token")));
@@ -252,14 +261,7 @@ protected:
     void SetUp() override {
         PVADatabaseManager::resetForTests();
         BaseAPIRequest::resetForTests();
-        devserver::DevServer::Options options;
-        options.dataFile = platform::Bundle::resourcesPath() + "/devserver-data.json";
-        options.dayStampDigits = platform::Settings::dayStampDigits();
-        options.timeZone = platform::Settings::timeZone();
-        options.clock = [] { return platform::Clock::now(); };
-        server = std::make_unique<devserver::DevServer>(options);
-        ASSERT_TRUE(server->start());
-        platform::Settings::overrideValue("api_base_url", server->baseUrl());
+        ASSERT_TRUE(startLocalApiServer(server));
         transport = std::make_shared<CurlTransport>();
         HttpTransport::setShared(transport);
         app = std::make_shared<AppDelegate>();

@@ -27,22 +27,15 @@
 #include "services/api/ScriptedTransport.h"
 #include "services/records/PVADatabaseManager.h"
 #include "services/records/UserInfo.h"
+#include "tests/support/ScreenFixture.h"
+#include "tests/support/AppStart.h"
 
-// A fresh platform and database, a scripted transport under the real API
-// client, and a window for the screen under test.
-class CommunityTest : public ::testing::Test {
+// The screen test with a window made at once for the screen under test.
+class CommunityTest : public ScreenTest {
 protected:
     void SetUp() override {
-        PVADatabaseManager::resetForTests();
-        BaseAPIRequest::resetForTests();
-        HttpTransport::setShared(transport);
+        ScreenTest::SetUp();
         window = platform::Window::create(platform::Screen::main().bounds());
-    }
-    void TearDown() override {
-        PBLoginRenewal::install(nullptr);
-        HttpTransport::setShared(nullptr);
-        BaseAPIRequest::resetForTests();
-        PVADatabaseManager::resetForTests();
     }
 
     // Shows `root` in the key window inside a bar-less navigation controller.
@@ -70,30 +63,13 @@ protected:
         ASSERT_TRUE(user.saveItem());
     }
 
-    // A renewal standing in for the application delegate's: answers `answer` later and counts its calls.
-    void installRenewal(bool answer) {
-        PBLoginRenewal::install([this, answer](PBLoginRenewal::Completion done) {
-            ++renewals;
-            platform::MainQueue::async([done, answer] { done(answer); });
-        });
-    }
-
-    // Lets the main queue run what the transport posted.
+    // Lets the main queue run what the transport posted, and the driver settle.
     void settle() { driver.pumpUntil([] { return false; }, 0.05); }
 
     bool answer(const std::string& path, const platform::Json& body, long status = 200) {
         bool answered = transport->replyJson(path, body, status);
         settle();
         return answered;
-    }
-
-    bool overlayShown() const { return window->viewWithTag(PBLoadingView::kTag) != nullptr; }
-
-    size_t sent(const std::string& path) const {
-        size_t n = 0;
-        for (const auto& r : transport->history())
-            if (ScriptedTransport::pathOf(r) == path) ++n;
-        return n;
     }
 
     // The parameters of the last request of that path.
@@ -105,27 +81,11 @@ protected:
         return {};
     }
 
-    // The message of the visible alert when it is the app's plain message alert.
-    std::optional<std::string> shownMessage() const {
-        auto alert = platform::AlertView::visibleAlert();
-        if (!alert) return std::nullopt;
-        EXPECT_EQ(alert->title(), std::nullopt);
-        EXPECT_EQ(alert->buttonTitles(), std::vector<std::string>{"确定"});
-        return alert->message().value_or("");
-    }
-
     static platform::Json success(platform::Json result = nullptr) {
         platform::Json reply = {{"StatusCode", 1}, {"Message", ""}};
         if (!result.is_null()) reply["Result"] = std::move(result);
         return reply;
     }
-
-    platform::testing::TestContext context;
-    std::shared_ptr<ScriptedTransport> transport = std::make_shared<ScriptedTransport>();
-    std::shared_ptr<platform::Window> window;
-    std::shared_ptr<platform::NavigationController> nav;
-    platform::testing::Driver driver;
-    int renewals = 0;
 };
 
 // The app as after entering: the side menu over the tab bar, the menu open,
@@ -134,15 +94,11 @@ class CommunityMenuTest : public CommunityTest {
 protected:
     void SetUp() override {
         CommunityTest::SetUp();
-        app = std::make_shared<AppDelegate>();
-        platform::Application::shared().setDelegate(app);
-        app->setWindow(window);
+        app = installAppDelegate(window);
     }
 
     void enter() {
-        app->createSideMenu();
-        window->makeKeyAndVisible();
-        sideMenu = app->sideMenu();
+        sideMenu = startSideMenu(*app, *window);
         ASSERT_TRUE(sideMenu);
         sideMenu->presentLeftMenuViewController();
         driver.pump();

@@ -7,6 +7,7 @@
 #include "CommunityFixture.h"
 #include "community/PVASuggestionVC.h"
 #include "devserver/DevServer.h"
+#include "tests/support/LocalApiServer.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Settings.h"
 #include "platform/ui/TextInput.h"
@@ -223,14 +224,7 @@ class SuggestionServerTest : public SuggestionTest {
 protected:
     void SetUp() override {
         SuggestionTest::SetUp();
-        devserver::DevServer::Options options;
-        options.dataFile = platform::Bundle::resourcesPath() + "/devserver-data.json";
-        options.dayStampDigits = platform::Settings::dayStampDigits();
-        options.timeZone = platform::Settings::timeZone();
-        options.clock = [] { return platform::Clock::now(); };
-        server = std::make_unique<devserver::DevServer>(options);
-        ASSERT_TRUE(server->start());
-        platform::Settings::overrideValue("api_base_url", server->baseUrl());
+        ASSERT_TRUE(startLocalApiServer(server));
         curl = std::make_shared<CurlTransport>();
         HttpTransport::setShared(curl);
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,15 @@ std::vector<std::string> phones(const nlohmann::json& list) {
     return out;
 }
 
+// A request the server must refuse: with a 401, or with a 200 and a message.
+struct Refusal {
+    std::string name;
+    std::map<std::string, std::string> params;
+    std::string token;
+    long status;
+    std::string message;  // when answered 200
+};
+
 class CommunityEndpointsTest : public DevServerTest {
 protected:
     void SetUp() override {
@@ -29,6 +39,21 @@ protected:
         auto reply = get(path, {{"uid", uid}, {"level", level}}, token);
         EXPECT_EQ(reply.status, 200) << path << " level " << level;
         return reply.json();
+    }
+
+    // Sends the refused request and checks the status, and on a 200 the
+    // "StatusCode" 0 with the message; the reply's JSON for further checks.
+    nlohmann::json expectRefused(const std::string& path, const Refusal& c) {
+        auto reply = get(path, c.params, c.token);
+        EXPECT_EQ(reply.status, c.status);
+        auto json = reply.json();
+        if (!json.is_object()) {
+            ADD_FAILURE() << "not a JSON object: " << reply.body;
+            return json;
+        }
+        EXPECT_EQ(json["StatusCode"], 0);
+        if (c.status == 200) EXPECT_EQ(json["Message"], c.message);
+        return json;
     }
 
     std::string token;
@@ -98,14 +123,7 @@ TEST_F(CommunityEndpointsTest, AReferredUserSeesItsReferrerAndNoMembers) {
 }
 
 TEST_F(CommunityEndpointsTest, RefusalsOfTheRelationLists) {
-    struct Case {
-        std::string name;
-        std::map<std::string, std::string> params;
-        std::string token;
-        long status;
-        std::string message;  // when answered 200
-    };
-    const std::vector<Case> cases = {
+    const std::vector<Refusal> cases = {
         {"no token", {{"uid", "10001"}, {"level", "1"}}, "", 401, ""},
         {"dead token", {{"uid", "10001"}, {"level", "1"}}, "dead", 401, ""},
         {"another user's uid", {{"uid", "10002"}, {"level", "1"}}, token, 200, "用户不存在"},
@@ -124,15 +142,9 @@ TEST_F(CommunityEndpointsTest, RefusalsOfTheRelationLists) {
     for (const char* path : {kNormal, kValueAdded})
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(path) + ": " + c.name);
-            auto reply = get(path, c.params, c.token);
-            EXPECT_EQ(reply.status, c.status);
-            auto json = reply.json();
-            ASSERT_TRUE(json.is_object()) << reply.body;
-            EXPECT_EQ(json["StatusCode"], 0);
-            if (c.status == 200) {
-                EXPECT_EQ(json["Message"], c.message);
+            auto json = expectRefused(path, c);
+            if (c.status == 200 && json.is_object())
                 EXPECT_FALSE(json["Result"].is_object()) << "nothing of the lists goes out";
-            }
         }
 }
 
@@ -162,14 +174,7 @@ TEST_F(CommunityEndpointsTest, FeedbackArrivesUnchanged) {
 }
 
 TEST_F(CommunityEndpointsTest, RefusalsOfTheFeedback) {
-    struct Case {
-        std::string name;
-        std::map<std::string, std::string> params;
-        std::string token;
-        long status;
-        std::string message;  // when answered 200
-    };
-    const std::vector<Case> cases = {
+    const std::vector<Refusal> cases = {
         {"empty text", {{"uid", "10001"}, {"content", ""}}, token, 200, "反馈内容不能为空"},
         {"no text", {{"uid", "10001"}}, token, 200, "反馈内容不能为空"},
         {"in another user's name", {{"uid", "10002"}, {"content", "x"}}, token, 200, "用户不存在"},
@@ -179,14 +184,7 @@ TEST_F(CommunityEndpointsTest, RefusalsOfTheFeedback) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto reply = get(kFeedback, c.params, c.token);
-        EXPECT_EQ(reply.status, c.status);
-        auto json = reply.json();
-        ASSERT_TRUE(json.is_object()) << reply.body;
-        EXPECT_EQ(json["StatusCode"], 0);
-        if (c.status == 200) {
-            EXPECT_EQ(json["Message"], c.message);
-        }
+        expectRefused(kFeedback, c);
     }
 }
 
