@@ -358,7 +358,9 @@ TEST_F(UserInfoVCTest, TheMenuRightSideShowsAndTakesTapsBesideTheContent) {
         EXPECT_FALSE(sideMenu->isMenuVisible());
         EXPECT_NE(sideMenu->contentViewController(), before) << "the row was chosen, not the menu closed";
 
-        // Closed, the screen is as it was before the menu opened.
+        // Closed, the screen is as it was before the menu opened (the chosen
+        // screen's load may have put up the loading overlay: it goes first).
+        PBUtils::removeLoadingView();
         sideMenu->setContentViewController(before, false);
         driver.pump();
         auto closedAgain = platform::Renderer::draw(*window, 1);
