@@ -11,9 +11,11 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   python3 lld ccache clang libclang-rt-14-dev
 )
+# One query for all of them: a query a package costs seconds on every run.
+installed=" $(dpkg-query -W -f='${Package}:${Status} ' "${packages[@]}" 2>/dev/null || true) "
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  [[ $installed == *" $p:install ok installed "* ]] || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
