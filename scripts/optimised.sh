@@ -6,6 +6,12 @@
 # clang at -O2 with Ninja, unity batches, lld and ccache (when installed): it
 # builds the app in well under half the processor time of GCC at
 # RelWithDebInfo through Makefiles (docs/architecture.md, "Building").
+
+# Lets ccache, when installed, reuse objects on a rebuild, precompiled headers
+# included.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+
 pavo_configure_optimised() {
   local dir=$1
   shift
