@@ -11,6 +11,11 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   python3 lld ccache clang libclang-rt-14-dev
 )
+# Nothing was installed or removed since the last check found them all.
+stamp=$(dirname "$0")/../build/deps-checked
+if [ -f "$stamp" ] && [ "$stamp" -nt /var/lib/dpkg/status ] && [ "$stamp" -nt "$0" ]; then
+  exit 0
+fi
 # One query for all of them: a query a package costs seconds on every run.
 installed=" $(dpkg-query -W -f='${Package}:${Status} ' "${packages[@]}" 2>/dev/null || true) "
 missing=()
@@ -23,3 +28,4 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get update
   apt-get install -y --no-install-recommends "${missing[@]}"
 fi
+mkdir -p "$(dirname "$stamp")" && touch "$stamp"
