@@ -9,6 +9,14 @@ function(pavo_precompile name)
     pavo_pch_options(${name})
   endif()
 endfunction()
+# The app's libraries are built with the same flags, so they share the
+# precompiled header of the lowest one instead of each making its own copy.
+function(pavo_precompile_from name from)
+  if(PAVO_PCH)
+    target_precompile_headers(${name} REUSE_FROM ${from})
+    pavo_pch_options(${name})
+  endif()
+endfunction()
 # A precompiled header without clang's build timestamp lets ccache reuse the
 # objects built against it.
 function(pavo_pch_options name)
@@ -20,7 +28,7 @@ endfunction()
 # Each source folder is one static library made of every .cpp in it, so that
 # adding a class is adding its two files.
 function(pavo_library name dir)
-  cmake_parse_arguments(ARG "" "" "DIRS;DEPS;PCH" ${ARGN})
+  cmake_parse_arguments(ARG "" "PCH_FROM" "DIRS;DEPS;PCH" ${ARGN})
   set(_srcs)
   foreach(d ${dir} ${ARG_DIRS})
     file(GLOB _dir_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${d}/*.cpp)
@@ -34,6 +42,8 @@ function(pavo_library name dir)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   if(ARG_PCH)
     pavo_precompile(${name} ${ARG_PCH})
+  elseif(ARG_PCH_FROM)
+    pavo_precompile_from(${name} ${ARG_PCH_FROM})
   endif()
 endfunction()
 
@@ -53,7 +63,7 @@ function(pavo_app_library name)
   add_library(${name} STATIC ${_srcs})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-  pavo_precompile(${name} ${PAVO_PCH_APP})
+  pavo_precompile_from(${name} pavo_platform)
 endfunction()
 
 # One test program per folder under tests/, every .cpp in it and in its subfolders.

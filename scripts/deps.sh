@@ -11,9 +11,16 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   python3 lld ccache clang libclang-rt-14-dev
 )
+# Nothing was installed or removed since the last check found them all.
+stamp=$(dirname "$0")/../build/deps-checked
+if [ -f "$stamp" ] && [ "$stamp" -nt /var/lib/dpkg/status ] && [ "$stamp" -nt "$0" ]; then
+  exit 0
+fi
+# One query for all of them: a query a package costs seconds on every run.
+installed=" $(dpkg-query -W -f='${Package}:${Status} ' "${packages[@]}" 2>/dev/null || true) "
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  [[ $installed == *" $p:install ok installed "* ]] || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
@@ -21,3 +28,4 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get update
   apt-get install -y --no-install-recommends "${missing[@]}"
 fi
+mkdir -p "$(dirname "$stamp")" && touch "$stamp"

@@ -3,6 +3,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPAVO_TESTS=OFF -DPAVO_BENCH=OFF
-cmake --build build/release -j"$(nproc)" --target pavo pavo-devserver pavo_resources
+# shellcheck source=scripts/optimised.sh
+source scripts/optimised.sh
+pavo_configure_optimised build/release
+# The program and its bundle only: the local API server runs inside it.
+cmake --build build/release -j"$(nproc)" --target pavo pavo_resources
 exec build/release/bin/pavo "$@"
