@@ -25,29 +25,13 @@ namespace {
 using platform::Json;
 
 TEST_F(BillCenterTest, TheMenuRowOpensItAndItsBackButtonReturns) {
-    auto app = std::make_shared<AppDelegate>();
-    platform::Application::shared().setDelegate(app);
-    app->setWindow(window);
-    app->createSideMenu();
-    auto sideMenu = app->sideMenu();
-    ASSERT_TRUE(sideMenu);
-    sideMenu->presentLeftMenuViewController();
-    driver.pump();
-    ASSERT_TRUE(driver.tapText("账单中心")) << driver.lastFailure();
-    auto content = std::dynamic_pointer_cast<platform::NavigationController>(sideMenu->contentViewController());
-    ASSERT_TRUE(content);
-    screen = std::dynamic_pointer_cast<PVABillCenterVC>(content->topViewController());
+    auto opened = openFromMenu("账单中心");
+    ASSERT_TRUE(opened.content);
+    screen = std::dynamic_pointer_cast<PVABillCenterVC>(opened.content->topViewController());
     ASSERT_TRUE(screen);
-    EXPECT_TRUE(content->navigationBarHidden());
-    EXPECT_FALSE(sideMenu->isMenuVisible());
     ASSERT_TRUE(answerBills(fullFirstPage()));
     EXPECT_TRUE(driver.isShowing("01月31日")) << driver.printScreen();
-
-    ASSERT_TRUE(driver.tapAt({15, 42})) << driver.lastFailure();
-    content = std::dynamic_pointer_cast<platform::NavigationController>(sideMenu->contentViewController());
-    ASSERT_TRUE(content);
-    EXPECT_EQ(content->viewControllers().front(), app->tabVC());
-    EXPECT_TRUE(sideMenu->isMenuVisible());
+    expectBackToMenu(opened);
 }
 
 TEST_F(BillCenterTest, TheFirstLoadAsksPageOneUnderItsOverlayAndShowsTheDays) {

@@ -533,30 +533,13 @@ TEST_F(CashTest, AFailureAfterTheScreenWentStillShowsItsAlert) {
 }
 
 TEST_F(CashTest, TheMenuRowOpensTheCashAccountAndItsBackButtonReturns) {
-    auto app = std::make_shared<AppDelegate>();
-    platform::Application::shared().setDelegate(app);
-    app->setWindow(window);
-    app->createSideMenu();
-    auto sideMenu = app->sideMenu();
-    ASSERT_TRUE(sideMenu);
-    sideMenu->presentLeftMenuViewController();
-    driver.pump();
-    ASSERT_TRUE(driver.tapText("提现功能")) << driver.lastFailure();
-    auto content = std::dynamic_pointer_cast<platform::NavigationController>(sideMenu->contentViewController());
-    ASSERT_TRUE(content);
-    screen = std::dynamic_pointer_cast<PVACashVC>(content->topViewController());
+    auto opened = openFromMenu("提现功能");
+    ASSERT_TRUE(opened.content);
+    screen = std::dynamic_pointer_cast<PVACashVC>(opened.content->topViewController());
     ASSERT_TRUE(screen);
-    EXPECT_TRUE(content->navigationBarHidden());
-    EXPECT_FALSE(sideMenu->isMenuVisible());
     EXPECT_TRUE(driver.isShowing("现金账户")) << driver.printScreen();
     answerReads();
-
-    // The back arrow's button puts the tab bar back and opens the menu.
-    ASSERT_TRUE(driver.tapAt({15, 42})) << driver.lastFailure();
-    content = std::dynamic_pointer_cast<platform::NavigationController>(sideMenu->contentViewController());
-    ASSERT_TRUE(content);
-    EXPECT_EQ(content->viewControllers().front(), app->tabVC());
-    EXPECT_TRUE(sideMenu->isMenuVisible());
+    expectBackToMenu(opened);
 }
 
 // Outside a side menu the back button has nowhere to go.

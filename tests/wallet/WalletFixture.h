@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/AppStart.h"
 #include "kit/PBBaseNavigationVC.h"
 #include "kit/PBLoadingView.h"
 #include "kit/PBRequest.h"
@@ -108,6 +109,39 @@ protected:
         window->setRootViewController(nav);
         driver.pump();
         return root;
+    }
+
+    // The app's side menu in the window, its row `row` tapped: the screen the
+    // row opened sits at the root of the menu's new content stack.
+    struct MenuOpened {
+        std::shared_ptr<AppDelegate> app;
+        std::shared_ptr<platform::SideMenuController> sideMenu;
+        std::shared_ptr<platform::NavigationController> content;
+    };
+    MenuOpened openFromMenu(const std::string& row) {
+        MenuOpened opened;
+        opened.app = installAppDelegate(window);
+        opened.sideMenu = startSideMenu(*opened.app, *window);
+        if (!opened.sideMenu) return opened;
+        opened.sideMenu->presentLeftMenuViewController();
+        driver.pump();
+        EXPECT_TRUE(driver.tapText(row)) << driver.lastFailure();
+        opened.content = std::dynamic_pointer_cast<platform::NavigationController>(
+            opened.sideMenu->contentViewController());
+        if (opened.content) {
+            EXPECT_TRUE(opened.content->navigationBarHidden());
+            EXPECT_FALSE(opened.sideMenu->isMenuVisible());
+        }
+        return opened;
+    }
+    // The back arrow's button puts the tab bar back and opens the menu.
+    void expectBackToMenu(const MenuOpened& opened) {
+        ASSERT_TRUE(driver.tapAt({15, 42})) << driver.lastFailure();
+        auto content =
+            std::dynamic_pointer_cast<platform::NavigationController>(opened.sideMenu->contentViewController());
+        ASSERT_TRUE(content);
+        EXPECT_EQ(content->viewControllers().front(), opened.app->tabVC());
+        EXPECT_TRUE(opened.sideMenu->isMenuVisible());
     }
 
     // A renewal standing in for the application delegate's: answers `answer`
