@@ -304,13 +304,27 @@ constexpr int kBusyMilliseconds = 5000;
 PVADatabaseManager::PVADatabaseManager() { initDataBase(); }
 
 PVADatabaseManager::~PVADatabaseManager() {
+    stopIntegrityCheck();
+    if (mDB) sqlite3_close_v2(mDB);
+}
+
+// Interrupts the check and waits for its thread.
+void PVADatabaseManager::stopIntegrityCheck() {
     mStopping = true;
     {
         std::lock_guard lock(mCheckMutex);
         if (mCheckDB) sqlite3_interrupt(mCheckDB);
     }
     if (mChecker.joinable()) mChecker.join();
-    if (mDB) sqlite3_close_v2(mDB);
+}
+
+// The crypto library tears itself down at exit, before the manager (made
+// earlier) is destroyed; a check still reading then would crash in it. This
+// handler, registered after the first open set the library up, runs first.
+void PVADatabaseManager::stopIntegrityCheckAtExit() {
+    auto& s = shared_state();
+    std::lock_guard guard(s.guard);
+    if (s.owner) s.owner->stopIntegrityCheck();
 }
 
 // A file that opens can still be useless. One without tables fails every
@@ -332,6 +346,8 @@ void PVADatabaseManager::initDataBase() {
     }
     adopt(opened.db);
     mChecking = true;
+    static std::once_flag atExit;
+    std::call_once(atExit, [] { std::atexit(stopIntegrityCheckAtExit); });
     mChecker = std::thread([this, path, key = std::move(opened.key)] { checkIntegrity(path, key); });
 }
 

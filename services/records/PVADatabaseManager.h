@@ -60,6 +60,8 @@ private:
     void adopt(sqlite3* db);
     void addMissingIndexes();
     void checkIntegrity(const std::string& path, const std::string& key);
+    void stopIntegrityCheck();
+    static void stopIntegrityCheckAtExit();
     static PVADatabaseManager* shared();
 
     std::recursive_mutex mLock;
