@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "account/PVAMenuScreens.h"
 #include "account/PVAUserInfoCell.h"
 #include "account/PVAUserLoginVC.h"
 #include "app/AppDelegate.h"
@@ -220,10 +221,13 @@ void PVAUserInfoVC::didSelectRowAtIndexPath(platform::TableView& table, const pl
     if (indexPath.section < 0 || indexPath.section >= static_cast<int64_t>(kClassNames.size())) return;
     const auto& names = kClassNames[indexPath.section];
     if (indexPath.row < 0 || indexPath.row >= static_cast<int64_t>(names.size())) return;
-    if (auto screen = platform::ScreenRegistry::create(names[indexPath.row])) {
-        if (sideMenu) sideMenu->setContentViewController(barlessNavigation(screen), true);
+    auto screen = platform::ScreenRegistry::create(names[indexPath.row]);
+    if (!sideMenu) return;
+    if (screen) {
+        PVAShowAsMenuContent(*sideMenu, std::move(screen));
+    } else {
+        sideMenu->hideMenuViewController();
     }
-    if (sideMenu) sideMenu->hideMenuViewController();
 }
 
 void PVAUserInfoVC::alertViewClickedButtonAtIndex(platform::AlertView&, int64_t buttonIndex) {

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <ostream>
 
+#include "account/PVAMenuScreens.h"
 #include "platform/ui/Application.h"
 #include "platform/core/MainQueue.h"
 #include "platform/ui/NavigationController.h"
@@ -55,7 +56,8 @@ const char* const kBuiltInHelp =
     "  wait SECONDS                    let time pass\n"
     "  screen                          print the screen\n"
     "  shot FILE.png                   save a picture of the screen (its folder is made when missing)\n"
-    "  open CLASS                      push a registered screen on the top navigation controller\n"
+    "  open CLASS                      push a registered screen on the top navigation controller (a screen\n"
+    "                                  the side menu shows becomes its content, as the menu's rows do)\n"
     "                                  (PVAAdDetailVC, PVAAdRandomVC, PVAPresentVC, PVAInterlocutionVC, PVAAwardsVC,\n"
     "                                  PVAShopVC, PVAMerchantVC: nothing in the app itself opens them)\n"
     "  push PAYLOAD                    push service B delivers the text \"time---title---content\"\n"
@@ -160,6 +162,14 @@ std::shared_ptr<platform::NavigationController> topNavigationController() {
         }
     }
     return top;
+}
+
+// The side menu at the window's root, when nothing is presented over it.
+std::shared_ptr<platform::SideMenuController> windowSideMenu() {
+    auto window = platform::Window::keyWindow();
+    auto menu =
+        std::dynamic_pointer_cast<platform::SideMenuController>(window ? window->rootViewController() : nullptr);
+    return menu && !menu->presentedViewController() ? menu : nullptr;
 }
 
 }  // namespace
@@ -404,11 +414,18 @@ ConsoleResult Console::shot(const std::string& file) {
 
 ConsoleResult Console::open(const std::string& className) {
     if (className.empty()) return ConsoleResult::failed("open: which screen class?");
+    // A screen the side menu shows goes where its rows put theirs: pushed, its
+    // back button and alerts would leave it on whichever stack it was pushed on.
+    auto sideMenu = PVAIsMenuScreen(className) ? windowSideMenu() : nullptr;
     auto nav = topNavigationController();
-    if (!nav) return ConsoleResult::failed("open: no navigation controller is showing");
+    if (!sideMenu && !nav) return ConsoleResult::failed("open: no navigation controller is showing");
     auto screen = platform::ScreenRegistry::create(className);
     if (!screen) return ConsoleResult::failed("open: no screen class \"" + className + "\" is registered");
-    nav->pushViewController(screen, true);
+    if (sideMenu) {
+        PVAShowAsMenuContent(*sideMenu, std::move(screen));
+    } else {
+        nav->pushViewController(screen, true);
+    }
     return ConsoleResult::done();
 }
 

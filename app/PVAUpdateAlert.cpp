@@ -9,10 +9,15 @@
 
 namespace {
 
+// A web page, or the store's and the installer's own addresses ("itms-apps:",
+// "itms-services:"), which an update offer names as often; nothing else.
 bool isWebURL(const std::string& url) {
     std::string lower;
-    for (char c : url.substr(0, 8)) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower.rfind("https://", 0) == 0 || lower.rfind("http://", 0) == 0;
+    for (char c : url.substr(0, 14)) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* scheme : {"https://", "http://", "itms-apps:", "itms-services:"}) {
+        if (lower.rfind(scheme, 0) == 0) return true;
+    }
+    return false;
 }
 
 }  // namespace

@@ -29,7 +29,8 @@ public:
     // `delegate`, keeping its "Url" for the button.
     void show(const platform::Json& result, std::weak_ptr<platform::AlertViewDelegate> delegate);
     // A button of an alert shown here: "立即更新" opens the kept address when
-    // it is a web address (http or https); anything else is ignored.
+    // it is a web or store address (http, https, itms-apps, itms-services);
+    // anything else is ignored.
     void clickedButton(platform::AlertView& alert, int64_t buttonIndex);
 
 private:

@@ -9,7 +9,7 @@
 #include "platform/ui/ScreenRegistry.h"
 #include "platform/ui/TextAlignment.h"
 
-PAVO_REGISTER_SCREEN(PVAFavoriteVC);
+PAVO_REGISTER_MENU_SCREEN(PVAFavoriteVC);
 
 void PVAFavoriteVC::viewDidLoad() {
     PBBaseVC::viewDidLoad();

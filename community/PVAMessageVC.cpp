@@ -13,7 +13,7 @@
 #include "platform/ui/TextAlignment.h"
 #include "services/records/MessageManager.h"
 
-PAVO_REGISTER_SCREEN(PVAMessageVC);
+PAVO_REGISTER_MENU_SCREEN(PVAMessageVC);
 
 using platform::Color;
 

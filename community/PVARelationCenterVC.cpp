@@ -15,7 +15,7 @@
 #include "platform/ui/TextAlignment.h"
 #include "services/records/UserInfo.h"
 
-PAVO_REGISTER_SCREEN(PVARelationCenterVC);
+PAVO_REGISTER_MENU_SCREEN(PVARelationCenterVC);
 
 using platform::Color;
 using platform::Json;

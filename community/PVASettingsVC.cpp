@@ -8,7 +8,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScreenRegistry.h"
 
-PAVO_REGISTER_SCREEN(PVASettingsVC);
+PAVO_REGISTER_MENU_SCREEN(PVASettingsVC);
 
 void PVASettingsVC::viewDidLoad() {
     PBBaseVC::viewDidLoad();

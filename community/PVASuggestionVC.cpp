@@ -13,7 +13,7 @@
 #include "platform/ui/TextInput.h"
 #include "services/records/UserInfo.h"
 
-PAVO_REGISTER_SCREEN(PVASuggestionVC);
+PAVO_REGISTER_MENU_SCREEN(PVASuggestionVC);
 
 using platform::Color;
 

@@ -81,7 +81,7 @@ Checked checkDates(const std::string& start, const std::string& end) {
     if (end.empty()) return {std::nullopt, "请输入终止日期"};
     auto from = dayAtEight(start);
     auto to = dayAtEight(end);
-    if (from && to && *from > *to) return {std::nullopt, "开始日期不能晚于结束日期"};
+    if (from && to && *from > *to) return {std::nullopt, "起始日期不能晚于终止日期"};
     return {withoutDashes(start) + "-" + withoutDashes(end), {}};
 }
 

@@ -21,7 +21,7 @@
 #include "wallet/PVABillCenterCell.h"
 #include "wallet/PVABillFooterCell.h"
 
-PAVO_REGISTER_SCREEN(PVABillCenterVC);
+PAVO_REGISTER_MENU_SCREEN(PVABillCenterVC);
 
 using platform::Color;
 using platform::Font;

@@ -22,7 +22,7 @@
 #include "wallet/PVACashListVC.h"
 #include "wallet/PVAEditBankVC.h"
 
-PAVO_REGISTER_SCREEN(PVACashVC);
+PAVO_REGISTER_MENU_SCREEN(PVACashVC);
 
 using platform::Color;
 using platform::Font;

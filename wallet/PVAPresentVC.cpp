@@ -10,7 +10,7 @@
 #include "services/records/UserInfo.h"
 #include "wallet/PVAPresentCell.h"
 
-PAVO_REGISTER_SCREEN(PVAPresentVC);
+PAVO_REGISTER_MENU_SCREEN(PVAPresentVC);
 
 namespace {
 

@@ -29,7 +29,7 @@ void warnAll(const std::shared_ptr<ViewController>& c) {
 }
 }  // namespace
 
-Application::Application() : schemes_{"http", "https", "tel", "sms", "mailto"} {}
+Application::Application() : schemes_{"http", "https", "tel", "sms", "mailto", "itms-apps", "itms-services"} {}
 
 Application& Application::shared() {
     static Application app;

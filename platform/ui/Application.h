@@ -86,7 +86,7 @@ public:
     // What was opened, in order.
     const std::vector<std::string>& openedURLs() const { return opened_; }
     // The schemes of the apps installed (lower case); "http", "https", "tel",
-    // "sms" and "mailto" at first.
+    // "sms", "mailto" and the store's "itms-apps" and "itms-services" at first.
     void setInstalledSchemes(std::set<std::string> schemes);
     void installScheme(const std::string& scheme);
     void uninstallScheme(const std::string& scheme);

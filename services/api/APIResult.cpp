@@ -62,6 +62,9 @@ std::optional<Error> errorForStatus(long status, const std::string& body) {
             break;
     }
     if (status >= 500 && status <= 599) return Error{kURLDomain, 555, bodyMessage(body).value_or("服务器错误")};
+    // Another 4xx without a body is still a refusal the user must see (a
+    // request line too long answers 414 with nothing): it reads as a 400.
+    if (body.empty() && status >= 400 && status <= 499) return Error{kURLDomain, status, std::string("请求出错")};
     // Any other status: an empty body is no body, and the failure carries no error.
     if (body.empty()) return std::nullopt;
     auto parsed = readBody(body);

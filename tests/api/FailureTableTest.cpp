@@ -82,8 +82,26 @@ TEST_F(FailureTableTest, HttpStatusRows) {
         {"405 json no message", 405, R"({"StatusCode":0})", false, std::nullopt, urlError(443, std::nullopt)},
         {"405 html", 405, "<html>no</html>", false, std::nullopt, urlError(886, "任务超时")},
         {"418 json array", 418, "[1,2]", false, std::nullopt, urlError(443, std::nullopt)},
-        {"402 empty body", 402, "", false, std::nullopt, std::nullopt},
+        {"418 json message", 418, withMessage, false, std::nullopt, urlError(443, "维护到十点")},
+        {"413 html", 413, "<html>too large</html>", false, std::nullopt, urlError(886, "任务超时")},
         {"600 json object", 600, "{}", false, std::nullopt, urlError(443, std::nullopt)},
+    };
+    for (const auto& c : cases) expectCase(c);
+}
+
+// A 4xx the table does not name, with no body at all, is a refusal the user
+// sees as a 400's text; outside 4xx an empty body still gives no error.
+TEST_F(FailureTableTest, UnlistedClientStatusWithoutBody) {
+    const std::vector<ReplyCase> cases = {
+        {"402", 402, "", false, std::nullopt, urlError(402, "请求出错")},
+        {"413", 413, "", false, std::nullopt, urlError(413, "请求出错")},
+        {"414", 414, "", false, std::nullopt, urlError(414, "请求出错")},
+        {"431", 431, "", false, std::nullopt, urlError(431, "请求出错")},
+        {"499", 499, "", false, std::nullopt, urlError(499, "请求出错")},
+        {"listed 403 keeps its text", 403, "", false, std::nullopt, urlError(403, "禁止访问")},
+        {"listed 429 keeps its text", 429, "", false, std::nullopt, urlError(429, "请求过多，系统繁忙")},
+        {"300", 300, "", false, std::nullopt, std::nullopt},
+        {"600", 600, "", false, std::nullopt, std::nullopt},
     };
     for (const auto& c : cases) expectCase(c);
 }

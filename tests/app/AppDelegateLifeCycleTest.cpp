@@ -110,7 +110,8 @@ TEST_F(LifeCycleTest, ShowingTheMenuLoggedOutSendsNoCoinRequest) {
     EXPECT_EQ(sent(kUserCoins), 0u);
 }
 
-// The update check: an alert when the server's version is higher; only web URLs are opened.
+// The update check: an alert when the server's version is higher; only web and
+// store addresses are opened.
 TEST_F(LifeCycleTest, TheUpdateCheckAsksAndOpensOnlyWebAddresses) {
     struct Case {
         const char* name;
@@ -131,8 +132,26 @@ TEST_F(LifeCycleTest, TheUpdateCheckAsksAndOpensOnlyWebAddresses) {
          {"立即更新"},
          "有新版本啦",
          {"http://example.com/a"}},
+        {"store",
+         {{"Version", "99.0"}, {"Url", "itms-apps://itunes.apple.com/app/id123"}, {"Force", 1}},
+         {"立即更新"},
+         "有新版本啦",
+         {"itms-apps://itunes.apple.com/app/id123"}},
+        {"installer, upper case",
+         {{"Version", "99.0"}, {"Url", "ITMS-SERVICES://?action=download-manifest&url=https://e.com/a.plist"}},
+         {"取消", "立即更新"},
+         "有新版本啦",
+         {"ITMS-SERVICES://?action=download-manifest&url=https://e.com/a.plist"}},
         {"another scheme",
          {{"Version", "99.0"}, {"Title", "t"}, {"Url", "javascript:alert(1)"}, {"Force", 1}},
+         {"立即更新"},
+         "有新版本啦",
+         {}},
+        {"tel", {{"Version", "99.0"}, {"Url", "tel:10086"}, {"Force", 1}}, {"立即更新"}, "有新版本啦", {}},
+        {"file", {{"Version", "99.0"}, {"Url", "file:///etc/passwd"}, {"Force", 1}}, {"立即更新"}, "有新版本啦", {}},
+        {"data", {{"Version", "99.0"}, {"Url", "data:text/html,x"}, {"Force", 1}}, {"立即更新"}, "有新版本啦", {}},
+        {"store scheme as a prefix",
+         {{"Version", "99.0"}, {"Url", "itms-appsx://a"}, {"Force", 1}},
          {"立即更新"},
          "有新版本啦",
          {}},
@@ -143,7 +162,9 @@ TEST_F(LifeCycleTest, TheUpdateCheckAsksAndOpensOnlyWebAddresses) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         platform::AlertView::resetForTests();
-        platform::Application::shared().installScheme("javascript");
+        // Installed, so that only the alert's own check can refuse them.
+        for (const char* scheme : {"javascript", "file", "data", "itms-appsx"})
+            platform::Application::shared().installScheme(scheme);
         size_t openedBefore = platform::Application::shared().openedURLs().size();
         AppDelegate::checkAppVersion();
         ASSERT_TRUE(answer("v1/user/checkVersion", {{"StatusCode", 1}, {"Result", c.result}}));

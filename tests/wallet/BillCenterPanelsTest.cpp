@@ -312,7 +312,7 @@ TEST_F(BillPanelsTest, TheDateCheckPassesEqualDaysAndRefusesALaterStart) {
     chooseDay(PVABillCenterVC::kStartDateTag, "2016-03-10");
     chooseDay(PVABillCenterVC::kEndDateTag, "2016-03-01");
     ASSERT_TRUE(driver.tapText("分类"));
-    EXPECT_EQ(shownMessage(), "开始日期不能晚于结束日期");
+    EXPECT_EQ(shownMessage(), "起始日期不能晚于终止日期");
     dismissMessage();
     EXPECT_EQ(screen->selectedTag(), PVABillCenterVC::kDateTag);
     EXPECT_EQ(screen->dateString(), "");
