@@ -50,10 +50,6 @@ void writeCardForm(nlohmann::json& card, const CardForm& form) {
     card["CardNumber"] = form.cardNumber;
 }
 
-bool isCardOf(const nlohmann::json& card, const std::string& userId, const std::string& cardId) {
-    return card.is_object() && DemoData::idText(card) == cardId && ownerIdOf(card) == userId;
-}
-
 ApiReply bankList(const ApiRequest& request, ServerState& state) {
     auto uid = requestUser(request, state);
     if (!uid) return noSuchUser();

@@ -129,6 +129,19 @@ std::optional<int64_t> DemoData::balance(const std::string& id, Purse purse) con
 std::optional<std::vector<int64_t>> DemoData::moveMoney(const std::vector<MoneyMove>& moves, int64_t time,
                                                         const std::optional<AppendedRecord>& record) {
     std::lock_guard lock(m_);
+    return applyMoves(moves, time, record);
+}
+
+std::optional<std::vector<int64_t>> DemoData::moveMoney(const std::vector<MoneyMove>& moves, int64_t time,
+                                                        const RecordCheck& check) {
+    std::lock_guard lock(m_);
+    auto record = check(std::as_const(data_));
+    if (!record) return std::nullopt;
+    return applyMoves(moves, time, record);
+}
+
+std::optional<std::vector<int64_t>> DemoData::applyMoves(const std::vector<MoneyMove>& moves, int64_t time,
+                                                         const std::optional<AppendedRecord>& record) {
     // Checked as a whole first (one user may appear in several moves), then applied.
     std::map<std::pair<std::string, Purse>, int64_t> balances;
     std::vector<int64_t> after;

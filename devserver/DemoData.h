@@ -84,6 +84,12 @@ public:
     // "Id" it gets the next of its list). Answers the balance after each move.
     std::optional<std::vector<int64_t>> moveMoney(const std::vector<MoneyMove>& moves, int64_t time,
                                                   const std::optional<AppendedRecord>& record = std::nullopt);
+    // As above, with a check of the data as it is under the same lock, made
+    // before the balances: it answers the record to append, or none to refuse
+    // the moves. What a move depends on (a card) cannot go in between.
+    using RecordCheck = std::function<std::optional<AppendedRecord>(const nlohmann::json& data)>;
+    std::optional<std::vector<int64_t>> moveMoney(const std::vector<MoneyMove>& moves, int64_t time,
+                                                  const RecordCheck& check);
 
     // A user's P币 statement, oldest first (entries of one moment in the order
     // they were made).
@@ -95,6 +101,9 @@ private:
     const nlohmann::json* storedUser(const std::string& id) const;
     nlohmann::json* storedUser(const std::string& id);
     void seedStatements();
+    // Applies the moves and appends the record; the caller holds the lock.
+    std::optional<std::vector<int64_t>> applyMoves(const std::vector<MoneyMove>& moves, int64_t time,
+                                                   const std::optional<AppendedRecord>& record);
 
     mutable std::mutex m_;
     nlohmann::json data_ = nlohmann::json::object();
