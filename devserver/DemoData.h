@@ -64,6 +64,11 @@ public:
     // Changes a top-level array ("bankCards") in place, made empty when it is
     // absent or not an array. Balances never change this way: "users" is refused.
     bool updateList(const std::string& key, const std::function<void(nlohmann::json& list)>& change);
+    // Appends a card to "bankCards" under a new "Id", answered. An id is never
+    // given twice, even once its card is removed: the next one is kept with
+    // the data ("nextBankCardId") and starts past every card id the data
+    // names, its withdrawals' included.
+    int64_t addBankCard(nlohmann::json card);
     // A copy of a top-level entry ("guideAds"); none when absent.
     std::optional<nlohmann::json> value(const std::string& key) const;
 
@@ -101,6 +106,7 @@ private:
     const nlohmann::json* storedUser(const std::string& id) const;
     nlohmann::json* storedUser(const std::string& id);
     void seedStatements();
+    void seedCardIds();
     // Applies the moves and appends the record; the caller holds the lock.
     std::optional<std::vector<int64_t>> applyMoves(const std::vector<MoneyMove>& moves, int64_t time,
                                                    const std::optional<AppendedRecord>& record);
