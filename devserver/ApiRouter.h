@@ -19,6 +19,9 @@ struct ServerState {
     // the time zone its days and times are told in.
     std::function<double()> clock;
     std::string timeZone = "Asia/Shanghai";
+    // For tests: run by a withdrawal once its request is read, before its card
+    // and balance are checked, so a test can land another request in between.
+    std::function<void()> beforeWithdrawal;
 
     // The clock's whole second.
     int64_t now() const;

@@ -53,6 +53,18 @@ std::optional<std::string> validCardNumber(const std::string& text) {
     return digits;
 }
 
+bool isCardOf(const nlohmann::json& card, const std::string& userId, const std::string& cardId) {
+    return card.is_object() && !cardId.empty() && DemoData::idText(card) == cardId && ownerIdOf(card) == userId;
+}
+
+const nlohmann::json* storedCardOf(const nlohmann::json& data, const std::string& userId, const std::string& cardId) {
+    auto cards = data.find("bankCards");
+    if (cards == data.end() || !cards->is_array()) return nullptr;
+    for (const auto& card : *cards)
+        if (isCardOf(card, userId, cardId)) return &card;
+    return nullptr;
+}
+
 nlohmann::json cardsOfUser(const ServerState& state, const std::string& userId) {
     nlohmann::json cards = nlohmann::json::array();
     for (const auto& card : state.data.list("bankCards")) {
@@ -66,9 +78,11 @@ nlohmann::json cardsOfUser(const ServerState& state, const std::string& userId) 
 
 std::optional<nlohmann::json> cardOfUser(const ServerState& state, const std::string& userId,
                                          const std::string& cardId) {
-    if (cardId.empty()) return std::nullopt;
-    for (const auto& card : cardsOfUser(state, userId))
-        if (DemoData::idText(card) == cardId) return card;
+    for (auto& card : state.data.list("bankCards"))
+        if (isCardOf(card, userId, cardId)) {
+            card.erase("Uid");
+            return card;
+        }
     return std::nullopt;
 }
 

@@ -27,6 +27,13 @@ std::string bankNameOf(int code);
 // that pass the Luhn check; none otherwise.
 std::optional<std::string> validCardNumber(const std::string& text);
 
+// Whether a stored card is the user's card of that "Id" (as text).
+bool isCardOf(const nlohmann::json& card, const std::string& userId, const std::string& cardId);
+// The user's stored card of that "Id" in the demo data as a whole, read where
+// its lock is held (DemoData::moveMoney's check); none for an unknown card or
+// another user's.
+const nlohmann::json* storedCardOf(const nlohmann::json& data, const std::string& userId, const std::string& cardId);
+
 // The user's cards in the stored order, each without its owner.
 nlohmann::json cardsOfUser(const ServerState& state, const std::string& userId);
 // The user's card with that "Id" (as text); none for an unknown card or

@@ -13,7 +13,6 @@ namespace {
 
 constexpr const char* kCardsKey = "bankCards";
 constexpr const char* kNoCard = "银行卡不存在";
-constexpr int64_t kFirstCardId = 3001;
 
 bool blank(const std::string& text) {
     return std::all_of(text.begin(), text.end(), [](unsigned char c) { return c == ' ' || c == '\t'; });
@@ -50,10 +49,6 @@ void writeCardForm(nlohmann::json& card, const CardForm& form) {
     card["CardNumber"] = form.cardNumber;
 }
 
-bool isCardOf(const nlohmann::json& card, const std::string& userId, const std::string& cardId) {
-    return card.is_object() && DemoData::idText(card) == cardId && ownerIdOf(card) == userId;
-}
-
 ApiReply bankList(const ApiRequest& request, ServerState& state) {
     auto uid = requestUser(request, state);
     if (!uid) return noSuchUser();
@@ -75,15 +70,9 @@ ApiReply addCard(const ApiRequest& request, ServerState& state) {
     // The owner as the user's record writes its id.
     auto user = state.data.userById(*uid);
     nlohmann::json owner = user ? (*user)["Id"] : nlohmann::json(*uid);
-    state.data.updateList(kCardsKey, [&](nlohmann::json& cards) {
-        int64_t id = kFirstCardId - 1;
-        for (const auto& card : cards)
-            if (auto it = card.is_object() ? card.find("Id") : card.end(); it != card.end() && it->is_number_integer())
-                id = std::max(id, it->get<int64_t>());
-        nlohmann::json card = {{"Id", id + 1}, {"Uid", owner}};
-        writeCardForm(card, std::get<CardForm>(form));
-        cards.push_back(std::move(card));
-    });
+    nlohmann::json card = {{"Uid", owner}};
+    writeCardForm(card, std::get<CardForm>(form));
+    state.data.addBankCard(std::move(card));
     return ApiReply::envelope(1, "添加成功");
 }
 

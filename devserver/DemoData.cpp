@@ -20,6 +20,10 @@ std::string text(const nlohmann::json& value) {
     return {};
 }
 
+constexpr const char* kBankCardsKey = "bankCards";
+constexpr const char* kNextCardIdKey = "nextBankCardId";
+constexpr int64_t kFirstCardId = 3001;
+
 const char* purseKey(Purse purse) { return purse == Purse::Coins ? "Integral" : "Gold"; }
 
 int64_t storedBalance(const nlohmann::json& user, Purse purse) {
@@ -49,6 +53,25 @@ void DemoData::replace(nlohmann::json data) {
     std::lock_guard lock(m_);
     data_ = data.is_object() ? std::move(data) : nlohmann::json::object();
     seedStatements();
+    seedCardIds();
+}
+
+// Past every card id the data names, also of cards removed before it was
+// written that only a withdrawal still names, and past the kept counter.
+void DemoData::seedCardIds() {
+    int64_t next = kFirstCardId;
+    auto past = [&](const nlohmann::json& id) {
+        if (id.is_number_integer()) next = std::max(next, id.get<int64_t>() + 1);
+    };
+    if (auto kept = data_.find(kNextCardIdKey); kept != data_.end() && kept->is_number_integer())
+        next = std::max(next, kept->get<int64_t>());
+    for (const auto& [list, key] : {std::pair{kBankCardsKey, "Id"}, std::pair{"withdrawals", "BankId"}}) {
+        auto items = data_.find(list);
+        if (items == data_.end() || !items->is_array()) continue;
+        for (const auto& item : *items)
+            if (auto id = item.is_object() ? item.find(key) : item.end(); id != item.end()) past(*id);
+    }
+    data_[kNextCardIdKey] = next;
 }
 
 // Each user's seeded entries in time order, their balances counted back from
@@ -129,6 +152,19 @@ std::optional<int64_t> DemoData::balance(const std::string& id, Purse purse) con
 std::optional<std::vector<int64_t>> DemoData::moveMoney(const std::vector<MoneyMove>& moves, int64_t time,
                                                         const std::optional<AppendedRecord>& record) {
     std::lock_guard lock(m_);
+    return applyMoves(moves, time, record);
+}
+
+std::optional<std::vector<int64_t>> DemoData::moveMoney(const std::vector<MoneyMove>& moves, int64_t time,
+                                                        const RecordCheck& check) {
+    std::lock_guard lock(m_);
+    auto record = check(std::as_const(data_));
+    if (!record) return std::nullopt;
+    return applyMoves(moves, time, record);
+}
+
+std::optional<std::vector<int64_t>> DemoData::applyMoves(const std::vector<MoneyMove>& moves, int64_t time,
+                                                         const std::optional<AppendedRecord>& record) {
     // Checked as a whole first (one user may appear in several moves), then applied.
     std::map<std::pair<std::string, Purse>, int64_t> balances;
     std::vector<int64_t> after;
@@ -192,6 +228,20 @@ bool DemoData::updateList(const std::string& key, const std::function<void(nlohm
     if (!list.is_array()) list = nlohmann::json::array();
     change(list);
     return true;
+}
+
+int64_t DemoData::addBankCard(nlohmann::json card) {
+    std::lock_guard lock(m_);
+    // Data never loaded has no counter yet.
+    if (auto kept = data_.find(kNextCardIdKey); kept == data_.end() || !kept->is_number_integer()) seedCardIds();
+    auto& counter = data_[kNextCardIdKey];
+    int64_t id = counter.get<int64_t>();
+    counter = id + 1;
+    auto& cards = data_[kBankCardsKey];
+    if (!cards.is_array()) cards = nlohmann::json::array();
+    card["Id"] = id;
+    cards.push_back(std::move(card));
+    return id;
 }
 
 std::optional<nlohmann::json> DemoData::value(const std::string& key) const {

@@ -64,6 +64,11 @@ public:
     // Changes a top-level array ("bankCards") in place, made empty when it is
     // absent or not an array. Balances never change this way: "users" is refused.
     bool updateList(const std::string& key, const std::function<void(nlohmann::json& list)>& change);
+    // Appends a card to "bankCards" under a new "Id", answered. An id is never
+    // given twice, even once its card is removed: the next one is kept with
+    // the data ("nextBankCardId") and starts past every card id the data
+    // names, its withdrawals' included.
+    int64_t addBankCard(nlohmann::json card);
     // A copy of a top-level entry ("guideAds"); none when absent.
     std::optional<nlohmann::json> value(const std::string& key) const;
 
@@ -84,6 +89,12 @@ public:
     // "Id" it gets the next of its list). Answers the balance after each move.
     std::optional<std::vector<int64_t>> moveMoney(const std::vector<MoneyMove>& moves, int64_t time,
                                                   const std::optional<AppendedRecord>& record = std::nullopt);
+    // As above, with a check of the data as it is under the same lock, made
+    // before the balances: it answers the record to append, or none to refuse
+    // the moves. What a move depends on (a card) cannot go in between.
+    using RecordCheck = std::function<std::optional<AppendedRecord>(const nlohmann::json& data)>;
+    std::optional<std::vector<int64_t>> moveMoney(const std::vector<MoneyMove>& moves, int64_t time,
+                                                  const RecordCheck& check);
 
     // A user's P币 statement, oldest first (entries of one moment in the order
     // they were made).
@@ -95,6 +106,10 @@ private:
     const nlohmann::json* storedUser(const std::string& id) const;
     nlohmann::json* storedUser(const std::string& id);
     void seedStatements();
+    void seedCardIds();
+    // Applies the moves and appends the record; the caller holds the lock.
+    std::optional<std::vector<int64_t>> applyMoves(const std::vector<MoneyMove>& moves, int64_t time,
+                                                   const std::optional<AppendedRecord>& record);
 
     mutable std::mutex m_;
     nlohmann::json data_ = nlohmann::json::object();

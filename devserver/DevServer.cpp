@@ -269,6 +269,7 @@ std::string DevServer::baseUrl() const { return "http://127.0.0.1:" + std::to_st
 ReplyScript& DevServer::script() { return impl_->script; }
 TokenStore& DevServer::tokens() { return impl_->state.tokens; }
 DemoData& DevServer::data() { return impl_->state.data; }
+ServerState& DevServer::state() { return impl_->state; }
 
 std::vector<ReceivedRequest> DevServer::received() const {
     std::lock_guard lock(impl_->logMutex);

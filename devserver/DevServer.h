@@ -13,6 +13,8 @@
 
 namespace devserver {
 
+struct ServerState;
+
 // A request as the server received it; header names in lower case.
 struct ReceivedRequest {
     std::string method;
@@ -54,6 +56,7 @@ public:
     ReplyScript& script();
     TokenStore& tokens();
     DemoData& data();
+    ServerState& state();
 
     // The most recent requests (up to a few hundred), oldest first.
     std::vector<ReceivedRequest> received() const;

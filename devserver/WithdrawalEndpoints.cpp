@@ -41,8 +41,7 @@ std::string cardText(const nlohmann::json& card, const char* key) {
 ApiReply applyCash(const PurseWords& words, const ApiRequest& request, ServerState& state) {
     auto uid = requestUser(request, state);
     if (!uid) return noSuchUser();
-    auto card = cardOfUser(state, *uid, request.param("bankId").value_or(""));
-    if (!card) return ApiReply::envelope(0, "银行卡不存在");
+    std::string cardId = request.param("bankId").value_or("");
     std::string amount = request.param("amount").value_or("");
     bool whole = !amount.empty() && amount[0] != '0' &&
                  std::all_of(amount.begin(), amount.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -51,24 +50,35 @@ ApiReply applyCash(const PurseWords& words, const ApiRequest& request, ServerSta
         return ApiReply::envelope(0, "提现金额必须是100的整数倍");
     if (amount.size() > kLongestAmount) return ApiReply::envelope(0, words.shortOf);
     int64_t hundredths = std::stoll(amount) * 100;
+    if (state.beforeWithdrawal) state.beforeWithdrawal();
 
     auto user = state.data.userById(*uid);
     int64_t now = state.now();
     nlohmann::json record = {{"Uid", user ? (*user)["Id"] : nlohmann::json(*uid)},
                              {"GrantType", words.grantType},
                              {"Amount", amountJson(hundredths)},
-                             {"BankId", (*card)["Id"]},
-                             {"BankName", bankNameOf(bankCodeOfCard(*card))},
-                             {"UserName", cardText(*card, "UserName")},
-                             {"CardNumber", cardText(*card, "CardNumber")},
                              {"Time", isoTime(now)},
                              {"isGrant", 0}};
     MoneyMove move = words.purse == Purse::Coins ? coinMove(*uid, -hundredths, kCoinWithdrawal)
                                                  : MoneyMove{*uid, Purse::Gold, -hundredths, "", ""};
+    // The card is looked up in the same step as the debit, so a removal from
+    // another phone lands either before (refused) or after (paid as asked).
+    bool cardFound = false;
+    auto toCard = [&](const nlohmann::json& data) -> std::optional<AppendedRecord> {
+        const nlohmann::json* card = storedCardOf(data, *uid, cardId);
+        if (!card) return std::nullopt;
+        cardFound = true;
+        nlohmann::json item = record;
+        item["BankId"] = (*card)["Id"];
+        item["BankName"] = bankNameOf(bankCodeOfCard(*card));
+        item["UserName"] = cardText(*card, "UserName");
+        item["CardNumber"] = cardText(*card, "CardNumber");
+        return AppendedRecord{kWithdrawalsKey, std::move(item)};
+    };
     // The balance never falls below zero, and the amount is whole hundreds:
     // so it is within the usable amount exactly when the move is accepted.
-    if (!state.data.moveMoney({move}, now, AppendedRecord{kWithdrawalsKey, record}))
-        return ApiReply::envelope(0, words.shortOf);
+    if (!state.data.moveMoney({move}, now, toCard))
+        return ApiReply::envelope(0, cardFound ? words.shortOf : "银行卡不存在");
     return ApiReply::envelope(1, "提现申请已提交");
 }
 

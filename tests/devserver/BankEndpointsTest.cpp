@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "WalletTestSupport.h"
+#include "devserver/DemoData.h"
 
 namespace {
 
@@ -131,6 +134,67 @@ TEST_F(BankEndpointsTest, ACardIsRemovedOnlyByItsOwner) {
     // Gone: a second removal is refused.
     EXPECT_TRUE(
         refused(call("v1/userBankInfo/removeBank", {{"uid", kDemoUid}, {"bankId", second}}, demo), "银行卡不存在"));
+}
+
+// A removed card's id is never given to a later card: a withdrawal sent from
+// a list that still shows the removed card is refused, not paid to another.
+TEST_F(BankEndpointsTest, ARemovedCardsIdIsNotGivenAgain) {
+    std::set<std::string> seen;
+    for (const auto& card : cards()) seen.insert(card["Id"].dump());
+    std::string removed;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(call("v1/userBankInfo/addBankInfo", form(), demo)["StatusCode"], 1);
+        std::string id = cards().back()["Id"].dump();
+        EXPECT_TRUE(seen.insert(id).second) << id << " given again";
+        ASSERT_EQ(call("v1/userBankInfo/removeBank", {{"uid", kDemoUid}, {"bankId", id}}, demo)["StatusCode"], 1);
+        removed = id;
+    }
+    // Also the highest of the demo's own cards.
+    ASSERT_EQ(call("v1/userBankInfo/removeBank", {{"uid", kDemoUid}, {"bankId", "3002"}}, demo)["StatusCode"], 1);
+    ASSERT_EQ(call("v1/userBankInfo/addBankInfo", form(), demo)["StatusCode"], 1);
+    EXPECT_TRUE(seen.insert(cards().back()["Id"].dump()).second) << cards().dump();
+
+    double before = coins(demo);
+    for (const std::string& stale : {removed, std::string("3002")})
+        EXPECT_TRUE(refused(call("v1/userBankWithdrawals/applyCashByCoins",
+                                 {{"uid", kDemoUid}, {"bankId", stale}, {"amount", "100"}}, demo),
+                            "银行卡不存在"))
+            << stale;
+    EXPECT_DOUBLE_EQ(coins(demo), before);
+}
+
+// Data written before ids were counted, or with the counter kept: the next id
+// is past every card id the data names, even one only a withdrawal names.
+TEST(BankCardIds, StartPastEveryIdTheDataNamesAndCarryOnWithTheData) {
+    const struct {
+        const char* name;
+        const char* data;
+        int64_t next;
+    } cases[] = {
+        {"no cards", R"({})", 3001},
+        {"cards, no counter", R"({"bankCards": [{"Id": 3001}, {"Id": 3007}, {"Id": 3004}]})", 3008},
+        {"a removed card a withdrawal names",
+         R"({"bankCards": [{"Id": 3001}], "withdrawals": [{"Id": 4001, "BankId": 3012}]})", 3013},
+        {"the counter kept", R"({"nextBankCardId": 3100, "bankCards": [{"Id": 3001}]})", 3100},
+        {"a counter behind the cards", R"({"nextBankCardId": 3002, "bankCards": [{"Id": 3005}]})", 3006},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        devserver::DemoData data;
+        data.replace(nlohmann::json::parse(c.data));
+        EXPECT_EQ(data.addBankCard({{"Uid", 10001}}), c.next);
+        // Every card gone: the next id is still a new one.
+        data.updateList("bankCards", [](nlohmann::json& cards) { cards.clear(); });
+        EXPECT_EQ(data.addBankCard({{"Uid", 10001}}), c.next + 1);
+
+        // Written out with the rest of the data and read again, it carries on.
+        devserver::DemoData reread;
+        reread.replace({{"bankCards", data.list("bankCards")}, {"nextBankCardId", *data.value("nextBankCardId")}});
+        EXPECT_EQ(reread.addBankCard({{"Uid", 10001}}), c.next + 2);
+    }
+    devserver::DemoData never;
+    EXPECT_EQ(never.addBankCard({{"Uid", 10001}}), 3001);
 }
 
 TEST_F(BankEndpointsTest, EveryCardPathNeedsALiveToken) {

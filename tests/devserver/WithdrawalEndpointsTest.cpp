@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "WalletTestSupport.h"
+#include "devserver/ApiRouter.h"
 #include "devserver/DemoData.h"
 #include "devserver/LocalTime.h"
 
@@ -178,6 +179,44 @@ TEST_F(WithdrawalEndpointsTest, SimultaneousWithdrawalsStayWithinTheBalance) {
     std::set<std::string> ids;
     for (const auto& record : pending) ids.insert(record["Id"].dump());
     EXPECT_EQ(ids.size(), 3u);
+}
+
+// Another phone of the user removes a card while a withdrawal is on its way:
+// the removal lands after the request is read and before anything is checked.
+// A withdrawal to the removed card is refused and moves nothing; one to the
+// card still there goes through.
+TEST_F(WithdrawalEndpointsTest, ACardRemovedWhileAWithdrawalIsUnderWayIsNotPaid) {
+    const struct {
+        const char* name;
+        const char* path;
+        const char* card;
+        const char* removed;
+        const char* message;  // none: accepted
+    } cases[] = {
+        {"coins to the removed card", kByCoins, "3002", "3002", "银行卡不存在"},
+        {"gold to the removed card", kByGold, "3001", "3001", "银行卡不存在"},
+        {"coins to the other card", kByCoins, "3002", "3001", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        startServer(false);
+        demo = logInAs("13800138000", kDemoPassword);
+        const Snapshot before = snapshot();
+        nlohmann::json removal;
+        server->state().beforeWithdrawal = [&] {
+            removal = call("v1/userBankInfo/removeBank", {{"uid", kDemoUid}, {"bankId", c.removed}}, demo);
+        };
+        auto reply = apply(c.path, "100", c.card);
+        server->state().beforeWithdrawal = nullptr;
+        EXPECT_EQ(removal.value("Message", ""), "删除成功") << removal.dump();
+        if (c.message) {
+            EXPECT_TRUE(refused(reply, c.message));
+            EXPECT_EQ(snapshot(), before);
+        } else {
+            EXPECT_EQ(reply["StatusCode"], 1) << reply.dump();
+            EXPECT_DOUBLE_EQ(coins(demo), before.coins - 100);
+        }
+    }
 }
 
 TEST_F(WithdrawalEndpointsTest, TheListNeedsItsOwnUserAndAKnownState) {
