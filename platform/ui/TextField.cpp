@@ -1,85 +1,45 @@
 #include "platform/ui/TextField.h"
 
-#include "platform/core/Foundation.h"
-#include "platform/ui/Keyboard.h"
 #include "platform/core/NotificationCenter.h"
 
 namespace platform {
 
-TextField::TextField(Rect frame) : Control(frame) {}
+TextField::TextField(Rect frame) : Control(frame), TextInput(static_cast<View&>(*this)) {}
 
 TextField::~TextField() { forgetIfFirstResponder(); }
 
-void TextField::setText(std::string text) {
-    text_.assign(std::move(text));
-    selection_ = {text_.units(), 0};
-}
-
-void TextField::setSelectedRange(Range r) {
-    size_t len = text_.units();
-    r.location = std::min(r.location, len);
-    r.length = std::min(r.length, len - r.location);
-    selection_ = r;
-}
-
-bool TextField::becomeFirstResponder() {
-    if (isFirstResponder()) return true;
-    if (!isEnabled()) return false;
-    auto keep = shared_from_this();
+bool TextField::shouldBeginEditing() {
     auto d = delegate();
-    if (d && !d->textFieldShouldBeginEditing(*this).value_or(true)) return false;
-    if (!takeFirstResponder()) return false;
-    if (clearsOnBegin_) text_.clear();
-    selection_ = {text_.units(), 0};
-    if (d) d->textFieldDidBeginEditing(*this);
+    return !d || d->textFieldShouldBeginEditing(*this).value_or(true);
+}
+
+void TextField::didBeginEditing() {
+    if (clearsOnBegin_) setText({});
+    if (auto d = delegate()) d->textFieldDidBeginEditing(*this);
     sendActionsForControlEvents(ControlEventEditingDidBegin);
     NotificationCenter::post(kTextDidBeginEditingNotification, nullptr, this);
-    if (isFirstResponder()) Keyboard::show();
-    return true;
 }
 
-bool TextField::resignFirstResponder() { return endEditingForced(false); }
-
-bool TextField::endEditingForced(bool force) {
-    if (!isFirstResponder()) return true;
-    auto keep = shared_from_this();
+bool TextField::shouldEndEditing(bool force) {
+    if (force) return true;  // the delegate is not even asked
     auto d = delegate();
-    if (!force && d && !d->textFieldShouldEndEditing(*this).value_or(true)) return false;
-    releaseFirstResponder();
-    if (d) d->textFieldDidEndEditing(*this);
+    return !d || d->textFieldShouldEndEditing(*this).value_or(true);
+}
+
+void TextField::didEndEditing() {
+    if (auto d = delegate()) d->textFieldDidEndEditing(*this);
     sendActionsForControlEvents(ControlEventEditingDidEnd);
     NotificationCenter::post(kTextDidEndEditingNotification, nullptr, this);
-    return true;
 }
 
-bool TextField::edit(Range range, const std::string& replacement) {
-    if (!isFirstResponder() && !becomeFirstResponder()) return false;
-    auto keep = shared_from_this();
-    if (auto d = delegate(); d && !d->shouldChangeCharactersInRange(*this, range, replacement).value_or(true))
-        return false;
-    // The delegate may have set the text itself; the range must still fit.
-    if (!text_.replace(range, replacement)) return false;
-    selection_ = {range.location + utf16Length(replacement), 0};
-    textChanged();
-    return true;
+bool TextField::shouldChangeText(Range range, const std::string& replacement) {
+    auto d = delegate();
+    return !d || d->shouldChangeCharactersInRange(*this, range, replacement).value_or(true);
 }
 
-void TextField::textChanged() {
+void TextField::didChangeText() {
     sendActionsForControlEvents(ControlEventEditingChanged);
     NotificationCenter::post(kTextDidChangeNotification, nullptr, this);
-}
-
-bool TextField::insertText(const std::string& text) {
-    if (text.empty()) return false;
-    if (!isFirstResponder() && !becomeFirstResponder()) return false;
-    return edit(selection_, text);
-}
-
-bool TextField::deleteBackward() {
-    if (!isFirstResponder() && !becomeFirstResponder()) return false;
-    Range range = selection_.length > 0 ? selection_ : text_.characterBefore(selection_.location);
-    if (range.length == 0) return false;
-    return edit(range, "");
 }
 
 bool TextField::pressReturn() {
@@ -93,7 +53,7 @@ bool TextField::pressReturn() {
 }
 
 bool TextField::isClearButtonVisible() const {
-    if (text_.empty()) return false;
+    if (text().empty()) return false;
     switch (clearButtonMode_) {
         case TextFieldViewMode::Never:
             return false;
@@ -111,9 +71,8 @@ bool TextField::tapClearButton() {
     if (!isClearButtonVisible()) return false;
     auto keep = shared_from_this();
     if (auto d = delegate(); d && !d->textFieldShouldClear(*this).value_or(true)) return false;
-    text_.clear();
-    selection_ = {0, 0};
-    textChanged();
+    setText({});
+    didChangeText();
     return true;
 }
 
@@ -123,10 +82,10 @@ bool TextField::handleTap(Point) {
 }
 
 std::optional<std::string> TextField::displayedText() const {
-    if (!text_.empty()) {
-        if (!secure_) return text_.str();
+    if (!text().empty()) {
+        if (!secure_) return text();
         std::string dots;
-        for (size_t i = 0, n = characters(text_.str()).size(); i < n; ++i) dots += "\xE2\x80\xA2";  // "•"
+        for (size_t i = 0, n = characters(text()).size(); i < n; ++i) dots += "\xE2\x80\xA2";  // "•"
         return dots;
     }
     if (!placeholder_.empty()) return placeholder_;
@@ -138,7 +97,7 @@ std::string TextField::describeState() const {
     auto add = [&](const char* part) { s += s.empty() ? part : std::string(" ") + part; };
     if (isEditing()) add("editing");
     if (secure_) add("secure");
-    if (text_.empty() && !placeholder_.empty()) add("placeholder");
+    if (text().empty() && !placeholder_.empty()) add("placeholder");
     return s;
 }
 

@@ -4,10 +4,7 @@
 #include <string>
 
 #include "platform/ui/Control.h"
-#include "platform/graphics/Font.h"
-#include "platform/ui/TextAlignment.h"
 #include "platform/ui/TextFieldDelegate.h"
-#include "platform/ui/EditableText.h"
 #include "platform/ui/TextInput.h"
 #include "platform/ui/TextInputTraits.h"
 
@@ -26,22 +23,10 @@ public:
     static std::shared_ptr<TextField> create(Rect frame = {}) { return std::make_shared<TextField>(frame); }
     ~TextField() override;
 
-    const std::string& text() const { return text_.str(); }
-    void setText(std::string text);
     const std::string& placeholder() const { return placeholder_; }
     void setPlaceholder(std::string p) { placeholder_ = std::move(p); }
-    const Font& font() const { return font_; }
-    void setFont(Font f) { font_ = std::move(f); }
-    Color textColor() const { return textColor_; }
-    void setTextColor(Color c) { textColor_ = c; }
-    TextAlignment textAlignment() const { return alignment_; }
-    void setTextAlignment(TextAlignment a) { alignment_ = a; }
     bool isSecureTextEntry() const { return secure_; }
     void setSecureTextEntry(bool s) { secure_ = s; }
-    KeyboardType keyboardType() const { return keyboardType_; }
-    void setKeyboardType(KeyboardType k) { keyboardType_ = k; }
-    ReturnKeyType returnKeyType() const { return returnKeyType_; }
-    void setReturnKeyType(ReturnKeyType r) { returnKeyType_ = r; }
     TextFieldViewMode clearButtonMode() const { return clearButtonMode_; }
     void setClearButtonMode(TextFieldViewMode m) { clearButtonMode_ = m; }
     TextBorderStyle borderStyle() const { return borderStyle_; }
@@ -53,15 +38,7 @@ public:
     void setDelegate(std::weak_ptr<TextFieldDelegate> d) { delegate_ = std::move(d); }
 
     bool isEditing() const { return isFirstResponder(); }
-    // The selection in UTF-16 units; an empty one is the cursor. Kept inside the text.
-    Range selectedRange() const { return selection_; }
-    void setSelectedRange(Range r);
-
-    // TextInput.
-    bool becomeFirstResponder() override;
-    bool resignFirstResponder() override;
-    bool insertText(const std::string& text) override;
-    bool deleteBackward() override;
+    using TextInput::setSelectedRange;
 
     // The return key: asks textFieldShouldReturn; unless refused, sends
     // EditingDidEndOnExit. The keyboard stays up unless someone resigns.
@@ -80,26 +57,20 @@ public:
     std::string describeState() const override;
 
 protected:
-    View& inputView() override { return *this; }
-    bool endEditingForced(bool force) override;
+    bool canBeginEditing() const override { return isEnabled(); }
+    bool shouldBeginEditing() override;
+    void didBeginEditing() override;
+    bool shouldEndEditing(bool force) override;
+    void didEndEditing() override;
+    bool shouldChangeText(Range range, const std::string& replacement) override;
+    void didChangeText() override;
 
 private:
-    // Runs one edit through the delegate; true when applied.
-    bool edit(Range range, const std::string& replacement);
-    void textChanged();
-
-    EditableText text_;
     std::string placeholder_;
-    Font font_;
-    Color textColor_ = Color::blackColor();
-    TextAlignment alignment_ = TextAlignment::Left;
     bool secure_ = false;
-    KeyboardType keyboardType_ = KeyboardType::Default;
-    ReturnKeyType returnKeyType_ = ReturnKeyType::Default;
     TextFieldViewMode clearButtonMode_ = TextFieldViewMode::Never;
     TextBorderStyle borderStyle_ = TextBorderStyle::None;
     bool clearsOnBegin_ = false;
-    Range selection_;
     std::weak_ptr<TextFieldDelegate> delegate_;
 };
 

@@ -1,6 +1,6 @@
 #include "platform/ui/TextInput.h"
 
-#include <mutex>
+#include <algorithm>
 
 #include "platform/core/Foundation.h"
 #include "platform/ui/EditableText.h"
@@ -86,6 +86,65 @@ void eachCharacter(std::string_view text, Each each) {
 
 }  // namespace
 
+void TextInput::setText(std::string text) {
+    text_.assign(std::move(text));
+    selection_ = {text_.units(), 0};
+}
+
+void TextInput::setSelectedRange(Range r) {
+    size_t len = text_.units();
+    r.location = std::min(r.location, len);
+    r.length = std::min(r.length, len - r.location);
+    selection_ = r;
+}
+
+bool TextInput::becomeFirstResponder() {
+    if (isFirstResponder()) return true;
+    if (!canBeginEditing()) return false;
+    auto keep = view_.shared_from_this();
+    if (!shouldBeginEditing()) return false;
+    if (!takeFirstResponder()) return false;
+    selection_ = {text_.units(), 0};
+    didBeginEditing();
+    if (isFirstResponder()) Keyboard::show();
+    return true;
+}
+
+bool TextInput::resignFirstResponder() { return endEditingForced(false); }
+
+bool TextInput::endEditingForced(bool force) {
+    if (!isFirstResponder()) return true;
+    auto keep = view_.shared_from_this();
+    if (!shouldEndEditing(force)) return false;
+    releaseFirstResponder();
+    didEndEditing();
+    return true;
+}
+
+bool TextInput::edit(Range range, const std::string& replacement) {
+    if (!isFirstResponder() && !becomeFirstResponder()) return false;
+    auto keep = view_.shared_from_this();
+    if (!shouldChangeText(range, replacement)) return false;
+    // The delegate may have set the text itself; the range must still fit.
+    if (!text_.replace(range, replacement)) return false;
+    selection_ = {range.location + utf16Length(replacement), 0};
+    didChangeText();
+    return true;
+}
+
+bool TextInput::insertText(const std::string& text) {
+    if (text.empty()) return false;
+    if (!isFirstResponder() && !becomeFirstResponder()) return false;
+    return edit(selection_, text);
+}
+
+bool TextInput::deleteBackward() {
+    if (!isFirstResponder() && !becomeFirstResponder()) return false;
+    Range range = selection_.length > 0 ? selection_ : text_.characterBefore(selection_.location);
+    if (range.length == 0) return false;
+    return edit(range, "");
+}
+
 bool TextInput::isFirstResponder() const { return gCurrent.input == this && !gCurrent.view.expired(); }
 
 std::shared_ptr<View> TextInput::firstResponder() { return gCurrent.input ? gCurrent.view.lock() : nullptr; }
@@ -125,7 +184,7 @@ bool TextInput::takeFirstResponder() {
         gCurrent.switching = false;
         if (!resigned) return false;
     }
-    gCurrent.view = inputView().weak_from_this();
+    gCurrent.view = view_.weak_from_this();
     gCurrent.input = this;
     // One first responder: a screen holding it lets go.
     ViewController::dropFirstResponder();
