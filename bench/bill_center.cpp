@@ -19,6 +19,7 @@
 // before the first page) is given beside the time of a pull-up.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -254,12 +255,18 @@ double statusMegabytes(const std::string& field) {
     return 0;
 }
 
-// Makes the peak resident memory the present one (Linux 4.0 and later).
-void resetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+// Hands freed memory back to the system, then makes the peak resident memory
+// the present one (Linux 4.0 and later), so an earlier run's leftovers do not
+// count.
+void resetPeakMemory() {
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
 
 void BM_BillCenterOversizedPulls(benchmark::State& state) {
     platform::testing::TestContext context;
     PVADatabaseManager::resetForTests();
+    platform::Log::setSink([](const std::string&) {});
     const int pulls = static_cast<int>(state.range(0));
     const int days = 100000;
     const std::string body = oversizedBody(days);
