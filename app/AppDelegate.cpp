@@ -8,6 +8,7 @@
 
 #include "account/PVAUserInfoVC.h"
 #include "app/PVAUpdateAlert.h"
+#include "kit/PBAmount.h"
 #include "kit/PBRequest.h"
 #include "kit/PBUtils.h"
 #include "platform/ui/AlertView.h"
@@ -75,27 +76,6 @@ std::string percentEscaped(const std::string& text) {
             out += fmt::format("%{:02X}", c);
     }
     return out;
-}
-
-// A balance as the server may send it: a number or the text of one.
-std::optional<double> balanceOf(const platform::Json& value) {
-    if (value.is_number()) {
-        double d = platform::doubleValue(value);
-        return std::isfinite(d) ? std::optional(d) : std::nullopt;
-    }
-    if (!value.is_string()) return std::nullopt;
-    std::string text = platform::textValue(value);
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    double d = std::strtod(begin, &end);
-    if (end == begin) return std::nullopt;
-    while (*end == ' ') ++end;
-    if (*end != '\0' || !std::isfinite(d)) return std::nullopt;
-    // Only decimal notation counts (strtod also reads hex, "inf" and "nan").
-    for (const char* p = begin; p != end; ++p)
-        if (!std::isdigit(static_cast<unsigned char>(*p)) && std::string_view(" +-.eE").find(*p) == std::string_view::npos)
-            return std::nullopt;
-    return d;
 }
 
 std::shared_ptr<PVAUserInfoVC> userCentreOf(platform::SideMenuController& sideMenu) {
@@ -364,7 +344,7 @@ void AppDelegate::autoUpdateInfo(platform::SideMenuController& sideMenu) {
     request.renewOn401 = false;
     request.holdsScreen = true;
     request.success = [userCentre, userId](const platform::Json& reply) {
-        auto balance = balanceOf(PBReplyResult(reply));
+        auto balance = PBAmountOf(PBReplyResult(reply));
         if (!balance) return;
         auto user = UserInfo::initById(userId);
         if (!user->mUserId) return;

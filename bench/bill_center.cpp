@@ -10,13 +10,22 @@
 // steps. The cells made must stay at the rows on screen plus a few, flat over
 // N; header views are made anew each time a day comes into view.
 // BM_BillCenterHostilePage: one page of 10,000 entries in 1,000 days as the
-// first reply, timed from reply to table laid out, then scrolled as above.
+// first reply (of which it keeps the 20 asked for), timed from reply to table
+// laid out, then scrolled as above.
+// BM_BillCenterOversizedPulls/N: a full first page, then N pull-ups each
+// answered by a reply of 100,000 days of one entry (about 6.2 MB) where 20
+// entries were asked for. A page keeps what it asked for, so ten such pull-ups
+// must stay within a few MB of one: the peak resident memory (VmHWM, reset
+// before the first page) is given beside the time of a pull-up.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
@@ -99,10 +108,11 @@ struct Bills {
         answerBody(pageBody(nextDay, entries), entries);
         nextDay += (entries + kDayEntries - 1) / kDayEntries;
     }
-    // Answers the waiting load with `body` (`entries` entries) and waits until the list holds them.
+    // Answers the waiting load with `body` (`entries` entries) and waits until
+    // the list holds what it keeps of them: a page keeps what it asked for.
     void answerBody(const std::string& body, int entries) {
-        const size_t expected =
-            screen->billList().size() + static_cast<size_t>((entries + kDayEntries - 1) / kDayEntries);
+        const int kept = std::min(entries, kPageEntries);
+        const size_t expected = screen->billList().size() + static_cast<size_t>((kept + kDayEntries - 1) / kDayEntries);
         transport->reply(kPath, 200, body);
         platform::MainQueue::pumpUntil([&] { return screen->billList().size() == expected; });
         window->layoutIfNeeded();
@@ -223,6 +233,76 @@ void BM_BillCenterHostilePage(benchmark::State& state) {
 }
 
 BENCHMARK(BM_BillCenterHostilePage)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// `days` days of one entry each, in about as few bytes as a server could send
+// them: 100,000 make 6.2 MB, under the reply size limit.
+std::string oversizedBody(int days) {
+    std::string groups;
+    for (int i = 0; i < days; ++i) {
+        if (i > 0) groups += ',';
+        groups += R"({"Date":")" + dayText(i) + R"(","List":[{"Amount":1,"CurrentAmount":5}]})";
+    }
+    return R"({"StatusCode":1,"Message":"","Result":{"ResultList":[)" + groups + "]}}";
+}
+
+// A line of /proc/self/status in MB ("VmHWM", "VmRSS"); 0 when unreadable.
+double statusMegabytes(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.compare(0, field.size() + 1, field + ":") == 0)
+            return std::strtod(line.c_str() + field.size() + 1, nullptr) / 1024;
+    return 0;
+}
+
+// Hands freed memory back to the system, then makes the peak resident memory
+// the present one (Linux 4.0 and later), so an earlier run's leftovers do not
+// count.
+void resetPeakMemory() {
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+void BM_BillCenterOversizedPulls(benchmark::State& state) {
+    platform::testing::TestContext context;
+    PVADatabaseManager::resetForTests();
+    platform::Log::setSink([](const std::string&) {});
+    const int pulls = static_cast<int>(state.range(0));
+    const int days = 100000;
+    const std::string body = oversizedBody(days);
+    double seconds = 0, peakAtStart = 0, peak = 0, resident = 0;
+    size_t rows = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto bills = std::make_unique<Bills>();
+        resetPeakMemory();
+        peakAtStart = statusMegabytes("VmHWM");
+        bills->answer(kPageEntries);
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < pulls; ++i) {
+            bills->pullUp();
+            bills->transport->reply(kPath, 200, body);
+            platform::MainQueue::pumpUntil([&] { return !bills->screen->refreshFooterView()->isRefreshing(); }, 600);
+            bills->window->layoutIfNeeded();
+        }
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.PauseTiming();
+        peak = statusMegabytes("VmHWM");
+        resident = statusMegabytes("VmRSS");
+        rows = listed(*bills->screen);
+        bills.reset();
+        state.ResumeTiming();
+    }
+    state.counters["reply_mb"] = static_cast<double>(body.size()) / (1024 * 1024);
+    state.counters["rows_listed"] = static_cast<double>(rows);
+    state.counters["ms_per_pull_up"] = 1000 * seconds / pulls;
+    state.counters["mb_peak_before"] = peakAtStart;
+    state.counters["mb_peak"] = peak;
+    state.counters["mb_resident_after"] = resident;
+    if (rows != static_cast<size_t>(kPageEntries * (pulls + 1))) state.SkipWithError("a page kept more than it asked");
+}
+BENCHMARK(BM_BillCenterOversizedPulls)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -1,8 +1,11 @@
 #include "wallet/PVABillCenterStatement.h"
 
-#include <cmath>
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string_view>
+
+#include "kit/PBAmount.h"
 
 namespace PVABillCenterStatement {
 
@@ -29,15 +32,20 @@ std::vector<std::string_view> parts(std::string_view text, char separator) {
     }
 }
 
-// A number or numeric text in hundredths, rounded to the nearest, halves away
-// from zero. Whole numbers of cents stay exact in a double up to 2^53, far
-// past any balance; beyond that the figure is only as close as a double can be.
-double cents(const Json& value) { return std::round(platform::doubleValue(value) * 100) + 0.0; }
-
-std::string centsText(double hundredths) {
-    char text[512];
-    std::snprintf(text, sizeof text, "%.2f", hundredths / 100 + 0.0);
+// Cents as "%.2f" would show them, written from the whole number so that no
+// figure passes through a double's rounding.
+std::string centsText(int64_t cents) {
+    const uint64_t magnitude = cents < 0 ? 0 - static_cast<uint64_t>(cents) : static_cast<uint64_t>(cents);
+    char text[32];
+    std::snprintf(text, sizeof text, "%s%llu.%02llu", cents < 0 ? "-" : "",
+                  static_cast<unsigned long long>(magnitude / 100), static_cast<unsigned long long>(magnitude % 100));
     return text;
+}
+
+std::optional<int64_t> centsOf(const Json& value) {
+    auto amount = PBAmountOf(value);
+    if (!amount) return std::nullopt;
+    return PBAmountCents(*amount);
 }
 
 std::string dayText(const Json& group) {
@@ -63,19 +71,24 @@ const Json* listOf(const Json& object, std::string_view key, bool& readable) {
 
 }  // namespace
 
-std::string amountText(const Json& value) { return centsText(cents(value)); }
+std::string amountText(const Json& value) {
+    auto cents = centsOf(value);
+    return cents ? centsText(*cents) : std::string();
+}
 
 Change changeOf(const Json& amount, const Json& currentAmount) {
-    const double change = cents(amount);
-    const double after = cents(currentAmount);
-    const double before = after - change + 0.0;
     Change out;
-    if (change < 0) {
+    const auto change = centsOf(amount);
+    const auto after = centsOf(currentAmount);
+    if (!change || !after) return out;
+    // Each within 2^53 cents, so the difference cannot overflow.
+    const int64_t before = *after - *change;
+    if (*change < 0) {
         out.direction = Direction::Down;
-        out.line = centsText(before) + centsText(change) + "->" + centsText(after);
+        out.line = centsText(before) + centsText(*change) + "->" + centsText(*after);
     } else {
-        out.direction = change > 0 ? Direction::Up : Direction::None;
-        out.line = centsText(before) + "+" + centsText(change) + "->" + centsText(after);
+        out.direction = *change > 0 ? Direction::Up : Direction::None;
+        out.line = centsText(before) + "+" + centsText(*change) + "->" + centsText(*after);
     }
     return out;
 }
@@ -92,33 +105,38 @@ platform::Color colorOf(Direction direction) {
     return platform::Color::blackColor();
 }
 
-std::optional<Page> pageOfResult(const Json& result) {
+std::optional<Page> pageOfResult(const Json& result, size_t pageSize) {
     Page page;
     if (result.is_null()) return page;
     if (!result.is_object()) return std::nullopt;
     bool readable = true;
     const Json* groups = listOf(result, "ResultList", readable);
     if (!groups) return readable ? std::optional<Page>(page) : std::nullopt;
-    page.groups.reserve(groups->size());
+    page.groups.reserve(std::min(groups->size(), pageSize));
     for (const Json& element : *groups) {
         if (!element.is_object()) continue;
         const Json* list = listOf(element, "List", readable);
+        // Groups past the page are still looked at: their shape decides whether the reply is readable.
         if (!readable) return std::nullopt;
+        const size_t size = list ? list->size() : 0;
+        const size_t room = pageSize - page.entries;
+        if (room == 0) {
+            page.dropped += size;
+            continue;
+        }
         Group group;
         group.date = dayText(element);
+        group.listed = std::min(size, room);
+        page.dropped += size - group.listed;
+        group.entries.reserve(group.listed);
         if (list) {
-            group.listed = list->size();
-            group.entries.reserve(list->size());
-            for (const Json& item : *list) {
-                if (!item.is_object()) continue;
-                Change change = changeOf(memberOrNull(item, "Amount"), memberOrNull(item, "CurrentAmount"));
-                group.entries.push_back(Entry{timeText(item), platform::memberText(item, "Title").value_or(""),
+            auto item = list->begin();
+            for (size_t i = 0; i < group.listed; ++i, ++item) {
+                if (!item->is_object()) continue;
+                if (group.entries.empty()) group.balance = amountText(memberOrNull(*item, "CurrentAmount"));
+                Change change = changeOf(memberOrNull(*item, "Amount"), memberOrNull(*item, "CurrentAmount"));
+                group.entries.push_back(Entry{timeText(*item), platform::memberText(*item, "Title").value_or(""),
                                               std::move(change.line), change.direction});
-            }
-            for (const Json& item : *list) {
-                if (!item.is_object()) continue;
-                group.balance = amountText(memberOrNull(item, "CurrentAmount"));
-                break;
             }
         }
         page.entries += group.listed;

@@ -362,8 +362,8 @@ void PVABillCenterVC::loadFirstPage(Load kind, bool isRepeat) {
     request.alertsWithoutScreen = true;
     request.isRepeat = isRepeat;
     request.isStale = [this, number] { return isSuperseded(number); };
-    request.checkResult = [statement](const Json& result) {
-        *statement = PVABillCenterStatement::pageOfResult(result);
+    request.checkResult = [this, statement](const Json& result) {
+        *statement = PVABillCenterStatement::pageOfResult(result, static_cast<size_t>(pageCount_));
         return statement->has_value();
     };
     request.answered = [this](const std::optional<Json>&) { setFooterShown(false); };
@@ -418,8 +418,8 @@ void PVABillCenterVC::sendRefresh(Load kind, uint64_t number, const std::string&
     request.alertsWithoutScreen = true;
     request.isRepeat = isRepeat;
     request.isStale = [this, number] { return isSuperseded(number); };
-    request.checkResult = [statement](const Json& result) {
-        *statement = PVABillCenterStatement::pageOfResult(result);
+    request.checkResult = [this, statement](const Json& result) {
+        *statement = PVABillCenterStatement::pageOfResult(result, static_cast<size_t>(pageCount_));
         return statement->has_value();
     };
     request.success = [this, kind, filter, page, statement, settled](const Json&) {
@@ -508,6 +508,9 @@ void PVABillCenterVC::setFooterShown(bool shown) { refreshFooterView_->setHidden
 void PVABillCenterVC::logPage(const std::string& page, const Page& statement) const {
     platform::Log::write(
         fmt::format("{} page {}: {} groups, {} entries", kBillsPath, page, statement.groups.size(), statement.entries));
+    if (statement.dropped > 0)
+        platform::Log::write(fmt::format("{} page {}: {} entries past the page size of {} dropped", kBillsPath, page,
+                                         statement.dropped, pageCount_));
 }
 
 // Pulls.

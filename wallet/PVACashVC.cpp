@@ -4,6 +4,7 @@
 
 #include "account/PVAAccountForm.h"
 #include "account/PVAMenuScreens.h"
+#include "kit/PBAmount.h"
 #include "kit/PBBaseCell.h"
 #include "kit/PBRequest.h"
 #include "kit/PBUtils.h"
@@ -53,32 +54,6 @@ std::shared_ptr<platform::View> cashFilledView(platform::Rect frame, Color color
     auto view = platform::View::create(frame);
     view->setBackgroundColor(color);
     return view;
-}
-
-// Text the server may send for an amount: blanks, a sign, digits with at most
-// one point, an exponent; nothing after it.
-bool isAmountText(const std::string& text) {
-    size_t i = 0, n = text.size();
-    auto blank = [&](size_t k) { return text[k] == ' ' || text[k] == '\t' || text[k] == '\n' || text[k] == '\r'; };
-    auto digit = [&](size_t k) { return text[k] >= '0' && text[k] <= '9'; };
-    while (i < n && blank(i)) ++i;
-    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
-    size_t digits = 0;
-    while (i < n && digit(i)) ++i, ++digits;
-    if (i < n && text[i] == '.') {
-        ++i;
-        while (i < n && digit(i)) ++i, ++digits;
-    }
-    if (digits == 0) return false;
-    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
-        size_t exponent = 0;
-        while (i < n && digit(i)) ++i, ++exponent;
-        if (exponent == 0) return false;
-    }
-    while (i < n && blank(i)) ++i;
-    return i == n;
 }
 
 }  // namespace
@@ -273,16 +248,9 @@ std::optional<std::string> PVACashVC::balanceText(const Json& reply, const std::
     double amount = 0;
     if (reply.is_object() && reply.contains("Result")) {
         const Json* result = platform::member(reply, "Result");
-        if (!result) return std::nullopt;
-        if (result->is_number()) {
-            amount = platform::doubleValue(*result);
-        } else if (result->is_string()) {
-            const std::string text = platform::textValue(*result);
-            if (!isAmountText(text)) return std::nullopt;
-            amount = platform::doubleValue(text);
-        } else {
-            return std::nullopt;
-        }
+        auto read = result ? PBAmountOf(*result) : std::nullopt;
+        if (!read) return std::nullopt;
+        amount = *read;
     }
     char buffer[400];
     std::snprintf(buffer, sizeof buffer, "%0.2f", amount);

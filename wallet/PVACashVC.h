@@ -79,7 +79,7 @@ public:
 
     // The text a balance label shows for a reply: "%0.2f" of "Result" after
     // `prefix`; "0.00" when there is no "Result"; none (the label keeps its
-    // text) when "Result" is null or neither a number nor numeric text.
+    // text) when "Result" is not an amount (PBAmountOf).
     static std::optional<std::string> balanceText(const platform::Json& reply, const std::string& prefix);
 
     // Table.

@@ -72,6 +72,8 @@ TEST_F(LifeCycleTest, TheCoinRefreshStoresOnlyNumericBalances) {
         {"text after digits", "3元", 1.5},
         {"hex text", "0x10", 1.5},
         {"infinite text", "inf", 1.5},
+        {"text of a number too large for a double", "1e309", 1.5},
+        {"a number too large for cents", 1e308, 1.5},
         {"object", {{"Coin", 3}}, 1.5},
         {"array", {3}, 1.5},
         {"true", true, 1.5},

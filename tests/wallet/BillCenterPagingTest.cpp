@@ -11,6 +11,7 @@
 #include "BillCenterFixture.h"
 #include "app/AppDelegate.h"
 #include "platform/core/Log.h"
+#include "platform/core/MainQueue.h"
 #include "platform/core/Settings.h"
 #include "platform/graphics/Screen.h"
 #include "platform/ui/Application.h"
@@ -558,6 +559,42 @@ TEST_F(BillCenterTest, AReplyAfterTheScreenWentOnlyAlerts) {
     ASSERT_TRUE(timeOut(kBillsPath));
     EXPECT_FALSE(overlayShown());
     EXPECT_EQ(shownMessage(), "请求超时");
+}
+
+// A page keeps the entries it asked for, however many the reply holds: a
+// pull-up answered with 100,000 days of one entry adds 20 rows, the first 20,
+// and the log says once how many were left out.
+TEST_F(BillCenterTest, AnOversizedPageAddsOnlyTheEntriesItAskedFor) {
+    std::string groups;
+    for (int i = 0; i < 100000; ++i) {
+        if (i > 0) groups += ',';
+        groups += R"({"Date":"2016/02/01","List":[{"Title":"t)" + std::to_string(i) + R"("}]})";
+    }
+    const std::string body = R"({"StatusCode":1,"Message":"","Result":{"ResultList":[)" + groups + "]}}";
+    std::vector<std::string> lines;
+    platform::Log::setSink([&lines](const std::string& line) { lines.push_back(line); });
+    openWith(fullFirstPage());
+    ASSERT_TRUE(pullUp());
+    ASSERT_TRUE(transport->reply(kBillsPath, 200, body));
+    ASSERT_TRUE(platform::MainQueue::pumpUntil([&] { return !screen->refreshFooterView()->isRefreshing(); }, 60));
+    driver.pump();
+    platform::Log::setSink(nullptr);
+
+    std::vector<std::string> titles;
+    for (size_t day = 2; day < screen->billList().size(); ++day)
+        for (const auto& entry : screen->billList()[day].entries) titles.push_back(entry.title);
+    ASSERT_EQ(titles.size(), 20u);
+    EXPECT_EQ(titles.front(), "t0");
+    EXPECT_EQ(titles.back(), "t19");
+    EXPECT_EQ(screen->tableView()->numberOfSections(), 22);
+    EXPECT_EQ(screen->pageIndex(), 2);
+    EXPECT_TRUE(footerShown()) << "a full page";
+    std::vector<std::string> dropped;
+    for (const auto& line : lines)
+        if (line.find("dropped") != std::string::npos) dropped.push_back(line);
+    EXPECT_EQ(
+        dropped,
+        (std::vector<std::string>{"v1/user/getUserBills page 2: 99980 entries past the page size of 20 dropped"}));
 }
 
 }  // namespace

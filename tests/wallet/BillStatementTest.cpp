@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,16 +38,24 @@ TEST(BillStatementTest, TheChangeLineShowsExactCentsAndPicksItsColour) {
              // Numeric text, as the server may send it.
              {"0.5", "357", "356.50+0.50->357.00", green},
              {"-100.00", "257.00", "357.00-100.00->257.00", red},
-             {" 2.5yuan", "10", "7.50+2.50->10.00", green},
+             {" 2.5 ", "10", "7.50+2.50->10.00", green},
              // A change below a cent is none.
              {0.004, 10, "10.00+0.00->10.00", black},
              {-0.004, 10, "10.00+0.00->10.00", black},
              // Half a cent goes away from zero.
              {0, -0.005, "-0.01+0.00->-0.01", black},
-             // Nothing to read: 0.
-             {nullptr, "abc", "0.00+0.00->0.00", black},
-             {Json::array({1}), Json::object(), "0.00+0.00->0.00", black},
-             {true, 1, "0.00+1.00->1.00", green},
+             // Either figure no amount: no line.
+             {nullptr, 10, "", black},
+             {1, nullptr, "", black},
+             {" 2.5yuan", "10", "", black},
+             {"2016/13/45", 10, "", black},
+             {1, "NaN", "", black},
+             {"1e309", "1e309", "", black},
+             {1, 1e308, "", black},
+             {Json::array({1}), Json::object(), "", black},
+             {true, 1, "", black},
+             // The largest figures that fit whole cents, exact to the cent.
+             {-90071992547409.91, 90071992547409.91, "180143985094819.82-90071992547409.91->90071992547409.91", red},
          }) {
         SCOPED_TRACE(c.amount.dump() + " on " + c.current.dump());
         Change change = changeOf(c.amount, c.current);
@@ -61,7 +70,7 @@ TEST(BillStatementTest, APageReadsItsGroupsInOrderWithTheirTexts) {
                                                                       entry("09:05", "点击广告", "1.5", "355.50")})}},
                                                {{"Date", "2016/03/09"},
                                                 {"List", Json::array({entry("13:37", "答题奖励", 1, 354)})}}})}};
-    auto page = pageOfResult(result);
+    auto page = pageOfResult(result, 20);
     ASSERT_TRUE(page);
     ASSERT_EQ(page->groups.size(), 2u);
     EXPECT_EQ(page->entries, 3u);
@@ -99,7 +108,7 @@ TEST(BillStatementTest, ShortDatesGiveEmptyTexts) {
         Json item = entry("", "t", 1, 1);
         item["Date"] = c.entryDate;
         auto page =
-            pageOfResult({{"ResultList", Json::array({{{"Date", c.groupDate}, {"List", Json::array({item})}}})}});
+            pageOfResult({{"ResultList", Json::array({{{"Date", c.groupDate}, {"List", Json::array({item})}}})}}, 20);
         ASSERT_TRUE(page);
         ASSERT_EQ(page->groups.size(), 1u);
         EXPECT_EQ(page->groups[0].date, c.day);
@@ -132,7 +141,7 @@ TEST(BillStatementTest, WhatIsNoPageAndWhatIsAnEmptyOne) {
              {"a group without entries", {{"ResultList", Json::array({{{"Date", "2016/03/10"}}})}}, 1},
          }) {
         SCOPED_TRACE(c.name);
-        auto page = pageOfResult(c.result);
+        auto page = pageOfResult(c.result, 20);
         EXPECT_EQ(page.has_value(), c.groups.has_value());
         if (page && c.groups) {
             EXPECT_EQ(page->groups.size(), *c.groups);
@@ -141,9 +150,11 @@ TEST(BillStatementTest, WhatIsNoPageAndWhatIsAnEmptyOne) {
 }
 
 TEST(BillStatementTest, AGroupWithoutEntriesHasADayButNoBalance) {
-    auto page = pageOfResult({{"ResultList", Json::array({{{"Date", "2016/03/10"}, {"List", Json::array()}},
-                                                          {{"Date", "2016/03/09"},
-                                                           {"List", Json::array({7, entry("10:00", "a", 1, 5)})}}})}});
+    auto page =
+        pageOfResult({{"ResultList",
+                       Json::array({{{"Date", "2016/03/10"}, {"List", Json::array()}},
+                                    {{"Date", "2016/03/09"}, {"List", Json::array({7, entry("10:00", "a", 1, 5)})}}})}},
+                     20);
     ASSERT_TRUE(page);
     ASSERT_EQ(page->groups.size(), 2u);
     EXPECT_EQ(page->groups[0].date, "03月10日");
@@ -168,11 +179,64 @@ TEST(BillStatementTest, EntriesAreCountedOverTheGroups) {
     for (const Case& c : std::vector<Case>{{{20}, 20}, {{10, 10}, 20}, {{19}, 19}, {{1, 1, 1}, 3}, {{}, 0}}) {
         Json list = Json::array();
         for (int n : c.groups) list.push_back(groupOf(n));
-        auto page = pageOfResult({{"ResultList", list}});
+        auto page = pageOfResult({{"ResultList", list}}, 20);
         ASSERT_TRUE(page);
         EXPECT_EQ(page->entries, c.entries);
         EXPECT_EQ(page->groups.size(), c.groups.size());
     }
+}
+
+// Whatever the server sends, a page keeps the entries it asked for: the first
+// in the reply's order, a day cut short keeping its first ones.
+TEST(BillStatementTest, APageKeepsNoMoreThanItsSize) {
+    struct Case {
+        std::vector<int> groups;   // entries a day, in the reply
+        std::vector<size_t> kept;  // entries a day, on the page
+        size_t dropped;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{25}, {20}, 5},
+             {{10, 15}, {10, 10}, 5},
+             {{20, 3}, {20}, 3},
+             {{0, 30, 0}, {0, 20}, 10},
+             {{19}, {19}, 0},
+             {{5, 5, 5, 5, 5}, {5, 5, 5, 5}, 5},
+         }) {
+        Json list = Json::array();
+        int n = 0;
+        for (int entries : c.groups) {
+            Json day = Json::array();
+            for (int i = 0; i < entries; ++i, ++n) day.push_back(entry("10:00", "e" + std::to_string(n), 1, n));
+            list.push_back({{"Date", "2016/03/10"}, {"List", day}});
+        }
+        SCOPED_TRACE(list.dump().substr(0, 80));
+        auto page = pageOfResult({{"ResultList", list}}, 20);
+        ASSERT_TRUE(page);
+        std::vector<size_t> kept;
+        std::vector<std::string> titles;
+        for (const auto& group : page->groups) {
+            kept.push_back(group.entries.size());
+            for (const auto& e : group.entries) titles.push_back(e.title);
+        }
+        EXPECT_EQ(kept, c.kept);
+        EXPECT_EQ(page->entries, std::min<size_t>(20, static_cast<size_t>(n)));
+        EXPECT_EQ(page->dropped, c.dropped);
+        for (size_t i = 0; i < titles.size(); ++i) EXPECT_EQ(titles[i], "e" + std::to_string(i));
+    }
+}
+
+// A figure that is no amount leaves its text empty, the day's balance included.
+TEST(BillStatementTest, ADayWhoseFirstBalanceIsNoAmountShowsNone) {
+    auto page = pageOfResult(
+        {{"ResultList",
+          Json::array({{{"Date", "2016/03/10"},
+                        {"List", Json::array({entry("10:00", "a", 1, "1e309"), entry("09:00", "b", 1, 5)})}}})}},
+        20);
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->groups.size(), 1u);
+    EXPECT_EQ(page->groups[0].balance, "");
+    EXPECT_EQ(page->groups[0].entries.at(0).change, "");
+    EXPECT_EQ(page->groups[0].entries.at(1).change, "4.00+1.00->5.00");
 }
 
 }  // namespace

@@ -154,6 +154,7 @@ TEST_F(CashTest, EachReadTakesItsOwnReplyInAnyOrder) {
     }
 }
 
+// Only an amount (PBAmountOf) is shown; anything else is as if the read failed.
 TEST_F(CashTest, BalanceLabelsShowTwoDecimalsOrKeepTheirText) {
     struct Case {
         const char* name;
@@ -171,6 +172,13 @@ TEST_F(CashTest, BalanceLabelsShowTwoDecimalsOrKeepTheirText) {
         {"a number with more after it", okReply("12abc"), nullptr},
         {"a list", okReply(Json::array({5})), nullptr},
         {"true", okReply(true), nullptr},
+        {"text of an infinite number", okReply("1e309"), nullptr},
+        {"text of a negative infinite number", okReply("-1e309"), nullptr},
+        {"NaN", okReply("NaN"), nullptr},
+        {"too large for cents", okReply(1e308), nullptr},
+        {"a date", okReply("2016/13/45"), nullptr},
+        {"blanks around a number", okReply(" 12.5 "), "12.50"},
+        {"three decimals", okReply(12.345), "12.35"},
     };
     const std::vector<std::pair<const char*, std::pair<int64_t, std::string>>> labels = {
         {kCoinsPath, {PVACashVC::kCoinTag, ""}},
@@ -191,6 +199,18 @@ TEST_F(CashTest, BalanceLabelsShowTwoDecimalsOrKeepTheirText) {
         }
         ASSERT_TRUE(answerOk(kBankListPath, Json::array()));
     }
+
+    // 1e309 as a JSON number: the reply does not parse, and the read fails silently.
+    open();
+    for (const auto& [path, tagPrefix] : labels) ASSERT_TRUE(answerOk(path, 1));
+    ASSERT_TRUE(answerOk(kBankListPath, Json::array()));
+    ASSERT_TRUE(pull());
+    for (const auto& [path, tagPrefix] : labels) {
+        ASSERT_TRUE(transport->reply(path, 200, R"({"StatusCode":1,"Message":"","Result":1e309})"));
+        settle();
+        EXPECT_EQ(label(tagPrefix.first), tagPrefix.second + "1.00") << path;
+    }
+    EXPECT_EQ(shownMessage(), std::nullopt);
 }
 
 TEST_F(CashTest, CardLinesNameTheBankByItsCode) {
