@@ -6,6 +6,7 @@
 #include "account/PVAUserInfoCell.h"
 #include "account/PVAUserLoginVC.h"
 #include "app/AppDelegate.h"
+#include "kit/PBAmount.h"
 #include "kit/PBRequest.h"
 #include "kit/PBUtils.h"
 #include "platform/graphics/Image.h"
@@ -173,7 +174,9 @@ void PVAUserInfoVC::reloadTopView(const UserInfo& user) {
     setLabelText(kNameTag, user.mUserName.value_or(""));
     setLabelText(kMobileTag, user.mUserMobile.value_or(""));
     setLabelText(kGradeTag, user.mUserGrade.value_or(""));
-    setLabelText(kCoinTag, fmt::format("{:.2f}", user.mUserCoin));
+    // A stored balance that is no amount (a login reply's "Integral" of
+    // "1e309") shows as a missing one: the label keeps its text.
+    if (PBIsAmount(user.mUserCoin)) setLabelText(kCoinTag, fmt::format("{:.2f}", user.mUserCoin));
     setLabelText(kGoldTag, fmt::format("{}", user.mUserGold));
 }
 

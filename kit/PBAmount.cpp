@@ -48,9 +48,11 @@ std::optional<double> PBAmountOf(const platform::Json& value) {
     } else {
         return std::nullopt;
     }
-    // Also refuses infinity and NaN.
-    if (!(std::fabs(amount) * 100 < kAmountCentsLimit)) return std::nullopt;
+    if (!PBIsAmount(amount)) return std::nullopt;
     return amount;
 }
+
+// Also refuses infinity and NaN.
+bool PBIsAmount(double value) { return std::fabs(value) * 100 < kAmountCentsLimit; }
 
 int64_t PBAmountCents(double amount) { return std::llround(amount * 100); }

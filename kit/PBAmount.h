@@ -14,5 +14,9 @@
 // no amount, and a screen shows it as it shows a missing value.
 std::optional<double> PBAmountOf(const platform::Json& value);
 
+// Whether a number already read (a stored balance) is an amount by that rule:
+// finite, its cents below 2^53.
+bool PBIsAmount(double value);
+
 // An amount that PBAmountOf gave in whole cents, halves away from zero.
 int64_t PBAmountCents(double amount);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -113,6 +114,11 @@ TEST_F(UserInfoVCTest, HeaderShowsTheRecordWithTwoDecimalCoinsAndWholeGold) {
         {0, 0, "0.00", "0"},
         {356.456, 7, "356.46", "7"},
         {0.005, -3, "0.01", "-3"},
+        // No amount: the coin label keeps what it showed.
+        {std::numeric_limits<double>::infinity(), 1, "0.01", "1"},
+        {-std::numeric_limits<double>::infinity(), 2, "0.01", "2"},
+        {std::numeric_limits<double>::quiet_NaN(), 3, "0.01", "3"},
+        {1e308, 4, "0.01", "4"},
     };
     enter();
     EXPECT_EQ(label(PVAUserInfoVC::kNameTag), "") << "empty until the first fill";
