@@ -37,7 +37,8 @@ struct TextMeasurer::Face::Cache {
 
 namespace {
 
-std::mutex measurerMutex;
+// Recursive, so a measure taken while a face is held (a nested one) cannot deadlock.
+std::recursive_mutex measurerMutex;
 
 // The measurer's own font map and context, used under the lock only: Pango's
 // objects are not to be shared between threads, and the renderer draws with

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/graphics/Font.h"
@@ -146,4 +147,20 @@ TEST_F(TextDrawnWholeTest, WidthsFollowTheGlyphs) {
               static_cast<size_t>(std::floor(100 / i + 1e-9)));
     EXPECT_EQ(font.lines(std::string(60, 'm'), 100, LineBreakMode::CharWrap)[0].size(),
               static_cast<size_t>(std::floor(100 / m + 1e-9)));
+}
+
+// The measure's cache is shared: threads measuring at once, in a size nothing
+// has measured yet, agree with one thread measuring alone.
+TEST(TextMeasureThreads, MeasuringFromSeveralThreadsAgreesWithOneThread) {
+    const std::vector<std::string> texts = {"提现记录 ABC", "银行卡号：****2347", "mmm iii WWW 0123", "表情 😀 家"};
+    auto measureAll = [&](double size) {
+        std::vector<double> widths;
+        for (auto& text : texts) widths.push_back(Font::systemFontOfSize(size).widthOf(text));
+        return widths;
+    };
+    std::vector<std::vector<double>> seen(4);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < seen.size(); ++t) threads.emplace_back([&, t] { seen[t] = measureAll(23.5); });
+    for (auto& thread : threads) thread.join();
+    for (auto& widths : seen) EXPECT_EQ(widths, measureAll(23.5));
 }
