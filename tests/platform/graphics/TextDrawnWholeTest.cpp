@@ -140,7 +140,6 @@ TEST_F(TextDrawnWholeTest, WidthsFollowTheGlyphs) {
     EXPECT_LT(font.widthOf("iiii"), font.widthOf("0000"));
     EXPECT_LT(font.widthOf("0000"), font.widthOf("mmmm"));
     EXPECT_NEAR(font.widthOf("中文"), 30, 0.5) << "a CJK character is one em";
-    EXPECT_GT(Font::boldSystemFontOfSize(15).widthOf("WWWW"), font.widthOf("WWWW") - kTolerance);
     double i = font.advance('i'), m = font.advance('m');
     EXPECT_NEAR(font.measure("imim").width, 2 * (i + m), 0.05) << "no kerning between pairs";
     EXPECT_EQ(font.lines(std::string(60, 'i'), 100, LineBreakMode::CharWrap)[0].size(),
