@@ -83,7 +83,12 @@ bool isBlankCodePoint(char32_t c) { return c == ' ' || c == '\t' || c == 0x3000 
 std::vector<Cluster> clustersOf(std::string_view text, TextMeasurer::Face& face) {
     std::vector<Cluster> out;
     bool joinNext = false;
-    char32_t first = 0;  // of the last cluster
+    char32_t first = 0;   // of the last cluster
+    bool joined = false;  // marks were joined to the last cluster: it is measured whole
+    auto measureJoined = [&] {
+        if (joined) out.back().metrics = face.metrics(out.back().text, first);
+        joined = false;
+    };
     for (size_t i = 0; i < text.size();) {
         size_t start = i;
         char32_t c = nextCodePoint(text, i);
@@ -91,10 +96,10 @@ std::vector<Cluster> clustersOf(std::string_view text, TextMeasurer::Face& face)
         if (!out.empty() && (joinNext || isZeroWidth(c))) {
             out.back().text += piece;
             joinNext = c == 0x200D;
+            joined = true;
             continue;
         }
-        if (!out.empty() && out.back().text.size() > utf8Size(first))
-            out.back().metrics = face.metrics(out.back().text, first);
+        measureJoined();
         joinNext = false;
         first = c;
         Cluster cl;
@@ -104,8 +109,7 @@ std::vector<Cluster> clustersOf(std::string_view text, TextMeasurer::Face& face)
         cl.wide = isWide(c) && !cl.space;
         out.push_back(std::move(cl));
     }
-    if (!out.empty() && out.back().text.size() > utf8Size(first))
-        out.back().metrics = face.metrics(out.back().text, first);
+    if (!out.empty()) measureJoined();
     return out;
 }
 

@@ -65,7 +65,16 @@ TextMeasurer::Face::Cache* faceCache(double pointSize, bool bold) {
     return cache.get();
 }
 
-size_t utf8Length(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
+// Whether the text is exactly the one code point in UTF-8 (not a cluster of
+// several, nor bytes that are not UTF-8).
+bool isEncodingOf(std::string_view text, char32_t c) {
+    size_t n = c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+    if (text.size() != n) return false;
+    static constexpr unsigned char kLead[] = {0, 0, 0xC0, 0xE0, 0xF0};
+    for (size_t k = n - 1; k > 0; --k, c >>= 6)
+        if (static_cast<unsigned char>(text[k]) != (0x80 | (c & 0x3F))) return false;
+    return static_cast<unsigned char>(text[0]) == (n == 1 ? c : kLead[n] | c);
+}
 
 ClusterMetrics measureCluster(PangoLayout* layout, std::string_view cluster) {
     TextMeasurer::setText(layout, cluster);
@@ -91,14 +100,14 @@ TextMeasurer::Face::Face(double pointSize, bool bold) {
 TextMeasurer::Face::~Face() { measurerMutex.unlock(); }
 
 ClusterMetrics TextMeasurer::Face::metrics(std::string_view cluster, char32_t first) {
-    if (cluster.size() == 1 && first < 0x80) {
+    if (first < 0x80 && isEncodingOf(cluster, first)) {
         if (!cache_->asciiKnown[first]) {
             cache_->ascii[first] = measureCluster(cache_->layout, cluster);
             cache_->asciiKnown[first] = true;
         }
         return cache_->ascii[first];
     }
-    if (cluster.size() == utf8Length(first)) {
+    if (isEncodingOf(cluster, first)) {
         auto [it, added] = cache_->codePoints.try_emplace(first);
         if (added) it->second = measureCluster(cache_->layout, cluster);
         return it->second;
