@@ -18,13 +18,12 @@ enum class LineBreakMode {
     TruncateMiddle,  // the last line has "…" in its middle
 };
 
-// A font by name and point size. Text measurement is deterministic, so layout
-// does not depend on which fonts a machine has:
-//   - East Asian wide characters (CJK, kana, hangul, full-width forms such as
-//     "：" and "，") and emoji are 1.0 em wide;
-//   - other characters (ASCII, Latin, Greek, Cyrillic, "…") are 0.55 em; bold adds 5 %;
-//   - combining marks, variation selectors and zero-width joiners take no width;
-//   - a line is 1.2 em high.
+// A font by name and point size. Text is measured with the glyphs that draw it
+// (see TextMeasurer): whatever the name, the system's CJK font families at the
+// point size, regular or bold, fall back to other fonts as drawing does.
+// Lines break between words, and before and after each East Asian wide
+// character or emoji; combining marks, variation selectors and zero-width
+// joiners stay with the character before them. A line is 1.2 em high.
 class Font {
 public:
     static constexpr const char* kSystemFontName = "System";
@@ -46,6 +45,14 @@ public:
     // Width of one code point, and of a line of text without wrapping.
     double advance(char32_t c) const;
     double widthOf(std::string_view text) const;
+    // A line's width, ink included (a glyph may reach past its advance or
+    // before the pen's start), and how far its ink reaches left of the pen's
+    // start: the pen starts that far into the line's box.
+    struct LineExtent {
+        double width = 0;
+        double lead = 0;
+    };
+    LineExtent extentOf(std::string_view line) const;
 
     // Lays the text out in lines no wider than maxWidth ("\n" always breaks).
     // maxLines 0 means any number of lines; when lines are cut off, the last

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include "platform/ui/ActivityIndicatorView.h"
@@ -23,6 +24,7 @@
 #include "platform/ui/PageControl.h"
 #include "platform/ui/PickerView.h"
 #include "platform/graphics/Screen.h"
+#include "platform/graphics/TextMeasurer.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/core/Settings.h"
@@ -33,20 +35,6 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
-
-// GCC tells of AddressSanitizer with a macro, clang with a feature test.
-#if defined(__SANITIZE_ADDRESS__)
-#define PAVO_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PAVO_ADDRESS_SANITIZER 1
-#endif
-#endif
-#if defined(PAVO_ADDRESS_SANITIZER)
-// Fontconfig links its patterns by offsets, not pointers, so LeakSanitizer
-// takes the patterns Pango keeps cached for its fonts as lost.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-#endif
 
 namespace platform {
 
@@ -101,37 +89,37 @@ bool intersectsClip(cairo_t* cr, Rect r) {
     return r.maxX() > x0 && r.minX() < x1 && r.maxY() > y0 && r.minY() < y1;
 }
 
-// Text through Pango: one layout, reused for every line of a picture.
+std::function<void(const Renderer::DrawnLine&)>& lineObserver() {
+    static std::function<void(const Renderer::DrawnLine&)> observer;
+    return observer;
+}
+
+// Text through Pango: one layout, reused for every line of a picture. Lines
+// come laid out by Font, and each is placed by Font's measure of it, which is
+// the sum of the advances Pango draws with.
 class TextPainter {
 public:
     explicit TextPainter(cairo_t* cr) : cr_(cr) {
+        // Laid out in points, not the picture's pixels, as measured: Cairo
+        // still draws the glyphs at the picture's scale. (Pango sizes the boxes
+        // it draws for missing glyphs by the pixel, so a scaled layout would
+        // be wider or narrower than its measure.)
         PangoContext* context = pango_font_map_create_context(fontMap());
-        pango_cairo_update_context(cr, context);
+        TextMeasurer::prepareContext(context);
         layout_ = pango_layout_new(context);
         g_object_unref(context);
-        cairo_font_options_t* options = cairo_font_options_create();
-        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
-        pango_cairo_context_set_font_options(pango_layout_get_context(layout_), options);
-        cairo_font_options_destroy(options);
-        pango_layout_set_single_paragraph_mode(layout_, TRUE);
+        cairo_get_matrix(cr, &toPicture_);
+        if (cairo_matrix_invert(&toPicture_) != CAIRO_STATUS_SUCCESS) cairo_matrix_init_identity(&toPicture_);
     }
-    ~TextPainter() {
-        if (description_) pango_font_description_free(description_);
-        g_object_unref(layout_);
-    }
+    ~TextPainter() { g_object_unref(layout_); }
     TextPainter(const TextPainter&) = delete;
     TextPainter& operator=(const TextPainter&) = delete;
 
     void setFont(const Font& font) {
-        if (description_ && font == font_) return;
-        if (description_) pango_font_description_free(description_);
-        description_ = pango_font_description_from_string(Renderer::kFontFamilies);
-        pango_font_description_set_absolute_size(description_, std::max(1.0, font.pointSize()) * PANGO_SCALE);
-        pango_font_description_set_weight(description_, font.isBold() ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-        pango_layout_set_font_description(layout_, description_);
+        if (hasFont_ && font == font_) return;
+        TextMeasurer::prepareLayout(layout_, font.pointSize(), font.isBold());
         font_ = font;
+        hasFont_ = true;
     }
 
     // Lines stacked in `box`, each 1.2 em high, the block centred vertically
@@ -149,18 +137,21 @@ public:
         setColor(cr_, color);
         for (const auto& line : lines) {
             if (y + lineHeight > box.y() && y < box.maxY() && !line.empty()) {
-                pango_layout_set_text(layout_, line.c_str(), static_cast<int>(line.size()));
-                pango_cairo_update_layout(cr_, layout_);
-                PangoRectangle logical;
-                pango_layout_get_extents(layout_, nullptr, &logical);
-                double w = logical.width / double(PANGO_SCALE), h = logical.height / double(PANGO_SCALE);
+                TextMeasurer::setText(layout_, line);
+                PangoRectangle ink, logical;
+                pango_layout_get_extents(layout_, &ink, &logical);
+                double h = logical.height / double(PANGO_SCALE);
+                Font::LineExtent extent = font.extentOf(line);
                 double x = box.x();
                 if (alignment == TextAlignment::Center)
-                    x += (box.width() - w) / 2;
+                    x += (box.width() - extent.width) / 2;
                 else if (alignment == TextAlignment::Right)
-                    x += box.width() - w;
-                cairo_move_to(cr_, x, y + (lineHeight - h) / 2);
+                    x += box.width() - extent.width;
+                x += extent.lead;
+                double top = y + (lineHeight - h) / 2;
+                cairo_move_to(cr_, x, top);
                 pango_cairo_show_layout(cr_, layout_);
+                if (lineObserver()) report(line, box, ink, logical, x, top);
             }
             y += lineHeight;
         }
@@ -169,7 +160,7 @@ public:
 
     int unknownGlyphs(std::string_view text, const Font& font) {
         setFont(font);
-        pango_layout_set_text(layout_, text.data(), static_cast<int>(text.size()));
+        TextMeasurer::setText(layout_, text);
         return pango_layout_get_unknown_glyphs_count(layout_);
     }
 
@@ -181,10 +172,34 @@ private:
         return map;
     }
 
+    // A rectangle of the current user space in the picture's points.
+    Rect inPicture(double x0, double y0, double x1, double y1) const {
+        cairo_user_to_device(cr_, &x0, &y0);
+        cairo_user_to_device(cr_, &x1, &y1);
+        cairo_matrix_transform_point(&toPicture_, &x0, &y0);
+        cairo_matrix_transform_point(&toPicture_, &x1, &y1);
+        return {std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0), std::abs(y1 - y0)};
+    }
+
+    void report(const std::string& line, Rect box, const PangoRectangle& ink, const PangoRectangle& logical, double x,
+                double y) const {
+        auto placed = [&](const PangoRectangle& r) {
+            double x0 = x + r.x / double(PANGO_SCALE), y0 = y + r.y / double(PANGO_SCALE);
+            return inPicture(x0, y0, x0 + r.width / double(PANGO_SCALE), y0 + r.height / double(PANGO_SCALE));
+        };
+        Renderer::DrawnLine drawn;
+        drawn.text = line;
+        drawn.box = inPicture(box.minX(), box.minY(), box.maxX(), box.maxY());
+        drawn.ink = placed(ink);
+        drawn.advance = placed(logical);
+        lineObserver()(drawn);
+    }
+
     cairo_t* cr_;
     PangoLayout* layout_ = nullptr;
-    PangoFontDescription* description_ = nullptr;
+    cairo_matrix_t toPicture_;
     Font font_;
+    bool hasFont_ = false;
 };
 
 // The picture's pixels as a Cairo source; nothing when they did not decode.
@@ -694,6 +709,8 @@ bool Renderer::writePNG(const Image& picture, const std::string& path, std::stri
     if (status != CAIRO_STATUS_SUCCESS) return fail("cannot write " + path + ": " + cairo_status_to_string(status));
     return true;
 }
+
+void Renderer::setLineObserver(std::function<void(const DrawnLine&)> observer) { lineObserver() = std::move(observer); }
 
 int Renderer::missingGlyphs(std::string_view text, const Font& font) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);

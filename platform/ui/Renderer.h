@@ -1,11 +1,13 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
+#include "platform/graphics/TextMeasurer.h"
 
 namespace platform {
 
@@ -19,13 +21,14 @@ class Window;
 // tree; it never lays out or changes a view. A view that cannot be drawn (an
 // image that did not decode) is drawn as an empty one: its background only.
 //
-// Text is laid out in lines by Font (the same lines layout measures), then
-// each line is drawn by Pango and clipped to its view, as the phone cuts text
-// that does not fit. Main thread only, like the views it reads.
+// Text is laid out in lines by Font (the same lines layout measures, with the
+// same glyphs), then each line is drawn by Pango where Font's measure of it
+// puts it, and clipped to its view, as the phone cuts text that does not fit.
+// Main thread only, like the views it reads.
 class Renderer {
 public:
     // The font families asked of the system for every text, CJK first.
-    static constexpr const char* kFontFamilies = "WenQuanYi Micro Hei,Noto Sans CJK SC,sans-serif";
+    static constexpr const char* kFontFamilies = TextMeasurer::kFontFamilies;
 
     // The window at `scale` pixels per point (0: the screen profile's scale).
     // nullptr when the picture cannot be made (an empty or absurdly large window).
@@ -37,6 +40,19 @@ public:
     // How many characters of the text the system's fonts have no glyph for
     // (drawn as boxes); 0 when the CJK font is installed.
     static int missingGlyphs(std::string_view text, const Font& font = Font());
+
+    // One line of text as drawn, in points of the picture: the box it was
+    // laid out in (and clipped to), where its glyphs' ink lies, and the span
+    // its glyphs' advances take (from the pen's start to its end).
+    struct DrawnLine {
+        std::string text;
+        Rect box;
+        Rect ink;
+        Rect advance;
+    };
+    // Told of every line drawn from now on (nothing: no longer told). For
+    // tests that check text is drawn whole.
+    static void setLineObserver(std::function<void(const DrawnLine&)> observer);
 };
 
 }  // namespace platform

@@ -1,0 +1,156 @@
+#include "platform/graphics/TextMeasurer.h"
+
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+// GCC tells of AddressSanitizer with a macro, clang with a feature test.
+#if defined(__SANITIZE_ADDRESS__)
+#define PAVO_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PAVO_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(PAVO_ADDRESS_SANITIZER)
+// Fontconfig links its patterns by offsets, not pointers, so LeakSanitizer
+// takes the patterns Pango keeps cached for its fonts as lost.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
+
+namespace platform {
+
+struct TextMeasurer::Face::Cache {
+    PangoLayout* layout = nullptr;
+    std::array<ClusterMetrics, 128> ascii{};
+    std::array<bool, 128> asciiKnown{};
+    std::unordered_map<char32_t, ClusterMetrics> codePoints;
+    std::unordered_map<std::string, ClusterMetrics> clusters;  // of more than one code point
+};
+
+namespace {
+
+// Recursive, so a measure taken while a face is held (a nested one) cannot deadlock.
+std::recursive_mutex measurerMutex;
+
+// The measurer's own font map and context, used under the lock only: Pango's
+// objects are not to be shared between threads, and the renderer draws with
+// its own on the main thread. Both load the same fonts through fontconfig.
+PangoContext* measuringContext() {
+    static PangoContext* context = [] {
+        PangoFontMap* map = pango_cairo_font_map_new();
+        PangoContext* c = pango_font_map_create_context(map);
+        g_object_unref(map);
+        TextMeasurer::prepareContext(c);
+        return c;
+    }();
+    return context;
+}
+
+TextMeasurer::Face::Cache* faceCache(double pointSize, bool bold) {
+    static std::map<std::pair<double, bool>, std::unique_ptr<TextMeasurer::Face::Cache>> faces;
+    auto& cache = faces[{pointSize, bold}];
+    if (!cache) {
+        cache = std::make_unique<TextMeasurer::Face::Cache>();
+        cache->layout = pango_layout_new(measuringContext());
+        TextMeasurer::prepareLayout(cache->layout, pointSize, bold);
+    }
+    return cache.get();
+}
+
+// Whether the text is exactly the one code point in UTF-8 (not a cluster of
+// several, nor bytes that are not UTF-8).
+bool isEncodingOf(std::string_view text, char32_t c) {
+    size_t n = c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+    if (text.size() != n) return false;
+    static constexpr unsigned char kLead[] = {0, 0, 0xC0, 0xE0, 0xF0};
+    for (size_t k = n - 1; k > 0; --k, c >>= 6)
+        if (static_cast<unsigned char>(text[k]) != (0x80 | (c & 0x3F))) return false;
+    return static_cast<unsigned char>(text[0]) == (n == 1 ? c : kLead[n] | c);
+}
+
+ClusterMetrics measureCluster(PangoLayout* layout, std::string_view cluster) {
+    TextMeasurer::setText(layout, cluster);
+    PangoRectangle ink, logical;
+    pango_layout_get_extents(layout, &ink, &logical);
+    ClusterMetrics m;
+    m.advance = logical.width / double(PANGO_SCALE);
+    m.inkRight = m.advance;
+    if (ink.width > 0 && ink.height > 0) {
+        m.inkLeft = std::min(0.0, (ink.x - logical.x) / double(PANGO_SCALE));
+        m.inkRight = std::max(m.advance, (ink.x - logical.x + ink.width) / double(PANGO_SCALE));
+    }
+    return m;
+}
+
+}  // namespace
+
+TextMeasurer::Face::Face(double pointSize, bool bold) {
+    measurerMutex.lock();
+    cache_ = faceCache(pointSize, bold);
+}
+
+TextMeasurer::Face::~Face() { measurerMutex.unlock(); }
+
+ClusterMetrics TextMeasurer::Face::metrics(std::string_view cluster, char32_t first) {
+    if (first < 0x80 && isEncodingOf(cluster, first)) {
+        if (!cache_->asciiKnown[first]) {
+            cache_->ascii[first] = measureCluster(cache_->layout, cluster);
+            cache_->asciiKnown[first] = true;
+        }
+        return cache_->ascii[first];
+    }
+    if (isEncodingOf(cluster, first)) {
+        auto [it, added] = cache_->codePoints.try_emplace(first);
+        if (added) it->second = measureCluster(cache_->layout, cluster);
+        return it->second;
+    }
+    auto it = cache_->clusters.find(std::string(cluster));
+    if (it == cache_->clusters.end())
+        it = cache_->clusters.emplace(std::string(cluster), measureCluster(cache_->layout, cluster)).first;
+    return it->second;
+}
+
+void TextMeasurer::setText(PangoLayout* layout, std::string_view text) {
+    if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
+        pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+        return;
+    }
+    gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+    pango_layout_set_text(layout, valid, -1);
+    g_free(valid);
+}
+
+void TextMeasurer::prepareContext(PangoContext* context) {
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
+    pango_cairo_context_set_font_options(context, options);
+    cairo_font_options_destroy(options);
+    // Rounded positions would make a glyph's advance depend on where it stands.
+    pango_context_set_round_glyph_positions(context, FALSE);
+}
+
+void TextMeasurer::prepareLayout(PangoLayout* layout, double pointSize, bool bold) {
+    PangoFontDescription* description = pango_font_description_from_string(kFontFamilies);
+    pango_font_description_set_absolute_size(description, std::max(1.0, pointSize) * PANGO_SCALE);
+    pango_font_description_set_weight(description, bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_layout_set_font_description(layout, description);
+    pango_font_description_free(description);
+    // Kerning and ligatures would make a pair of characters narrower than the two apart.
+    PangoAttrList* attributes = pango_attr_list_new();
+    pango_attr_list_insert(attributes, pango_attr_font_features_new("kern 0, liga 0, clig 0"));
+    pango_layout_set_attributes(layout, attributes);
+    pango_attr_list_unref(attributes);
+    pango_layout_set_single_paragraph_mode(layout, TRUE);
+}
+
+}  // namespace platform

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <string_view>
+
+struct _PangoContext;
+struct _PangoLayout;
+
+namespace platform {
+
+// How far one character cluster (a base character and the marks joined to it)
+// moves the pen, and where its ink reaches, both from the pen's position
+// before it: `inkLeft` is at most 0 and `inkRight` at least `advance`, so a
+// glyph whose ink stays inside its advance reads 0 and `advance`.
+struct ClusterMetrics {
+    double advance = 0;
+    double inkLeft = 0;
+    double inkRight = 0;
+};
+
+// Measures text with the fonts that draw it: Pango's glyphs of the families the
+// renderer asks for, regular or bold, at a point size, with Pango's own choice
+// of a fallback font for a character the first family lacks. Kerning and
+// ligatures are off and glyph positions are not rounded, for measuring and for
+// drawing alike, so a line is as wide as the sum of its clusters' advances and
+// can be measured a cluster at a time.
+//
+// Advances are cached per face and size, as lists measure the heights of many
+// rows; the cache is locked, so measuring is safe from any thread.
+class TextMeasurer {
+public:
+    // The font families asked of the system for every text, CJK first.
+    static constexpr const char* kFontFamilies = "WenQuanYi Micro Hei,Noto Sans CJK SC,sans-serif";
+
+    // Clusters of one face, measured while the cache stays locked: look one up
+    // per character of a text through one of these instead of one lock each.
+    class Face {
+    public:
+        Face(double pointSize, bool bold);
+        ~Face();
+        Face(const Face&) = delete;
+        Face& operator=(const Face&) = delete;
+
+        // `cluster` is the cluster's UTF-8 text; `first` its first code point.
+        ClusterMetrics metrics(std::string_view cluster, char32_t first);
+
+        struct Cache;  // the face's measured clusters
+
+    private:
+        Cache* cache_;
+    };
+
+    // Readies a context for text drawn as it is measured: the same font
+    // options (no hinted metrics) and unrounded glyph positions.
+    static void prepareContext(_PangoContext* context);
+    // Sets a layout's font (the families above at `pointSize`, bold or not) and
+    // turns kerning and ligatures off. The layout's context must be prepared.
+    static void prepareLayout(_PangoLayout* layout, double pointSize, bool bold);
+    // Sets a layout's text; bytes that are not UTF-8 become U+FFFD.
+    static void setText(_PangoLayout* layout, std::string_view text);
+};
+
+}  // namespace platform

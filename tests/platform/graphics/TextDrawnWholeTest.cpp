@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/graphics/Font.h"
+#include "platform/graphics/Screen.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Renderer.h"
+#include "tests/platform/ControlsFixture.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr double kTolerance = 1e-3;  // Pango's unit is 1/1024 point
+
+// A label on a white window, drawn with every drawn line of text recorded.
+class TextDrawnWholeTest : public ControlsTest {
+protected:
+    void SetUp() override {
+        ControlsTest::SetUp();
+        Screen::setProfile({375, 667, 2});
+        window = Window::create({0, 0, 375, 667});
+        window->setBackgroundColor(Color::whiteColor());
+        window->makeKeyAndVisible();
+        Renderer::setLineObserver([this](const Renderer::DrawnLine& line) { drawn.push_back(line); });
+    }
+    void TearDown() override {
+        Renderer::setLineObserver(nullptr);
+        Screen::reset();
+        ControlsTest::TearDown();
+    }
+
+    // The lines drawn in the label's frame when the window is drawn.
+    std::vector<Renderer::DrawnLine> draw(const Label& label, double scale) {
+        drawn.clear();
+        EXPECT_TRUE(Renderer::draw(*window, scale));
+        std::vector<Renderer::DrawnLine> mine;
+        Rect f = label.frame();
+        for (auto& line : drawn)
+            if (std::abs(line.box.minX() - f.minX()) < kTolerance &&
+                std::abs(line.box.minY() - f.minY()) < kTolerance &&
+                std::abs(line.box.width() - f.width()) < kTolerance &&
+                std::abs(line.box.height() - f.height()) < kTolerance)
+                mine.push_back(line);
+        return mine;
+    }
+
+    std::shared_ptr<Window> window;
+    std::vector<Renderer::DrawnLine> drawn;
+};
+
+const std::vector<std::string> kTexts = {
+    "The quick brown fox jumps over the lazy dog",
+    "iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii",
+    "mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm",
+    "WWWWWWWWWW",
+    "0123456789 9876543210",
+    "中国工商银行（深圳科技园支行）（户名：演示用户）尾号 6789",
+    "长消息ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 mmmm WWWW iiii 结尾。",
+    "表情 😀 smile 👍🏽 ok 👨‍👩‍👧 家",
+    "旧 密 码",
+};
+
+struct Shape {
+    const char* name;
+    double width;  // 0: as wide as its one line needs
+    int numberOfLines;
+    LineBreakMode mode;
+    TextAlignment alignment;
+};
+
+const std::vector<Shape> kShapes = {
+    {"one line, fitted", 0, 1, LineBreakMode::TruncateTail, TextAlignment::Left},
+    {"one line, truncated", 120, 1, LineBreakMode::TruncateTail, TextAlignment::Left},
+    {"one line, head truncated, right", 150, 1, LineBreakMode::TruncateHead, TextAlignment::Right},
+    {"characters wrapped", 200, 0, LineBreakMode::CharWrap, TextAlignment::Left},
+    {"words wrapped, centred", 150, 0, LineBreakMode::WordWrap, TextAlignment::Center},
+    {"two lines, tail truncated", 130, 2, LineBreakMode::TruncateTail, TextAlignment::Left},
+};
+
+}  // namespace
+
+// Every line the layout keeps is drawn, whole: its ink and its glyphs'
+// advances inside the label, and a label fitted to its text no wider, at
+// every scale the screen may have, in regular and bold faces.
+TEST_F(TextDrawnWholeTest, EveryLaidOutLineIsDrawnInsideItsLabel) {
+    for (const Font& font : {Font::systemFontOfSize(15), Font::boldSystemFontOfSize(17)})
+        for (const auto& text : kTexts)
+            for (const auto& shape : kShapes) {
+                SCOPED_TRACE(font.describe() + ", " + shape.name + ": " + text);
+                auto label = Label::create();
+                label->setFont(font);
+                label->setText(text);
+                label->setNumberOfLines(shape.numberOfLines);
+                label->setLineBreakMode(shape.mode);
+                label->setTextAlignment(shape.alignment);
+                Size fit = label->sizeThatFits({shape.width > 0 ? shape.width : 0, 0});
+                double width = shape.width > 0 ? shape.width : fit.width;
+                label->setFrame({11, 40, width, fit.height});
+                window->addSubview(label);
+                auto laid = label->displayedLines();
+                ASSERT_FALSE(laid.empty());
+                EXPECT_NEAR(fit.height, std::ceil(static_cast<double>(laid.size()) * font.lineHeight()), 1e-9)
+                    << "the measured height is the drawn lines'";
+                for (double scale : {2.0, 3.0}) {
+                    SCOPED_TRACE(scale);
+                    auto lines = draw(*label, scale);
+                    ASSERT_EQ(lines.size(), laid.size());
+                    for (size_t i = 0; i < lines.size(); ++i) {
+                        SCOPED_TRACE(lines[i].text);
+                        EXPECT_EQ(lines[i].text, laid[i]);
+                        Rect ink = lines[i].ink, frame = label->frame();
+                        EXPECT_GE(ink.minX(), frame.minX() - kTolerance);
+                        EXPECT_LE(ink.maxX(), frame.maxX() + kTolerance);
+                        EXPECT_GE(ink.minY(), frame.minY() - kTolerance);
+                        EXPECT_LE(ink.maxY(), frame.maxY() + kTolerance);
+                        Rect advance = lines[i].advance;
+                        EXPECT_GE(advance.minX(), frame.minX() - kTolerance);
+                        EXPECT_LE(advance.maxX(), frame.maxX() + kTolerance);
+                    }
+                    // A fitted line is as wide as it is drawn: it reaches the
+                    // label's right edge, give or take the rounding up.
+                    if (shape.width == 0)
+                        EXPECT_GT(std::max(lines[0].advance.maxX(), lines[0].ink.maxX()),
+                                  label->frame().maxX() - 1 - kTolerance);
+                }
+                label->removeFromSuperview();
+            }
+}
+
+// Lines are as wide as the glyphs drawn: narrow letters fill a line with more
+// of them than wide ones, and a line's measure is the sum of its characters'.
+TEST_F(TextDrawnWholeTest, WidthsFollowTheGlyphs) {
+    Font font = Font::systemFontOfSize(15);
+    EXPECT_LT(font.widthOf("iiii"), font.widthOf("0000"));
+    EXPECT_LT(font.widthOf("0000"), font.widthOf("mmmm"));
+    EXPECT_NEAR(font.widthOf("中文"), 30, 0.5) << "a CJK character is one em";
+    double i = font.advance('i'), m = font.advance('m');
+    EXPECT_NEAR(font.measure("imim").width, 2 * (i + m), 0.05) << "no kerning between pairs";
+    EXPECT_EQ(font.lines(std::string(60, 'i'), 100, LineBreakMode::CharWrap)[0].size(),
+              static_cast<size_t>(std::floor(100 / i + 1e-9)));
+    EXPECT_EQ(font.lines(std::string(60, 'm'), 100, LineBreakMode::CharWrap)[0].size(),
+              static_cast<size_t>(std::floor(100 / m + 1e-9)));
+}
+
+// The measure's cache is shared: threads measuring at once, in a size nothing
+// has measured yet, agree with one thread measuring alone.
+TEST(TextMeasureThreads, MeasuringFromSeveralThreadsAgreesWithOneThread) {
+    const std::vector<std::string> texts = {"提现记录 ABC", "银行卡号：****2347", "mmm iii WWW 0123", "表情 😀 家"};
+    auto measureAll = [&](double size) {
+        std::vector<double> widths;
+        for (auto& text : texts) widths.push_back(Font::systemFontOfSize(size).widthOf(text));
+        return widths;
+    };
+    std::vector<std::vector<double>> seen(4);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < seen.size(); ++t) threads.emplace_back([&, t] { seen[t] = measureAll(23.5); });
+    for (auto& thread : threads) thread.join();
+    for (auto& widths : seen) EXPECT_EQ(widths, measureAll(23.5));
+}
