@@ -12,7 +12,6 @@ namespace {
 
 constexpr double kDefaultWidth = 320;
 constexpr double kMargin = 15;
-constexpr double kAccessoryWidth = 33;
 constexpr double kValue2TitleWidth = 67;
 constexpr double kValue2Gap = 6;
 
