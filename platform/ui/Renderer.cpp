@@ -653,15 +653,18 @@ private:
             drawChevron(local.width() - TableViewCell::kDisclosureRightMargin - view.bounds().x(), local.midY());
         auto table = std::dynamic_pointer_cast<TableView>(view.superview());
         if (!table || table->separatorStyle() == TableViewCellSeparatorStyle::None) return;
-        double inset = 15;
+        // The lines lie inside the row, one device pixel thick, so the next row does not cover them.
+        double px = 1, unused = 1;
+        cairo_device_to_user_distance(cr_, &px, &unused);
+        double top = std::abs(px) / 2, bottom = local.height() - top, inset = 15;
         // A grouped section is closed by full-width lines above its first row and under its last.
         if (table->style() == TableViewStyle::Grouped) {
             if (auto path = table->indexPathForCell(*cell)) {
-                if (path->row == 0) hairline(cr_, {0, 0}, {local.width(), 0}, table->separatorColor());
+                if (path->row == 0) hairline(cr_, {0, top}, {local.width(), top}, table->separatorColor());
                 if (path->row + 1 == table->numberOfRowsInSection(path->section)) inset = 0;
             }
         }
-        hairline(cr_, {inset, local.height()}, {local.width(), local.height()}, table->separatorColor());
+        hairline(cr_, {inset, bottom}, {local.width(), bottom}, table->separatorColor());
     }
 
     // 8 by 13 points, its point `right` from the left, centred on `midY`.
