@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/Foundation.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
@@ -233,6 +234,10 @@ std::string TableViewCell::describeState() const {
             add("accessory=checkmark");
             break;
     }
+    // Slid aside for its delete button: the children's frames print as the
+    // cell set them, shifted on screen by this much.
+    if (bounds().origin != Point{0, 0})
+        add(("offset=" + numberText(bounds().x()) + "," + numberText(bounds().y())).c_str());
     return s;
 }
 

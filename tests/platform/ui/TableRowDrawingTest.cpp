@@ -230,7 +230,8 @@ TEST_F(TableRowDrawingTest, ASwipedRowSlidesItsContentBesideTheDeleteButton) {
     EXPECT_EQ(label->convertRectToView(label->bounds(), nullptr).x(), 200);
     EXPECT_EQ(cell->bounds().origin, (Point{0, 0}));
     EXPECT_FALSE(table->indexPathForSelectedRow());
-    EXPECT_NE(outline.find("\"删除\""), std::string::npos) << outline;
+    EXPECT_NE(outline.find("TableViewCell (0,44,375,44) offset=82,0\n"), std::string::npos) << outline;
+    EXPECT_NE(outline.find("Button (375,0,82,44) \"删除\""), std::string::npos) << outline;
 }
 
 }  // namespace table_row_drawing
