@@ -37,6 +37,9 @@ PVACashListCell::PVACashListCell()
       divider_(cashListLine()),
       bottomLine_(cashListLine()) {
     setSelectionStyle(platform::TableViewCellSelectionStyle::None);
+    // A masked number is longer than its label: the last digits, which tell
+    // the cards apart, stay in view and the stars give way.
+    mCardLabel->setLineBreakMode(platform::LineBreakMode::TruncateMiddle);
     for (const auto& view : std::initializer_list<std::shared_ptr<platform::View>>{
              mTypeLabel, mAmountLabel, divider_, mBankLabel, mCardLabel, mTimeLabel, bottomLine_})
         contentView()->addSubview(view);

@@ -294,7 +294,7 @@ public:
         bool group = view.alpha() < 0.999;
         if (group) cairo_push_group(cr_);
 
-        if (auto bg = view.backgroundColor(); bg && bg->alpha > 0) fillRect(cr_, local, *bg, view.cornerRadius());
+        if (auto bg = backgroundOf(view); bg && bg->alpha > 0) fillRect(cr_, local, *bg, view.cornerRadius());
         if (intersectsClip(cr_, local)) drawContent(view, local);
 
         if (!view.subviews().empty()) {
@@ -308,7 +308,7 @@ public:
             for (const auto& child : std::vector(view.subviews())) drawTree(*child);
             cairo_restore(cr_);
         }
-        drawSeparator(view, local);
+        drawCellMarks(view, local);
         if (view.borderWidth() > 0) {
             double bw = view.borderWidth();
             Rect inner{bw / 2, bw / 2, local.width() - bw, local.height() - bw};
@@ -571,6 +571,9 @@ private:
         int64_t n = control.numberOfSegments();
         if (n <= 0) return;
         Color tint = control.tintColor();
+        // The chosen segment is filled with the tint and its title cut out of
+        // it, in the colour the control stands on.
+        Color behind = colourBehind(control);
         double w = local.width() / static_cast<double>(n);
         for (int64_t i = 0; i < n; ++i) {
             Rect r{w * i, 0, w, local.height()};
@@ -585,7 +588,7 @@ private:
             if (i > 0) hairline(cr_, {r.x(), 0}, {r.x(), r.maxY()}, tint);
             auto title = control.titleForSegmentAtIndex(i);
             text_.drawLines(control.font().lines(title, r.width() - 8, LineBreakMode::TruncateTail, 1), control.font(),
-                            selected ? Color::whiteColor() : tint, TextAlignment::Center, r);
+                            selected ? behind : tint, TextAlignment::Center, r);
         }
         setColor(cr_, tint);
         cairo_set_line_width(cr_, 1);
@@ -637,13 +640,57 @@ private:
                         TextAlignment::Center, r);
     }
 
-    // The line under each row of a table, as the phone draws it over the cell.
-    void drawSeparator(const View& view, Rect local) {
+    // The first background colour up the tree that shows, else the window's white.
+    static Color colourBehind(const View& view) {
+        for (auto up = view.superview(); up; up = up->superview())
+            if (auto bg = up->backgroundColor(); bg && bg->alpha > 0) return *bg;
+        return Color::whiteColor();
+    }
+
+    static const TableView* groupedTableOf(const View& view) {
+        auto* table = dynamic_cast<const TableView*>(view.superview().get());
+        return table && table->style() == TableViewStyle::Grouped ? table : nullptr;
+    }
+
+    // A grouped table's rows are white on its grey unless they have a colour of their own.
+    static std::optional<Color> backgroundOf(const View& view) {
+        auto bg = view.backgroundColor();
+        if (!bg && dynamic_cast<const TableViewCell*>(&view) && groupedTableOf(view)) return Color::whiteColor();
+        return bg;
+    }
+
+    // Over each row of a table, as the phone draws them: the line under it
+    // and, for the disclosure accessory, a grey chevron at its right.
+    void drawCellMarks(const View& view, Rect local) {
         auto* cell = dynamic_cast<const TableViewCell*>(&view);
         if (!cell) return;
-        auto* table = dynamic_cast<const TableView*>(view.superview().get());
+        if (cell->accessoryType() == TableViewCellAccessoryType::DisclosureIndicator && !cell->accessoryView())
+            drawChevron(local.width() - TableViewCell::kDisclosureRightMargin - view.bounds().x(), local.midY());
+        auto table = std::dynamic_pointer_cast<TableView>(view.superview());
         if (!table || table->separatorStyle() == TableViewCellSeparatorStyle::None) return;
-        hairline(cr_, {15, local.height()}, {local.width(), local.height()}, table->separatorColor());
+        // The lines lie inside the row, one device pixel thick, so the next row does not cover them.
+        double px = 1, unused = 1;
+        cairo_device_to_user_distance(cr_, &px, &unused);
+        double top = std::abs(px) / 2, bottom = local.height() - top, inset = 15;
+        // A grouped section is closed by full-width lines above its first row and under its last.
+        if (table->style() == TableViewStyle::Grouped) {
+            if (auto path = table->indexPathForCell(*cell)) {
+                if (path->row == 0) hairline(cr_, {0, top}, {local.width(), top}, table->separatorColor());
+                if (path->row + 1 == table->numberOfRowsInSection(path->section)) inset = 0;
+            }
+        }
+        hairline(cr_, {inset, bottom}, {local.width(), bottom}, table->separatorColor());
+    }
+
+    // 8 by 13 points, its point `right` from the left, centred on `midY`.
+    void drawChevron(double right, double midY) {
+        setColor(cr_, Color::rgb(199, 199, 204));
+        cairo_set_line_width(cr_, 2);
+        cairo_set_line_join(cr_, CAIRO_LINE_JOIN_MITER);
+        cairo_move_to(cr_, right - 7.5, midY - 5.5);
+        cairo_line_to(cr_, right - 1.5, midY);
+        cairo_line_to(cr_, right - 7.5, midY + 5.5);
+        cairo_stroke(cr_);
     }
 
     cairo_t* cr_;

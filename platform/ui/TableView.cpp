@@ -15,6 +15,8 @@ constexpr double kGroupedHeaderHeight = 28;
 constexpr double kGroupedFooterHeight = 10;
 constexpr double kTitleInset = 15;
 constexpr int kMaxLayoutPasses = 4;
+// The light grey a grouped table's sections stand on, as the phone's.
+const Color kGroupedBackground = Color::rgb(239, 239, 244);
 
 // Heights from outside: nothing negative or undefined reaches the layout.
 double sane(double h) { return std::isfinite(h) && h > 0 ? h : 0; }
@@ -28,6 +30,7 @@ TableView::TableView(Rect frame, TableViewStyle style)
       sectionFooterHeight_(style == TableViewStyle::Plain ? 0 : kGroupedFooterHeight) {
     // A list can be pulled past its ends even when its rows fit on screen.
     setAlwaysBounceVertical(true);
+    if (style == TableViewStyle::Grouped) setBackgroundColor(kGroupedBackground);
 }
 
 TableView::~TableView() = default;
@@ -403,7 +406,7 @@ std::vector<IndexPath> TableView::indexPathsForVisibleRows() {
     return paths;
 }
 
-std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell& cell) {
+std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell& cell) const {
     for (auto& [path, c] : visibleCells_)
         if (c.get() == &cell) return path;
     return std::nullopt;
@@ -553,7 +556,10 @@ bool TableView::swipeToDelete(const IndexPath& indexPath) {
     hideDeleteConfirmation();
     if (!cellForRowAtIndexPath(indexPath)) return false;  // a callback scrolled or reloaded
     auto button = Button::buttonWithType(ButtonType::Custom);
-    button->setFrame({cell->width() - kDeleteButtonWidth, 0, kDeleteButtonWidth, cell->height()});
+    // The row's content slides left by the button's width and the button,
+    // standing just past the row's right edge, comes into view beside it.
+    cell->setBounds({kDeleteButtonWidth, 0, cell->width(), cell->height()});
+    button->setFrame({cell->width(), 0, kDeleteButtonWidth, cell->height()});
     button->setBackgroundColor(Color::redColor());
     button->setTitle(title.value_or("删除"), ControlStateNormal);
     button->setTitleColor(Color::whiteColor(), ControlStateNormal);
@@ -578,7 +584,10 @@ void TableView::commitDelete() {
 }
 
 void TableView::hideDeleteConfirmation() {
-    if (deleteButton_) deleteButton_->removeFromSuperview();
+    if (deleteButton_) {
+        if (auto cell = deleteButton_->superview()) cell->setBounds({0, 0, cell->width(), cell->height()});
+        deleteButton_->removeFromSuperview();
+    }
     deleteButton_.reset();
     deleteRow_.reset();
 }

@@ -39,6 +39,7 @@ public:
     static constexpr double kDefaultRowHeight = 44;
     static constexpr double kDeleteButtonWidth = 82;
 
+    // A grouped table stands on the phone's light grey unless given a colour.
     explicit TableView(Rect frame = {}, TableViewStyle style = TableViewStyle::Plain);
     ~TableView() override;
     static std::shared_ptr<TableView> initWithFrame(Rect frame, TableViewStyle style);
@@ -99,7 +100,7 @@ public:
     // Cells on screen, in row order.
     std::vector<std::shared_ptr<TableViewCell>> visibleCells();
     std::vector<IndexPath> indexPathsForVisibleRows();
-    std::optional<IndexPath> indexPathForCell(const TableViewCell& cell);
+    std::optional<IndexPath> indexPathForCell(const TableViewCell& cell) const;
     // The row under a point in content coordinates.
     std::optional<IndexPath> indexPathForRowAtPoint(Point p);
     // In content coordinates; the zero rectangle for a row that does not exist.
@@ -126,7 +127,9 @@ public:
 
     // A finger swiping the row to the left: shows its delete button (titled by
     // the delegate, else "删除", as the phone gives it in the app's language)
-    // when the row is on screen, may be edited and has the delete style.
+    // when the row is on screen, may be edited and has the delete style. The
+    // row's content slides left by the button's width (the cell's bounds
+    // origin moves) and the button shows at its right, beside it.
     // Tapping the button commits the delete to the data source; the button
     // stays until a reload or a tap elsewhere in the table.
     bool swipeToDelete(const IndexPath& indexPath);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/Foundation.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
@@ -12,7 +13,6 @@ namespace {
 
 constexpr double kDefaultWidth = 320;
 constexpr double kMargin = 15;
-constexpr double kAccessoryWidth = 33;
 constexpr double kValue2TitleWidth = 67;
 constexpr double kValue2Gap = 6;
 
@@ -234,6 +234,10 @@ std::string TableViewCell::describeState() const {
             add("accessory=checkmark");
             break;
     }
+    // Slid aside for its delete button: the children's frames print as the
+    // cell set them, shifted on screen by this much.
+    if (bounds().origin != Point{0, 0})
+        add(("offset=" + numberText(bounds().x()) + "," + numberText(bounds().y())).c_str());
     return s;
 }
 

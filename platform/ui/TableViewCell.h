@@ -21,6 +21,10 @@ enum class TableViewCellEditingStyle { None, Delete, Insert };
 class TableViewCell : public View {
 public:
     static constexpr double kDefaultHeight = 44;
+    // An accessory type's mark takes this much of the row's right, where the
+    // content view gives way to it; the disclosure chevron ends this far from the edge.
+    static constexpr double kAccessoryWidth = 33;
+    static constexpr double kDisclosureRightMargin = 15;
 
     TableViewCell(TableViewCellStyle style, std::string reuseIdentifier);
     ~TableViewCell() override;
