@@ -27,9 +27,9 @@ using picture::Rgb;
 using picture::rgbAt;
 using platform::Rect;
 
-const Rgb kChevronGrey{199, 199, 204};
-const Rgb kGroupedGrey{239, 239, 244};
-const Rgb kOrange{255, 128, 0};
+using picture::kChevronGrey;
+using picture::kGroupedGrey;
+using picture::kOrange;
 
 class ScreenPicturesTest : public CommunityTest {
 protected:

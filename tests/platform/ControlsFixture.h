@@ -6,6 +6,7 @@
 
 #include "platform/ui/AlertView.h"
 #include "platform/graphics/RemoteImageLoader.h"
+#include "platform/graphics/Screen.h"
 #include "platform/ui/TextInput.h"
 #include "platform/ui/Window.h"
 #include "platform/testing/TestContext.h"
@@ -24,6 +25,15 @@ protected:
     }
 
     std::shared_ptr<platform::Window> makeWindow() { return platform::Window::create({0, 0, 320, 480}); }
+
+    // A white 375 x 667 window on a screen of two pixels a point, for tests
+    // that read a picture (their TearDown resets the screen).
+    std::shared_ptr<platform::Window> makePictureWindow() {
+        platform::Screen::setProfile({375, 667, 2});
+        auto window = platform::Window::create({0, 0, 375, 667});
+        window->setBackgroundColor(platform::Color::whiteColor());
+        return window;
+    }
 
     platform::testing::TestContext context_;
 };

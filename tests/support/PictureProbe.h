@@ -16,6 +16,11 @@ struct Rgb {
 
 inline const Rgb kWhite{255, 255, 255};
 inline const Rgb kBlack{0, 0, 0};
+// What the platform draws a disclosure chevron and a grouped table's ground
+// in, and the screens' orange.
+inline const Rgb kChevronGrey{199, 199, 204};
+inline const Rgb kGroupedGrey{239, 239, 244};
+inline const Rgb kOrange{255, 128, 0};
 
 inline Rgb rgbOf(uint32_t argb) {
     return {static_cast<int>((argb >> 16) & 0xFF), static_cast<int>((argb >> 8) & 0xFF), static_cast<int>(argb & 0xFF)};

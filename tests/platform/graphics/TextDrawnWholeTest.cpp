@@ -23,9 +23,7 @@ class TextDrawnWholeTest : public ControlsTest {
 protected:
     void SetUp() override {
         ControlsTest::SetUp();
-        Screen::setProfile({375, 667, 2});
-        window = Window::create({0, 0, 375, 667});
-        window->setBackgroundColor(Color::whiteColor());
+        window = makePictureWindow();
         window->makeKeyAndVisible();
         Renderer::setLineObserver([this](const Renderer::DrawnLine& line) { drawn.push_back(line); });
     }

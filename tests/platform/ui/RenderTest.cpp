@@ -63,9 +63,7 @@ class RenderTest : public ControlsTest {
 protected:
     void SetUp() override {
         ControlsTest::SetUp();
-        Screen::setProfile({375, 667, 2});
-        window = Window::create({0, 0, 375, 667});
-        window->setBackgroundColor(Color::whiteColor());
+        window = makePictureWindow();
 
         auto panel = View::create({20, 100, 200, 60});
         panel->setBackgroundColor(Color::redColor());

@@ -28,9 +28,9 @@ using picture::near;
 using picture::Rgb;
 using picture::rgbAt;
 
-const Rgb kChevronGrey{199, 199, 204};
-const Rgb kGroupedGrey{239, 239, 244};
-const Rgb kOrange{255, 128, 0};
+using picture::kChevronGrey;
+using picture::kGroupedGrey;
+using picture::kOrange;
 
 // Sections of rows made by a function, each 44 points high.
 class Rows : public TableViewDataSource, public TableViewDelegate {
@@ -62,9 +62,7 @@ class TableRowDrawingTest : public ControlsTest {
 protected:
     void SetUp() override {
         ControlsTest::SetUp();
-        Screen::setProfile({375, 667, 2});
-        window = Window::create({0, 0, 375, 667});
-        window->setBackgroundColor(Color::whiteColor());
+        window = makePictureWindow();
         window->makeKeyAndVisible();
     }
     void TearDown() override {
