@@ -23,6 +23,13 @@ cmake --build build/test -j"$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cd build/test
-# Two slots a core: a test program's shard takes two, an app script, which
-# mostly waits on the app's own timers, one.
-ctest --output-on-failure -j"$((jobs * 2))" --timeout 300
+# Nearly every entry waits on real time far more than it computes (an app
+# script on the app's timers, many screen tests on theirs): ctest runs eight a
+# core, the scripts first. A sanitized test process holds up to about half a
+# gigabyte, so no more run at once than there are gigabytes free.
+slots=$((jobs * 8))
+free_gb=$(awk '/^MemAvailable:/ { print int($2 / 1048576) }' /proc/meminfo)
+if [ "${free_gb:-0}" -lt "$slots" ]; then
+  slots=$((free_gb > jobs ? free_gb : jobs))
+fi
+ctest --output-on-failure -j"$slots" --timeout 300
