@@ -93,14 +93,13 @@ function(pavo_test_suite name dir)
   endif()
   # The suite runs as a few shards, each one process running its share of the
   # tests: a process per test would cost more in start-up under the sanitizers
-  # than most tests take. A shard keeps a core busy: two of ctest's slots, as
-  # scripts/test.sh gives ctest two slots a core.
+  # than most tests take. A shard spends most of its time waiting on real
+  # timers, so it takes one of ctest's slots, as a script does.
   foreach(shard RANGE 1 ${PAVO_TEST_SHARDS})
     math(EXPR index "${shard} - 1")
     add_test(NAME ${name}.${shard} COMMAND ${name} --gtest_brief=1)
     set_tests_properties(${name}.${shard} PROPERTIES
       ENVIRONMENT "PAVO_RESOURCES_DIR=${PAVO_RESOURCES_OUT};GTEST_TOTAL_SHARDS=${PAVO_TEST_SHARDS};GTEST_SHARD_INDEX=${index}"
-      PROCESSORS 2
       TIMEOUT 600)
   endforeach()
 endfunction()

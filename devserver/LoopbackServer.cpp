@@ -61,10 +61,16 @@ public:
 
     bool hasBuffered() const { return start_ < end_; }
     // Whether a byte comes within `ms` (or is here already) before the stop signal.
-    bool awaitInput(int ms) const { return hasBuffered() || waitFor(sock_, POLLIN, stopSignal_, ms); }
+    bool awaitInput(int ms) const {
+        if (hasBuffered() || waitFor(sock_, POLLIN, stopSignal_, ms)) return true;
+        cutByStop_ = cutByStop_ || waitFor(stopSignal_, POLLIN, -1, 0);
+        return false;
+    }
 
     bool is_readable() const override { return awaitInput(readMs_); }
-    bool is_writable() const override { return waitFor(sock_, POLLOUT, -1, writeMs_); }
+    // A request the stop cut short gets no reply (the reader would otherwise
+    // answer its missing part with 400): the connection just closes.
+    bool is_writable() const override { return !cutByStop_ && waitFor(sock_, POLLOUT, -1, writeMs_); }
 
     ssize_t read(char* ptr, size_t size) override {
         if (!hasBuffered()) {
@@ -109,6 +115,7 @@ private:
     char buffer_[4096];
     size_t start_ = 0;
     size_t end_ = 0;
+    mutable bool cutByStop_ = false;
 };
 
 }  // namespace

@@ -88,6 +88,20 @@ TEST_F(DevServerTest, StopDoesNotWaitForAClientThatConnectedAndSentNothingOrHalf
     close(half);
 }
 
+// The stop may come while the server is already reading the half request (on
+// a busy machine it often does): the cut request still gets no reply.
+TEST_F(DevServerTest, AHalfRequestTheServerIsReadingGetsNoReplyWhenItStops) {
+    int half = connectTo(server->port());
+    ASSERT_GE(half, 0);
+    const std::string partial = "GET /v1/user/login HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    ASSERT_EQ(send(half, partial.data(), partial.size(), MSG_NOSIGNAL), static_cast<ssize_t>(partial.size()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the server takes up the bytes
+    EXPECT_LT(secondsToStop(*server), kQuickStop);
+    char byte;
+    EXPECT_LE(recv(half, &byte, 1, 0), 0);
+    close(half);
+}
+
 TEST_F(DevServerTest, AHeldReplyIsStillWrittenWhenTheServerStops) {
     devserver::ScriptedReply held;
     held.held = true;
