@@ -39,7 +39,7 @@ void PVAMessageVC::viewDidLoad() {
     PBBaseVC::viewDidLoad();
     view()->setBackgroundColor(kListGrey);
     messages_.clear();
-    contentHeights_.clear();
+    heights_.clear();
     pageIndex_ = 0;
     pageCount_ = 20;
     navView_ = createNavigationView();
@@ -122,10 +122,11 @@ std::vector<std::shared_ptr<MessageInfo>> PVAMessageVC::readPage(int32_t page) c
 void PVAMessageVC::takePage(std::vector<std::shared_ptr<MessageInfo>> page, bool append) {
     if (!append) {
         messages_.clear();
-        contentHeights_.clear();
+        heights_.clear();
     }
     for (auto& message : page) {
-        contentHeights_.push_back(boundingSizeWithString(message->mContent.value_or("")).height);
+        const double content = boundingSizeWithString(message->mContent.value_or("")).height;
+        heights_.push_back({content, rowHeightFor(*message, content)});
         messages_.push_back(std::move(message));
     }
 }
@@ -177,7 +178,7 @@ std::optional<double> PVAMessageVC::heightForRowAtIndexPath(platform::TableView&
                                                             const platform::IndexPath& indexPath) {
     if (!validRow(indexPath.row)) return 0.0;
     const auto row = static_cast<size_t>(indexPath.row);
-    return rowHeightFor(*messages_[row], contentHeights_[row]);
+    return heights_[row].row;
 }
 
 std::shared_ptr<platform::TableViewCell> PVAMessageVC::cellForRowAtIndexPath(platform::TableView& tableView,
@@ -187,7 +188,7 @@ std::shared_ptr<platform::TableViewCell> PVAMessageVC::cellForRowAtIndexPath(pla
     if (!cell) cell = PVAMessageCell::initWithStyle(platform::TableViewCellStyle::Default, PVAMessageCell::kReuseIdentifier);
     if (validRow(indexPath.row)) {
         const auto row = static_cast<size_t>(indexPath.row);
-        cell->showMessage(*messages_[row], contentHeights_[row]);
+        cell->showMessage(*messages_[row], heights_[row].content);
     }
     return cell;
 }
@@ -222,7 +223,7 @@ void PVAMessageVC::alertViewClickedButtonAtIndex(platform::AlertView&, int64_t b
     const auto row = static_cast<size_t>(selectPath_);
     if (!messages_[row]->deleteItem()) return;
     messages_.erase(messages_.begin() + static_cast<std::ptrdiff_t>(row));
-    contentHeights_.erase(contentHeights_.begin() + static_cast<std::ptrdiff_t>(row));
+    heights_.erase(heights_.begin() + static_cast<std::ptrdiff_t>(row));
     tableView_->reloadData();
 }
 

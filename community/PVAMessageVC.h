@@ -76,8 +76,14 @@ private:
     std::shared_ptr<platform::View> contentView_;
     std::shared_ptr<platform::TableView> tableView_;
     std::vector<std::shared_ptr<MessageInfo>> messages_;
-    // The content height of each message, measured once when its page is read.
-    std::vector<double> contentHeights_;
+    // Each message's content height and row height, measured once when its
+    // page is read and kept side by side, so a reload of a long list reads
+    // its row heights without visiting the messages.
+    struct Heights {
+        double content = 0;
+        double row = 0;
+    };
+    std::vector<Heights> heights_;
     int32_t pageIndex_ = 0;
     int32_t pageCount_ = 20;
     int64_t selectPath_ = 0;

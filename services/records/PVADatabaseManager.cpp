@@ -190,6 +190,10 @@ int openKeyed(const std::string& path, const std::string& key, sqlite3** out) {
     int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_key(db, key.data(), static_cast<int>(key.size()));
     if (rc == SQLITE_OK) rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    // Every page read from the file is decrypted and checked, so pages are
+    // kept decrypted in a cache of 8 MB (2 MB by default): a long message list
+    // stays in it, and a page deep in the list costs what the first one does.
+    if (rc == SQLITE_OK) sqlite3_exec(db, "PRAGMA cache_size = -8192", nullptr, nullptr, nullptr);
     *out = db;
     return rc;
 }
