@@ -103,6 +103,9 @@ std::string PVACashFinshedVC::cardSummary(const Json& card) {
     return PVABankCard::cardLine(card) + "尾号" + PVABankCard::cardTail(card);
 }
 
+// From the digits that were sent, not through PBAmountOf: the request screen
+// sends whole hundreds of any length, and the reader refuses amounts of 2^53
+// cents and more, which would leave an accepted request without its amount.
 std::string PVACashFinshedVC::amountLine(const std::string& amount) {
     if (finishedIsDigits(amount)) {
         const size_t first = std::min(amount.find_first_not_of('0'), amount.size() - 1);
