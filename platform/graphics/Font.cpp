@@ -1,8 +1,13 @@
 #include "platform/graphics/Font.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/core/Foundation.h"
+#include "platform/graphics/Graphemes.h"
 #include "platform/graphics/TextMeasurer.h"
 
 namespace platform {
@@ -27,32 +32,13 @@ struct Extent {
     }
 };
 
-// One user-perceived character: a base code point and the marks joined to it.
+// One user-perceived character of a paragraph: its bytes and measure.
 struct Cluster {
-    std::string text;
+    size_t begin = 0, end = 0;
     ClusterMetrics metrics;
     bool space = false;  // a place where a line may break, dropped at the break
     bool wide = false;   // CJK and the like: a line may break before and after it
 };
-
-char32_t nextCodePoint(std::string_view s, size_t& i) {
-    auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-    unsigned char b = byte(i++);
-    if (b < 0x80) return b;
-    int extra = (b >> 5) == 0x6 ? 1 : (b >> 4) == 0xE ? 2 : (b >> 3) == 0x1E ? 3 : 0;
-    if (extra == 0 || i + static_cast<size_t>(extra) > s.size()) return 0xFFFD;
-    char32_t c = b & (0x3F >> extra);
-    for (int k = 0; k < extra; ++k) {
-        if ((byte(i) & 0xC0) != 0x80) return 0xFFFD;
-        c = (c << 6) | (byte(i++) & 0x3F);
-    }
-    return c;
-}
-
-bool isZeroWidth(char32_t c) {
-    return (c >= 0x300 && c <= 0x36F) || (c >= 0xFE00 && c <= 0xFE0F) || c == 0x200B || c == 0x200C || c == 0x200D ||
-           (c >= 0x1F3FB && c <= 0x1F3FF) || (c >= 0xE0020 && c <= 0xE007F) || c == 0x20E3;
-}
 
 // East Asian wide and full-width characters, and emoji: a line may break
 // before and after each.
@@ -79,121 +65,205 @@ size_t encodeUtf8(char32_t c, char* out) {
 
 bool isBlankCodePoint(char32_t c) { return c == ' ' || c == '\t' || c == 0x3000 || c == 0x2006; }
 
-// Splits one paragraph (no "\n") into clusters, measured in the face.
-std::vector<Cluster> clustersOf(std::string_view text, TextMeasurer::Face& face) {
-    std::vector<Cluster> out;
-    bool joinNext = false;
-    char32_t first = 0;   // of the last cluster
-    bool joined = false;  // marks were joined to the last cluster: it is measured whole
-    auto measureJoined = [&] {
-        if (joined) out.back().metrics = face.metrics(out.back().text, first);
-        joined = false;
-    };
-    for (size_t i = 0; i < text.size();) {
-        size_t start = i;
-        char32_t c = nextCodePoint(text, i);
-        std::string_view piece = text.substr(start, i - start);
-        if (!out.empty() && (joinNext || isZeroWidth(c))) {
-            out.back().text += piece;
-            joinNext = c == 0x200D;
-            joined = true;
-            continue;
-        }
-        measureJoined();
-        joinNext = false;
-        first = c;
-        Cluster cl;
-        cl.text = std::string(piece);
-        cl.metrics = face.metrics(piece, c);
-        cl.space = isBlankCodePoint(c);
-        cl.wide = isWide(c) && !cl.space;
-        out.push_back(std::move(cl));
+// One paragraph (no "\n"), split into clusters and measured in the face only
+// as far as it is read, from either end: a label that shows one line of a
+// long text measures that line, not the text.
+class Paragraph {
+public:
+    Paragraph(std::string_view text, TextMeasurer::Face& face) : breaks_(text), face_(face) {}
+
+    size_t size() const { return breaks_.text().size(); }
+    std::string_view text(size_t begin, size_t end) const { return breaks_.text().substr(begin, end - begin); }
+
+    // The cluster that starts at `begin` (a boundary below size()), and the
+    // one that ends at `end` (a boundary above 0).
+    Cluster at(size_t begin) { return make(begin, breaks_.next(begin)); }
+    Cluster before(size_t end) { return make(breaks_.previous(end), end); }
+
+private:
+    Cluster make(size_t begin, size_t end) {
+        std::string_view piece = text(begin, end);
+        size_t i = 0;
+        char32_t first = nextCodePoint(piece, i);
+        Cluster c;
+        c.begin = begin;
+        c.end = end;
+        c.metrics = face_.metrics(piece, first);
+        c.space = isBlankCodePoint(first);
+        c.wide = isWide(first) && !c.space;
+        return c;
     }
-    if (!out.empty()) measureJoined();
-    return out;
-}
 
-Extent extentOfRun(const std::vector<Cluster>& clusters, size_t from, size_t to) {
-    Extent e;
-    for (size_t k = from; k < to; ++k) e.add(clusters[k].metrics);
-    return e;
-}
+    GraphemeBreaks breaks_;
+    TextMeasurer::Face& face_;
+};
 
+// Clusters read forwards, each measured once: a wrapper that looks ahead at a
+// word and then does not take it keeps what it measured for the next line.
+class ClusterStream {
+public:
+    explicit ClusterStream(Paragraph& paragraph) : paragraph_(paragraph) {}
+
+    size_t position() const { return ahead_.empty() ? next_ : ahead_[taken_].begin; }
+    bool done() const { return position() >= paragraph_.size(); }
+    // The k-th cluster from the position; none past the paragraph's end.
+    const Cluster* peek(size_t k) {
+        while (ahead_.size() - taken_ <= k) {
+            if (next_ >= paragraph_.size()) return nullptr;
+            ahead_.push_back(paragraph_.at(next_));
+            next_ = ahead_.back().end;
+        }
+        return &ahead_[taken_ + k];
+    }
+    void take(size_t n) {
+        taken_ += n;
+        if (taken_ >= ahead_.size()) {
+            ahead_.clear();
+            taken_ = 0;
+        } else if (taken_ > 64 && taken_ * 2 > ahead_.size()) {
+            ahead_.erase(ahead_.begin(), ahead_.begin() + static_cast<std::ptrdiff_t>(taken_));
+            taken_ = 0;
+        }
+    }
+
+private:
+    Paragraph& paragraph_;
+    std::vector<Cluster> ahead_;
+    size_t taken_ = 0;
+    size_t next_ = 0;  // where the first cluster not yet read starts
+};
+
+// A laid-out line: bytes [begin, end) of its paragraph, or text of its own
+// (a truncated line), and where it reaches.
 struct Line {
     std::string text;
     Extent extent;
-    void add(const Cluster& c) {
-        text += c.text;
-        extent.add(c.metrics);
-    }
-    void add(const Line& l) {
-        text += l.text;
-        extent = extent.then(l.extent);
-    }
 };
 
-// Greedy filling of one paragraph. Blanks at a break are dropped; blanks that
-// open the paragraph are kept.
-void wrapParagraph(const std::vector<Cluster>& clusters, double maxWidth, bool byWords, std::vector<Line>& out) {
-    size_t firstOut = out.size();
-    Line line;
-    Line blanks;  // blanks waiting for the next word on this line
-    auto flush = [&] {
-        out.push_back(line);
-        line = {};
-        blanks = {};
-    };
-    size_t i = 0;
-    while (i < clusters.size()) {
-        // The next unit: a run of blanks, a word, or one wide character.
-        size_t j = i + 1;
-        if (byWords && !clusters[i].wide) {
-            bool space = clusters[i].space;
-            while (j < clusters.size() && clusters[j].space == space && !clusters[j].wide) ++j;
-        }
-        if (clusters[i].space) {
-            bool opening = out.size() == firstOut && line.text.empty();
-            for (size_t k = i; k < j; ++k) (opening ? line : blanks).add(clusters[k]);
-            i = j;
-            continue;
-        }
-        Extent unit = extentOfRun(clusters, i, j);
-        if (line.extent.then(blanks.extent).then(unit).width() <= maxWidth + kEpsilon) {
-            line.add(blanks);
+// Fills lines greedily from one paragraph, one line a call. Blanks at a break
+// are dropped; blanks that open the paragraph are kept, and so are those that
+// close it.
+class LineFiller {
+public:
+    LineFiller(Paragraph& paragraph, double maxWidth, bool byWords)
+        : paragraph_(paragraph), stream_(paragraph), maxWidth_(maxWidth), byWords_(byWords) {}
+
+    // Where the next line starts (its blanks at the break not yet dropped).
+    size_t position() const { return stream_.position(); }
+    // Whether every line has been given (an empty paragraph gives one).
+    bool finished() const { return finished_; }
+
+    Line next() {
+        const size_t begin = stream_.position();
+        const bool firstLine = first_;
+        first_ = false;
+        Extent line, blanks;     // the line so far, and blanks waiting for the next word
+        size_t lineEnd = begin;  // the line's bytes so far, without the waiting blanks
+        size_t blanksEnd = begin;
+        auto make = [&](size_t end, const Extent& extent) {
+            return Line{std::string(paragraph_.text(begin, end)), extent};
+        };
+        // Whether the k-th cluster from the stream's position continues a unit
+        // (a word) that starts at the position.
+        auto continuesUnit = [&](const Cluster& head, size_t k) {
+            const Cluster* c = stream_.peek(k);
+            return c && byWords_ && !head.wide && c->space == head.space && !c->wide;
+        };
+        while (const Cluster* first = stream_.peek(0)) {
+            const Cluster head = *first;  // the stream's buffer may move as it reads on
+            // The next unit: a run of blanks, a word, or one wide character.
+            if (head.space) {
+                bool opening = firstLine && lineEnd == begin;
+                size_t n = 0;
+                do {
+                    const Cluster& c = *stream_.peek(n);
+                    if (opening) {
+                        line.add(c.metrics);
+                        lineEnd = blanksEnd = c.end;
+                    } else {
+                        blanks.add(c.metrics);
+                        blanksEnd = c.end;
+                    }
+                } while (continuesUnit(head, ++n));
+                stream_.take(n);
+                continue;
+            }
+            // How many of the unit's clusters fit after the line and its
+            // waiting blanks, measured only until one does not.
+            Extent with = line.then(blanks);
+            size_t fit = 0;
+            bool whole = false;
+            while (true) {
+                with.add(stream_.peek(fit)->metrics);
+                if (with.width() > maxWidth_ + kEpsilon) break;
+                if (!continuesUnit(head, ++fit)) {
+                    whole = true;
+                    break;
+                }
+            }
+            if (whole) {
+                line = with;
+                lineEnd = blanksEnd = stream_.peek(fit - 1)->end;
+                blanks = {};
+                stream_.take(fit);
+                continue;
+            }
+            if (lineEnd > begin) return make(lineEnd, line);  // the unit starts the next line
+            // A unit wider than a whole line breaks between its characters:
+            // as many as fit, and at least one.
+            size_t take = std::max<size_t>(fit, 1);
+            bool rest = fit > 0 || continuesUnit(head, 1);
+            for (size_t k = 0; k < take; ++k) line.add(stream_.peek(k)->metrics);
+            lineEnd = blanksEnd = stream_.peek(take - 1)->end;
             blanks = {};
-            for (size_t k = i; k < j; ++k) line.add(clusters[k]);
-            i = j;
-            continue;
+            stream_.take(take);
+            if (rest) return make(lineEnd, line);
         }
-        if (!line.text.empty()) {
-            flush();
-            continue;
-        }
-        // A unit wider than a whole line: break it between characters.
-        blanks = {};
-        for (size_t k = i; k < j; ++k) {
-            Extent with = line.extent;
-            with.add(clusters[k].metrics);
-            if (!line.text.empty() && with.width() > maxWidth + kEpsilon) flush();
-            line.add(clusters[k]);
-        }
-        i = j;
+        finished_ = true;
+        return make(blanksEnd, line.then(blanks));
     }
-    line.add(blanks);
-    out.push_back(line);
+
+private:
+    Paragraph& paragraph_;
+    ClusterStream stream_;
+    double maxWidth_;
+    bool byWords_;
+    bool first_ = true;
+    bool finished_ = false;
+};
+bool isTruncating(LineBreakMode mode) {
+    return mode == LineBreakMode::TruncateTail || mode == LineBreakMode::TruncateHead ||
+           mode == LineBreakMode::TruncateMiddle;
 }
 
-// The clusters cut to fit maxWidth with "…" where the mode puts it.
-Line truncate(const std::vector<Cluster>& clusters, double maxWidth, LineBreakMode mode, TextMeasurer::Face& face) {
+// Whether the paragraph's bytes from `begin` to its end fit maxWidth as one
+// line, measured only until they do not; their extent when they do.
+std::optional<Extent> fitsWhole(Paragraph& paragraph, size_t begin, double maxWidth) {
+    Extent e;
+    for (size_t pos = begin; pos < paragraph.size();) {
+        Cluster c = paragraph.at(pos);
+        e.add(c.metrics);
+        if (e.width() > maxWidth + kEpsilon) return std::nullopt;
+        pos = c.end;
+    }
+    return e;
+}
+
+// The paragraph's bytes from `begin` cut to fit maxWidth with "…" where the
+// mode puts it: as many characters as fit beside it, from the end the mode
+// keeps (the middle takes from the head and the tail in turn, the head first).
+// Only the characters kept and the one that does not fit are measured.
+Line truncate(Paragraph& paragraph, size_t begin, double maxWidth, LineBreakMode mode, TextMeasurer::Face& face) {
     Extent ellipsis;
     ellipsis.add(face.metrics(kEllipsis, U'\u2026'));
-    // Keep as many characters as fit beside the ellipsis, taken from the end the mode keeps.
-    size_t head = 0, tail = clusters.size();
+    size_t head = begin, tail = paragraph.size();  // what stays: [begin, head) and [tail, size)
+    size_t fromHead = 0, fromTail = 0;              // characters kept at each end
     Extent front, back;
-    const bool fromFront = mode != LineBreakMode::TruncateHead;
     while (head < tail) {
-        bool takeFront = mode == LineBreakMode::TruncateMiddle ? head <= clusters.size() - tail : fromFront;
-        const Cluster& c = takeFront ? clusters[head] : clusters[tail - 1];
+        bool takeFront = mode == LineBreakMode::TruncateMiddle ? fromHead <= fromTail : mode != LineBreakMode::TruncateHead;
+        Cluster c = takeFront ? paragraph.at(head) : paragraph.before(tail);
+        // Both ends may meet inside what one of them reads as one character.
+        if (takeFront ? c.end > tail : c.begin < head) break;
         Extent one;
         one.add(c.metrics);
         Extent nextFront = takeFront ? front.then(one) : front;
@@ -201,67 +271,71 @@ Line truncate(const std::vector<Cluster>& clusters, double maxWidth, LineBreakMo
         if (nextFront.then(ellipsis).then(nextBack).width() > maxWidth + kEpsilon) break;
         front = nextFront;
         back = nextBack;
-        if (takeFront)
-            ++head;
-        else
-            --tail;
+        if (takeFront) {
+            head = c.end;
+            ++fromHead;
+        } else {
+            tail = c.begin;
+            ++fromTail;
+        }
     }
     Line out;
-    for (size_t k = 0; k < head; ++k) out.text += clusters[k].text;
+    out.text.reserve(head - begin + kEllipsis.size() + paragraph.size() - tail);
+    out.text += paragraph.text(begin, head);
     out.text += kEllipsis;
-    for (size_t k = tail; k < clusters.size(); ++k) out.text += clusters[k].text;
+    out.text += paragraph.text(tail, paragraph.size());
     out.extent = front.then(ellipsis).then(back);
     return out;
 }
 
-// Lays the text out as Font::lines says, each line with its extent.
+// Lays the text out as Font::lines says, each line with its extent. With a
+// limit on lines it reads no further than the last line shows.
 std::vector<Line> layOut(std::string_view text, const Font& font, double maxWidth, LineBreakMode mode, int maxLines) {
-    if (text.empty()) return {};
+    std::vector<Line> out;
+    if (text.empty()) return out;
     TextMeasurer::Face face(font.pointSize(), font.isBold());
-    std::vector<Line> laid;
-    bool byWords = mode != LineBreakMode::CharWrap;
-    bool wraps = mode == LineBreakMode::WordWrap || mode == LineBreakMode::CharWrap || maxLines != 1;
-    std::vector<std::vector<Cluster>> paragraphs;
+    const bool byWords = mode != LineBreakMode::CharWrap;
+    // One line of a paragraph that is clipped: it ends with the first
+    // character that reaches past the edge, the rest being out of sight.
+    const bool clipsOneLine = maxLines == 1 && mode == LineBreakMode::Clip;
     size_t start = 0;
     while (true) {
         size_t nl = text.find('\n', start);
-        std::string_view para = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+        const bool lastParagraph = nl == std::string_view::npos;
+        std::string_view para = text.substr(start, lastParagraph ? std::string_view::npos : nl - start);
         if (!para.empty() && para.back() == '\r') para.remove_suffix(1);
-        paragraphs.push_back(clustersOf(para, face));
-        if (nl == std::string_view::npos) break;
-        start = nl + 1;
-    }
-    // Paragraph by paragraph; a truncated last line takes the rest of its paragraph.
-    std::vector<Line> out;
-    for (size_t p = 0; p < paragraphs.size(); ++p) {
-        laid.clear();
-        wrapParagraph(paragraphs[p], wraps ? maxWidth : Font::kUnbounded, byWords, laid);
-        for (size_t l = 0; l < laid.size(); ++l) {
-            bool lastAllowed = maxLines > 0 && static_cast<int>(out.size()) + 1 == maxLines;
-            bool more = l + 1 < laid.size() || p + 1 < paragraphs.size();
-            bool tooWide = laid[l].extent.width() > maxWidth + kEpsilon;
-            if (lastAllowed && (more || tooWide)) {
-                bool truncating = mode == LineBreakMode::TruncateTail || mode == LineBreakMode::TruncateHead ||
-                                  mode == LineBreakMode::TruncateMiddle;
-                if (truncating) {
-                    // The rest of this paragraph, from this line on, shares the last line.
-                    std::string rest;
-                    for (size_t k = l; k < laid.size(); ++k) rest += (k > l ? " " : "") + laid[k].text;
-                    auto cl = clustersOf(rest, face);
-                    Extent restExtent = extentOfRun(cl, 0, cl.size());
-                    if (restExtent.width() <= maxWidth + kEpsilon && !more)
-                        out.push_back({std::move(rest), restExtent});
-                    else
-                        out.push_back(truncate(cl, maxWidth, mode, face));
-                } else {
-                    out.push_back(std::move(laid[l]));
-                }
+        Paragraph paragraph(para, face);
+        LineFiller filler(paragraph, clipsOneLine ? Font::kUnbounded : maxWidth, byWords);
+        if (clipsOneLine) {
+            Line line;
+            size_t pos = 0;
+            while (pos < paragraph.size() && line.extent.width() <= maxWidth + kEpsilon) {
+                Cluster c = paragraph.at(pos);
+                line.extent.add(c.metrics);
+                pos = c.end;
+            }
+            line.text = std::string(paragraph.text(0, pos));
+            out.push_back(std::move(line));
+            return out;
+        }
+        while (!filler.finished()) {
+            const bool lastAllowed = maxLines > 0 && static_cast<int>(out.size()) + 1 == maxLines;
+            if (lastAllowed && isTruncating(mode)) {
+                // The rest of this paragraph shares the last line, whole when
+                // it fits and nothing follows it.
+                size_t from = filler.position();
+                if (auto whole = lastParagraph ? fitsWhole(paragraph, from, maxWidth) : std::nullopt)
+                    out.push_back({std::string(paragraph.text(from, paragraph.size())), *whole});
+                else
+                    out.push_back(truncate(paragraph, from, maxWidth, mode, face));
                 return out;
             }
-            out.push_back(std::move(laid[l]));
+            out.push_back(filler.next());
+            if (lastAllowed) return out;
         }
+        if (lastParagraph) return out;
+        start = nl + 1;
     }
-    return out;
 }
 
 }  // namespace
@@ -284,8 +358,13 @@ double Font::widthOf(std::string_view text) const { return extentOf(text).width;
 Font::LineExtent Font::extentOf(std::string_view line) const {
     if (line.empty()) return {};
     TextMeasurer::Face face(pointSize_, bold_);
-    auto clusters = clustersOf(line, face);
-    Extent e = extentOfRun(clusters, 0, clusters.size());
+    Paragraph paragraph(line, face);
+    Extent e;
+    for (size_t pos = 0; pos < paragraph.size();) {
+        Cluster c = paragraph.at(pos);
+        e.add(c.metrics);
+        pos = c.end;
+    }
     return {e.width(), std::max(0.0, -e.left)};
 }
 

@@ -21,9 +21,10 @@ enum class LineBreakMode {
 // A font by name and point size. Text is measured with the glyphs that draw it
 // (see TextMeasurer): whatever the name, the system's CJK font families at the
 // point size, regular or bold, fall back to other fonts as drawing does.
-// Lines break between words, and before and after each East Asian wide
-// character or emoji; combining marks, variation selectors and zero-width
-// joiners stay with the character before them. A line is 1.2 em high.
+// Text is read as user-perceived characters (see Graphemes.h): lines break
+// between words, and before and after each East Asian wide character or
+// emoji, never inside a character. A layout with a limit on lines reads and
+// measures only as far as its last line shows. A line is 1.2 em high.
 class Font {
 public:
     static constexpr const char* kSystemFontName = "System";

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 
@@ -27,12 +28,72 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 
 namespace platform {
 
+namespace {
+
+// A cache of measured clusters that keeps at most a fixed number of them, and
+// of their keys' bytes, however much new text arrives. Two generations: new
+// entries go to the young one; when it is full it becomes the old one and the
+// old one is dropped, and an old entry that is looked up again moves back to
+// the young one. What is measured again and again (the app's own texts, the
+// common characters) stays; a flood of text never seen before costs one
+// generation's worth of memory at most.
+template <class Key, class Hash = std::hash<Key>, class Equal = std::equal_to<>>
+class TwoGenerations {
+public:
+    TwoGenerations(size_t entries, size_t keyBytes) : entries_(entries), keyBytes_(keyBytes) {}
+
+    template <class K, class Measure>
+    ClusterMetrics find(const K& key, Measure&& measure) {
+        if (auto it = young_.find(key); it != young_.end()) return it->second;
+        if (auto it = old_.find(key); it != old_.end()) {
+            ClusterMetrics m = it->second;
+            return add(Key(key), m);
+        }
+        return add(Key(key), measure());
+    }
+
+    size_t size() const { return young_.size() + old_.size(); }
+    size_t keyBytes() const { return youngBytes_ + oldBytes_; }
+
+private:
+    static size_t bytesOf(const Key& key) {
+        if constexpr (std::is_same_v<Key, std::string>)
+            return key.size();
+        else
+            return 0;
+    }
+
+    const ClusterMetrics& add(Key key, ClusterMetrics m) {
+        size_t bytes = bytesOf(key);
+        if (young_.size() >= entries_ || youngBytes_ + bytes > keyBytes_) {
+            old_ = std::move(young_);
+            oldBytes_ = youngBytes_;
+            young_ = {};
+            youngBytes_ = 0;
+        }
+        youngBytes_ += bytes;
+        return young_.emplace(std::move(key), m).first->second;
+    }
+
+    size_t entries_, keyBytes_;
+    std::unordered_map<Key, ClusterMetrics, Hash, Equal> young_, old_;
+    size_t youngBytes_ = 0, oldBytes_ = 0;
+};
+
+struct StringHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+}  // namespace
+
 struct TextMeasurer::Face::Cache {
     PangoLayout* layout = nullptr;
     std::array<ClusterMetrics, 128> ascii{};
     std::array<bool, 128> asciiKnown{};
-    std::unordered_map<char32_t, ClusterMetrics> codePoints;
-    std::unordered_map<std::string, ClusterMetrics> clusters;  // of more than one code point
+    // Single code points, and clusters of more than one.
+    TwoGenerations<char32_t> codePoints{kCodePointsKept, 0};
+    TwoGenerations<std::string, StringHash> clusters{kClustersKept, kClusterBytesKept};
 };
 
 namespace {
@@ -107,15 +168,15 @@ ClusterMetrics TextMeasurer::Face::metrics(std::string_view cluster, char32_t fi
         }
         return cache_->ascii[first];
     }
-    if (isEncodingOf(cluster, first)) {
-        auto [it, added] = cache_->codePoints.try_emplace(first);
-        if (added) it->second = measureCluster(cache_->layout, cluster);
-        return it->second;
-    }
-    auto it = cache_->clusters.find(std::string(cluster));
-    if (it == cache_->clusters.end())
-        it = cache_->clusters.emplace(std::string(cluster), measureCluster(cache_->layout, cluster)).first;
-    return it->second;
+    auto measure = [&] { return measureCluster(cache_->layout, cluster); };
+    if (isEncodingOf(cluster, first)) return cache_->codePoints.find(first, measure);
+    // A cluster this long is rare enough to measure each time it is asked for.
+    if (cluster.size() > kLongestClusterKept) return measure();
+    return cache_->clusters.find(cluster, measure);
+}
+
+TextMeasurer::CacheSize TextMeasurer::Face::cacheSize() const {
+    return {cache_->codePoints.size(), cache_->clusters.size(), cache_->clusters.keyBytes()};
 }
 
 void TextMeasurer::setText(PangoLayout* layout, std::string_view text) {

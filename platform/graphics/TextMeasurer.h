@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 struct _PangoContext;
@@ -25,9 +26,26 @@ struct ClusterMetrics {
 // can be measured a cluster at a time.
 //
 // Advances are cached per face and size, as lists measure the heights of many
-// rows; the cache is locked, so measuring is safe from any thread.
+// rows; the cache is locked, so measuring is safe from any thread. Text from
+// outside may hold any number of characters never seen before: a face keeps
+// at most a fixed number of measured code points and clusters (each
+// generation below, twice that in all), dropping the least recently used
+// generation, and measures a very long cluster every time instead of keeping it.
 class TextMeasurer {
 public:
+    static constexpr size_t kCodePointsKept = 4096;
+    static constexpr size_t kClustersKept = 1024;
+    static constexpr size_t kClusterBytesKept = 32 * 1024;
+    static constexpr size_t kLongestClusterKept = 64;
+
+    // What a face holds: measured code points (beyond ASCII) and clusters,
+    // and the bytes of the clusters' text.
+    struct CacheSize {
+        size_t codePoints = 0;
+        size_t clusters = 0;
+        size_t clusterBytes = 0;
+    };
+
     // The font families asked of the system for every text, CJK first.
     static constexpr const char* kFontFamilies = "WenQuanYi Micro Hei,Noto Sans CJK SC,sans-serif";
 
@@ -42,6 +60,7 @@ public:
 
         // `cluster` is the cluster's UTF-8 text; `first` its first code point.
         ClusterMetrics metrics(std::string_view cluster, char32_t first);
+        CacheSize cacheSize() const;
 
         struct Cache;  // the face's measured clusters
 

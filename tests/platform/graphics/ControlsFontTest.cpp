@@ -52,7 +52,13 @@ TEST_F(ControlsFontTest, MeasuresWideAndNarrowCharactersAndWraps) {
          {"请输入", "手机…"},
          {30, 24}},
         {"one line truncates the head", "abcdefgh", 22, LineBreakMode::TruncateHead, 1, {"…gh"}, {21.0693, 12}},
-        {"one line clips", "abcdefgh", 22, LineBreakMode::Clip, 1, {"abcdefgh"}, {41.3672, 12}},
+        {"one line clips after the first character past the edge",
+         "abcdefgh",
+         22,
+         LineBreakMode::Clip,
+         1,
+         {"abcde"},
+         {27.0068, 12}},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
