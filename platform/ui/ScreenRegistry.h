@@ -30,7 +30,7 @@ public:
 }  // namespace platform
 
 // Registers a screen class under its own name, at start-up, from its .cpp file:
-//   PAVO_REGISTER_SCREEN(PVABillCenterVC)
+//   PAVO_REGISTER_SCREEN(PVAUserLoginVC);
 // A static library drops object files nothing refers to, so the program links
 // the folders that use this whole (or calls a registration function itself).
 #define PAVO_REGISTER_SCREEN(ClassName)                                                                              \
