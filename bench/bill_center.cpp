@@ -19,7 +19,6 @@
 // before the first page) is given beside the time of a pull-up.
 
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -31,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchMemory.h"
 #include "kit/PBBaseNavigationVC.h"
 #include "platform/core/Log.h"
 #include "platform/core/MainQueue.h"
@@ -245,24 +245,6 @@ std::string oversizedBody(int days) {
     return R"({"StatusCode":1,"Message":"","Result":{"ResultList":[)" + groups + "]}}";
 }
 
-// A line of /proc/self/status in MB ("VmHWM", "VmRSS"); 0 when unreadable.
-double statusMegabytes(const std::string& field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.compare(0, field.size() + 1, field + ":") == 0)
-            return std::strtod(line.c_str() + field.size() + 1, nullptr) / 1024;
-    return 0;
-}
-
-// Hands freed memory back to the system, then makes the peak resident memory
-// the present one (Linux 4.0 and later), so an earlier run's leftovers do not
-// count.
-void resetPeakMemory() {
-    malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
 void BM_BillCenterOversizedPulls(benchmark::State& state) {
     platform::testing::TestContext context;
     PVADatabaseManager::resetForTests();
@@ -275,8 +257,8 @@ void BM_BillCenterOversizedPulls(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto bills = std::make_unique<Bills>();
-        resetPeakMemory();
-        peakAtStart = statusMegabytes("VmHWM");
+        bench::resetPeakMemory();
+        peakAtStart = bench::statusMegabytes("VmHWM");
         bills->answer(kPageEntries);
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
@@ -288,8 +270,8 @@ void BM_BillCenterOversizedPulls(benchmark::State& state) {
         }
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.PauseTiming();
-        peak = statusMegabytes("VmHWM");
-        resident = statusMegabytes("VmRSS");
+        peak = bench::statusMegabytes("VmHWM");
+        resident = bench::statusMegabytes("VmRSS");
         rows = listed(*bills->screen);
         bills.reset();
         state.ResumeTiming();

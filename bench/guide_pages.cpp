@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/AppDelegate.h"
+#include "bench/BenchMemory.h"
 #include "devserver/DevServer.h"
 #include "devserver/ImageService.h"
 #include "platform/core/Bundle.h"
@@ -34,15 +35,6 @@
 namespace {
 
 constexpr int kPictureSide = 2048;
-
-// A line of /proc/self/status in MB ("VmRSS", "VmHWM").
-double statusMegabytes(const std::string& field) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(field + ":", 0) == 0) return std::stod(line.substr(field.size() + 1)) / 1024.0;
-    return 0;
-}
 
 std::shared_ptr<platform::ScrollView> guidePages(platform::testing::Driver& driver) {
     double width = platform::Screen::main().width;
@@ -120,9 +112,9 @@ void BM_GuideOfLargePictures(benchmark::State& state) {
                 state.SkipWithError(("page " + std::to_string(i) + " did not show").c_str());
                 break;
             }
-            peak = std::max(peak, statusMegabytes("VmRSS"));
+            peak = std::max(peak, bench::statusMegabytes("VmRSS"));
         }
-        end = statusMegabytes("VmRSS");
+        end = bench::statusMegabytes("VmRSS");
         platform::Application::reset();
         HttpTransport::releaseSharedConnections();
         HttpTransport::setShared(nullptr);
@@ -132,7 +124,7 @@ void BM_GuideOfLargePictures(benchmark::State& state) {
     state.counters["pages"] = count;
     state.counters["rss_peak_MB"] = peak;
     state.counters["rss_end_MB"] = end;
-    state.counters["rss_hwm_MB"] = statusMegabytes("VmHWM");
+    state.counters["rss_hwm_MB"] = bench::statusMegabytes("VmHWM");
     state.counters["first_page_ms"] = firstPage * 1000;
 }
 BENCHMARK(BM_GuideOfLargePictures)->Arg(10)->Arg(40)->Arg(150)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -94,6 +94,7 @@ struct TextMeasurer::Face::Cache {
     // Single code points, and clusters of more than one.
     TwoGenerations<char32_t> codePoints{kCodePointsKept, 0};
     TwoGenerations<std::string, StringHash> clusters{kClustersKept, kClusterBytesKept};
+    size_t measured = 0;  // clusters laid out by Pango, all told
 };
 
 namespace {
@@ -161,14 +162,17 @@ TextMeasurer::Face::Face(double pointSize, bool bold) {
 TextMeasurer::Face::~Face() { measurerMutex.unlock(); }
 
 ClusterMetrics TextMeasurer::Face::metrics(std::string_view cluster, char32_t first) {
+    auto measure = [&] {
+        ++cache_->measured;
+        return measureCluster(cache_->layout, cluster);
+    };
     if (first < 0x80 && isEncodingOf(cluster, first)) {
         if (!cache_->asciiKnown[first]) {
-            cache_->ascii[first] = measureCluster(cache_->layout, cluster);
+            cache_->ascii[first] = measure();
             cache_->asciiKnown[first] = true;
         }
         return cache_->ascii[first];
     }
-    auto measure = [&] { return measureCluster(cache_->layout, cluster); };
     if (isEncodingOf(cluster, first)) return cache_->codePoints.find(first, measure);
     // A cluster this long is rare enough to measure each time it is asked for.
     if (cluster.size() > kLongestClusterKept) return measure();
@@ -176,7 +180,7 @@ ClusterMetrics TextMeasurer::Face::metrics(std::string_view cluster, char32_t fi
 }
 
 TextMeasurer::CacheSize TextMeasurer::Face::cacheSize() const {
-    return {cache_->codePoints.size(), cache_->clusters.size(), cache_->clusters.keyBytes()};
+    return {cache_->codePoints.size(), cache_->clusters.size(), cache_->clusters.keyBytes(), cache_->measured};
 }
 
 void TextMeasurer::setText(PangoLayout* layout, std::string_view text) {

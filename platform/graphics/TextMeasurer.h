@@ -39,11 +39,13 @@ public:
     static constexpr size_t kLongestClusterKept = 64;
 
     // What a face holds: measured code points (beyond ASCII) and clusters,
-    // and the bytes of the clusters' text.
+    // and the bytes of the clusters' text; and how many clusters it has
+    // measured with Pango in all, kept or not.
     struct CacheSize {
         size_t codePoints = 0;
         size_t clusters = 0;
         size_t clusterBytes = 0;
+        size_t measured = 0;
     };
 
     // The font families asked of the system for every text, CJK first.

@@ -62,6 +62,9 @@ const std::vector<std::string> kTexts = {
     "长消息ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 mmmm WWWW iiii 结尾。",
     "表情 😀 smile 👍🏽 ok 👨‍👩‍👧 家",
     "旧 密 码",
+    "组合 a\u1AB0\u1AB5b x\u20DD\u20E0y 1\uFE0F\u20E3 号\u0300\u036F",
+    "旗 \U0001F1E8\U0001F1F3\U0001F1EF\U0001F1F5 手 \U0001F44B\U0001F3FB\U0001F44B\U0001F3FF",
+    "한글 \u1100\u1161\u11A8\u1100\u1161 끝",
 };
 
 struct Shape {

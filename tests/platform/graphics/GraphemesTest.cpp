@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+#include <unicode/ubrk.h>
+#include <unicode/uchar.h>
+#include <unicode/utext.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/Graphemes.h"
+
+using namespace platform;
+
+namespace {
+
+// The clusters of a text read forwards, and read backwards (put back in order).
+std::vector<std::string> forwards(std::string_view text) {
+    GraphemeBreaks breaks(text);
+    std::vector<std::string> out;
+    for (size_t pos = 0; pos < text.size();) {
+        size_t next = breaks.next(pos);
+        out.emplace_back(text.substr(pos, next - pos));
+        pos = next;
+    }
+    return out;
+}
+
+std::vector<std::string> backwards(std::string_view text) {
+    GraphemeBreaks breaks(text);
+    std::vector<std::string> out;
+    for (size_t pos = text.size(); pos > 0;) {
+        size_t previous = breaks.previous(pos);
+        out.insert(out.begin(), std::string(text.substr(previous, pos - previous)));
+        pos = previous;
+    }
+    return out;
+}
+
+// ICU's boundaries for the whole text, read in one pass with nothing skipped.
+std::vector<size_t> icuBoundaries(std::string_view text) {
+    UErrorCode status = U_ZERO_ERROR;
+    UText ut = UTEXT_INITIALIZER;
+    utext_openUTF8(&ut, text.data(), static_cast<int64_t>(text.size()), &status);
+    UBreakIterator* it = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status);
+    ubrk_setUText(it, &ut, &status);
+    std::vector<size_t> out;
+    EXPECT_TRUE(U_SUCCESS(status));
+    for (int32_t b = ubrk_next(it); b != UBRK_DONE; b = ubrk_next(it)) out.push_back(static_cast<size_t>(b));
+    ubrk_close(it);
+    utext_close(&ut);
+    return out;
+}
+
+}  // namespace
+
+// A character keeps what a font draws with it: marks of every combining
+// block, a flag's two indicators, an emoji's modifier and joined members, a
+// syllable's jamo, variation selectors; and text that is not UTF-8 splits
+// without reading past its end.
+TEST(GraphemesTest, SplitsTextIntoWhatIsDrawnAsOneCharacter) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> clusters;
+    };
+    const std::vector<Case> cases = {
+        {"ASCII", "ab 1", {"a", "b", " ", "1"}},
+        {"CJK and full-width", "中文，ＡＢ", {"中", "文", "，", "Ａ", "Ｂ"}},
+        {"combining diacritical marks", "e\u0301\u0302x", {"e\u0301\u0302", "x"}},
+        {"an ideograph with two marks", "号\u0300\u036F号", {"号\u0300\u036F", "号"}},
+        {"extended combining marks", "a\u1AB0\u1AB5b\u1ABD", {"a\u1AB0\u1AB5", "b\u1ABD"}},
+        {"combining marks for symbols", "A\u20DD\u20E0B\u20F0", {"A\u20DD\u20E0", "B\u20F0"}},
+        {"keycap", "1\uFE0F\u20E3#", {"1\uFE0F\u20E3", "#"}},
+        {"flags", "\U0001F1E8\U0001F1F3\U0001F1EF\U0001F1F5", {"\U0001F1E8\U0001F1F3", "\U0001F1EF\U0001F1F5"}},
+        {"emoji modifiers", "\U0001F44B\U0001F3FB\U0001F44B\U0001F3FF", {"\U0001F44B\U0001F3FB", "\U0001F44B\U0001F3FF"}},
+        {"a joined family",
+         "\U0001F468\u200D\U0001F469\u200D\U0001F467!",
+         {"\U0001F468\u200D\U0001F469\u200D\U0001F467", "!"}},
+        {"Hangul jamo", "\u1100\u1161\u11A8\u1100\u1161한", {"\u1100\u1161\u11A8", "\u1100\u1161", "한"}},
+        {"a syllable and a trailing jamo", "\uAC00\u11A8", {"\uAC00\u11A8"}},
+        {"variation selector", "\u263A\uFE0F.", {"\u263A\uFE0F", "."}},
+        {"a zero-width space stands alone", "a\u200Bb", {"a", "\u200B", "b"}},
+        {"a cut sequence", "a\xE4\xB8", {"a", "\xE4\xB8"}},
+        {"stray bytes", "\x80\xFFz", {"\x80", "\xFF", "z"}},
+        {"an overlong form", "\xC0\xAF" "a", {"\xC0", "\xAF", "a"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(forwards(c.text), c.clusters);
+        EXPECT_EQ(backwards(c.text), c.clusters);
+    }
+}
+
+// Text that is split without ICU is split where ICU splits it: every code
+// point taken on that path is one between which and any other of them the
+// rules break, and mixed text of every kind reads the same in both directions
+// as ICU reading it whole.
+TEST(GraphemesTest, AgreesWithIcuEverywhere) {
+    for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+        if (!GraphemeBreaks::alwaysSplits(c)) continue;
+        ASSERT_EQ(u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_GRAPHEME_CLUSTER_BREAK), U_GCB_OTHER)
+            << std::hex << static_cast<uint32_t>(c);
+    }
+
+    const std::vector<std::string> pieces = {
+        "a", " ", "Z", "中", "，", "Ｂ", "\u0301", "\u036F", "\u1AB0", "\u20DD", "\u200D", "\u200B", "\uFE0F",
+        "\U0001F1E8", "\U0001F1F3", "\U0001F44B", "\U0001F3FD", "\U0001F468", "\u1100", "\u1161", "\u11A8",
+        "\uAC00", "\u0915", "\u094D", "\u0600", "\r", "\t", "\xE4\xB8", "\xFF", "\x80", "\xC0"};
+    std::mt19937 random(7);
+    std::uniform_int_distribution<size_t> pick(0, pieces.size() - 1), length(1, 24);
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        for (size_t n = length(random); n > 0; --n) text += pieces[pick(random)];
+        SCOPED_TRACE(::testing::PrintToString(text));
+        std::vector<size_t> ends;
+        size_t at = 0;
+        for (const auto& cluster : forwards(text)) ends.push_back(at += cluster.size());
+        ASSERT_EQ(ends, icuBoundaries(text));
+        ASSERT_EQ(backwards(text), forwards(text));
+    }
+}

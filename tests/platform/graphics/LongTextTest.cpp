@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/Font.h"
+#include "platform/graphics/Graphemes.h"
+#include "platform/graphics/TextMeasurer.h"
+
+using namespace platform;
+
+namespace {
+
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// Text as a reply may send it, of characters no one has measured: each a CJK
+// ideograph and two combining marks, drawn at random.
+std::string newClusters(std::mt19937& random, size_t count) {
+    std::uniform_int_distribution<uint32_t> ideograph(0x4E00, 0x9FFF), mark(0x300, 0x36F);
+    std::string text;
+    for (size_t i = 0; i < count; ++i) {
+        appendUtf8(text, ideograph(random));
+        appendUtf8(text, mark(random));
+        appendUtf8(text, mark(random));
+    }
+    return text;
+}
+
+// Single code points no one has measured: CJK ideographs of extension B.
+std::string newCodePoints(std::mt19937& random, size_t count) {
+    std::uniform_int_distribution<uint32_t> ideograph(0x20000, 0x2A6DF);
+    std::string text;
+    for (size_t i = 0; i < count; ++i) appendUtf8(text, ideograph(random));
+    return text;
+}
+
+// The first and the last `count` clusters of a text.
+std::string headAndTail(std::string_view text, size_t count) {
+    GraphemeBreaks breaks(text);
+    size_t head = 0, tail = text.size();
+    for (size_t i = 0; i < count; ++i) head = breaks.next(head), tail = breaks.previous(tail);
+    return std::string(text.substr(0, head)) + std::string(text.substr(tail));
+}
+
+// Each test measures in a face of its own, the measurer's caches being shared
+// by the whole process.
+TextMeasurer::CacheSize cacheOf(const Font& font) {
+    TextMeasurer::Face face(font.pointSize(), font.isBold());
+    return face.cacheSize();
+}
+
+}  // namespace
+
+// A label limited to lines reads and measures what those lines show: the head
+// of a long text when it truncates the tail, the tail when it truncates the
+// head, both ends when the middle, the head when it wraps or clips. What it
+// shows is what the ends of the text alone would show.
+TEST(LongTextTest, ALabelLimitedToLinesMeasuresWhatItShows) {
+    std::mt19937 random(1);
+    const std::string text = newClusters(random, 60000);  // about 420 KB
+    const std::string ends = headAndTail(text, 400);
+    struct Case {
+        const char* name;
+        LineBreakMode mode;
+        int maxLines;
+        size_t lines;
+    };
+    const std::vector<Case> cases = {
+        {"tail truncated", LineBreakMode::TruncateTail, 1, 1},
+        {"head truncated", LineBreakMode::TruncateHead, 1, 1},
+        {"middle truncated", LineBreakMode::TruncateMiddle, 1, 1},
+        {"clipped", LineBreakMode::Clip, 1, 1},
+        {"two lines, tail truncated", LineBreakMode::TruncateTail, 2, 2},
+        {"three lines, head truncated", LineBreakMode::TruncateHead, 3, 3},
+        {"three lines wrapped by words", LineBreakMode::WordWrap, 3, 3},
+        {"two lines wrapped by characters", LineBreakMode::CharWrap, 2, 2},
+    };
+    const Font font = Font::boldSystemFontOfSize(15.5);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        size_t before = cacheOf(font).measured;
+        auto lines = font.lines(text, 80, c.mode, c.maxLines);
+        EXPECT_LT(cacheOf(font).measured - before, 60u) << "a line of 80 points holds about five of them";
+        ASSERT_EQ(lines.size(), c.lines);
+        EXPECT_EQ(lines, font.lines(ends, 80, c.mode, c.maxLines));
+        EXPECT_EQ(font.measure(text, 80, c.mode, c.maxLines), font.measure(ends, 80, c.mode, c.maxLines));
+    }
+}
+
+// Whatever text arrives, a face keeps a bounded number of measured code
+// points and clusters, and what the app measures again and again stays
+// measured: a flood of new text between two measures of the same screen's
+// texts makes the second measure nothing anew.
+TEST(LongTextTest, TheMeasurersCachesStayBoundedAndKeepWhatIsCommon) {
+    std::mt19937 random(2);
+    const Font font = Font::systemFontOfSize(14.5);
+    const std::vector<std::string> screen = {"提现记录", "账户余额：￥1,234.50", "银行卡号：**** 6788", "P币提成:12",
+                                             "Withdrawal records 0123456789"};
+    auto measureScreen = [&] {
+        for (const auto& text : screen) font.measure(text, 200, LineBreakMode::WordWrap, 0);
+    };
+    measureScreen();
+    for (int round = 0; round < 12; ++round) {
+        // Every cluster and code point of these is laid out: no line limit.
+        font.lines(newClusters(random, 800), 375, LineBreakMode::WordWrap, 0);
+        font.lines(newCodePoints(random, 1500), 375, LineBreakMode::WordWrap, 0);
+        measureScreen();
+        auto size = cacheOf(font);
+        ASSERT_LE(size.codePoints, 2 * TextMeasurer::kCodePointsKept);
+        ASSERT_LE(size.clusters, 2 * TextMeasurer::kClustersKept);
+        ASSERT_LE(size.clusterBytes, 2 * TextMeasurer::kClusterBytesKept);
+    }
+    auto flooded = cacheOf(font);
+    EXPECT_GT(flooded.measured, 12u * 2000) << "the flood was measured";
+    measureScreen();
+    EXPECT_EQ(cacheOf(font).measured, flooded.measured) << "the screen's texts stayed measured";
+
+    // A cluster too long to keep is measured each time, and takes no room.
+    std::string longCluster = "a";
+    for (int i = 0; i < 40; ++i) longCluster += "\u0301";
+    ASSERT_GT(longCluster.size(), TextMeasurer::kLongestClusterKept);
+    auto before = cacheOf(font);
+    double first = font.widthOf(longCluster), second = font.widthOf(longCluster);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(cacheOf(font).measured, before.measured + 2);
+    EXPECT_EQ(cacheOf(font).clusterBytes, before.clusterBytes);
+}
