@@ -15,7 +15,6 @@
 // their bound.
 
 #include <benchmark/benchmark.h>
-
 #include <malloc.h>
 
 #include <chrono>
@@ -78,7 +77,8 @@ void drawRounds(benchmark::State& state, bool oneLine, TextFor&& textFor) {
     for (auto _ : state) {
         auto window = platform::Window::create({0, 0, 375, 667});
         window->setBackgroundColor(platform::Color::whiteColor());
-        auto label = platform::Label::create(oneLine ? platform::Rect{10, 10, 80, 20} : platform::Rect{0, 10, 375, 600});
+        auto label =
+            platform::Label::create(oneLine ? platform::Rect{10, 10, 80, 20} : platform::Rect{0, 10, 375, 600});
         label->setFont(platform::Font::boldSystemFontOfSize(15));
         label->setNumberOfLines(oneLine ? 1 : 0);
         label->setLineBreakMode(oneLine ? platform::LineBreakMode::TruncateTail : platform::LineBreakMode::WordWrap);

@@ -257,10 +257,11 @@ Line truncate(Paragraph& paragraph, size_t begin, double maxWidth, LineBreakMode
     Extent ellipsis;
     ellipsis.add(face.metrics(kEllipsis, U'\u2026'));
     size_t head = begin, tail = paragraph.size();  // what stays: [begin, head) and [tail, size)
-    size_t fromHead = 0, fromTail = 0;              // characters kept at each end
+    size_t fromHead = 0, fromTail = 0;             // characters kept at each end
     Extent front, back;
     while (head < tail) {
-        bool takeFront = mode == LineBreakMode::TruncateMiddle ? fromHead <= fromTail : mode != LineBreakMode::TruncateHead;
+        bool takeFront =
+            mode == LineBreakMode::TruncateMiddle ? fromHead <= fromTail : mode != LineBreakMode::TruncateHead;
         Cluster c = takeFront ? paragraph.at(head) : paragraph.before(tail);
         // Both ends may meet inside what one of them reads as one character.
         if (takeFront ? c.end > tail : c.begin < head) break;

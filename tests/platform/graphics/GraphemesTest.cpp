@@ -72,7 +72,9 @@ TEST(GraphemesTest, SplitsTextIntoWhatIsDrawnAsOneCharacter) {
         {"combining marks for symbols", "A\u20DD\u20E0B\u20F0", {"A\u20DD\u20E0", "B\u20F0"}},
         {"keycap", "1\uFE0F\u20E3#", {"1\uFE0F\u20E3", "#"}},
         {"flags", "\U0001F1E8\U0001F1F3\U0001F1EF\U0001F1F5", {"\U0001F1E8\U0001F1F3", "\U0001F1EF\U0001F1F5"}},
-        {"emoji modifiers", "\U0001F44B\U0001F3FB\U0001F44B\U0001F3FF", {"\U0001F44B\U0001F3FB", "\U0001F44B\U0001F3FF"}},
+        {"emoji modifiers",
+         "\U0001F44B\U0001F3FB\U0001F44B\U0001F3FF",
+         {"\U0001F44B\U0001F3FB", "\U0001F44B\U0001F3FF"}},
         {"a joined family",
          "\U0001F468\u200D\U0001F469\u200D\U0001F467!",
          {"\U0001F468\u200D\U0001F469\u200D\U0001F467", "!"}},
@@ -82,7 +84,7 @@ TEST(GraphemesTest, SplitsTextIntoWhatIsDrawnAsOneCharacter) {
         {"a zero-width space stands alone", "a\u200Bb", {"a", "\u200B", "b"}},
         {"a cut sequence", "a\xE4\xB8", {"a", "\xE4\xB8"}},
         {"stray bytes", "\x80\xFFz", {"\x80", "\xFF", "z"}},
-        {"an overlong form", "\xC0\xAF" "a", {"\xC0", "\xAF", "a"}},
+        {"an overlong form", "\xC0\xAF\x61", {"\xC0", "\xAF", "a"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -103,9 +105,10 @@ TEST(GraphemesTest, AgreesWithIcuEverywhere) {
     }
 
     const std::vector<std::string> pieces = {
-        "a", " ", "Z", "中", "，", "Ｂ", "\u0301", "\u036F", "\u1AB0", "\u20DD", "\u200D", "\u200B", "\uFE0F",
-        "\U0001F1E8", "\U0001F1F3", "\U0001F44B", "\U0001F3FD", "\U0001F468", "\u1100", "\u1161", "\u11A8",
-        "\uAC00", "\u0915", "\u094D", "\u0600", "\r", "\t", "\xE4\xB8", "\xFF", "\x80", "\xC0"};
+        "a",          " ",          "Z",      "中",       "，",     "Ｂ",         "\u0301",     "\u036F",
+        "\u1AB0",     "\u20DD",     "\u200D", "\u200B",   "\uFE0F", "\U0001F1E8", "\U0001F1F3", "\U0001F44B",
+        "\U0001F3FD", "\U0001F468", "\u1100", "\u1161",   "\u11A8", "\uAC00",     "\u0915",     "\u094D",
+        "\u0600",     "\r",         "\t",     "\xE4\xB8", "\xFF",   "\x80",       "\xC0"};
     std::mt19937 random(7);
     std::uniform_int_distribution<size_t> pick(0, pieces.size() - 1), length(1, 24);
     for (int round = 0; round < 3000; ++round) {
