@@ -306,7 +306,6 @@ std::vector<Line> layOut(std::string_view text, const Font& font, double maxWidt
         std::string_view para = text.substr(start, lastParagraph ? std::string_view::npos : nl - start);
         if (!para.empty() && para.back() == '\r') para.remove_suffix(1);
         Paragraph paragraph(para, face);
-        LineFiller filler(paragraph, clipsOneLine ? Font::kUnbounded : maxWidth, byWords);
         if (clipsOneLine) {
             Line line;
             size_t pos = 0;
@@ -319,6 +318,7 @@ std::vector<Line> layOut(std::string_view text, const Font& font, double maxWidt
             out.push_back(std::move(line));
             return out;
         }
+        LineFiller filler(paragraph, maxWidth, byWords);
         while (!filler.finished()) {
             const bool lastAllowed = maxLines > 0 && static_cast<int>(out.size()) + 1 == maxLines;
             if (lastAllowed && isTruncating(mode)) {

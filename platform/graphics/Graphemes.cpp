@@ -90,11 +90,15 @@ bool GraphemeBreaks::alwaysSplits(char32_t c) {
     // None of these is a control joined to another (CR before LF), a prepended
     // mark, an extending or spacing mark, a joiner, a Hangul jamo or syllable,
     // or a regional indicator: between two of them every rule breaks.
-    return (c >= 0x20 && c < 0x7F) ||       // printable ASCII
-           (c >= 0x3000 && c <= 0x3029) ||  // CJK space, punctuation, brackets
-           (c >= 0x3400 && c <= 0x4DBF) ||  // CJK ideographs, extension A
-           (c >= 0x4E00 && c <= 0x9FFF) ||  // CJK unified ideographs
-           (c >= 0xFF01 && c <= 0xFF5E);    // full-width forms
+    return (c >= 0x20 && c < 0x7F) ||                // printable ASCII
+           (c >= 0xA0 && c <= 0xFF && c != 0xAD) ||  // Latin-1 letters and signs, not the soft hyphen
+           (c >= 0x2010 && c <= 0x2027) ||           // dashes, quotes, the ellipsis
+           (c >= 0x2030 && c <= 0x205E) ||           // per mille, primes, more punctuation
+           (c >= 0x3000 && c <= 0x3029) ||           // CJK space, punctuation, brackets
+           (c >= 0x3400 && c <= 0x4DBF) ||           // CJK ideographs, extension A
+           (c >= 0x4E00 && c <= 0x9FFF) ||           // CJK unified ideographs
+           (c >= 0xFF01 && c <= 0xFF5E) ||           // full-width forms
+           (c >= 0xFFE0 && c <= 0xFFE6);             // full-width signs: ￥
 }
 
 GraphemeBreaks::GraphemeBreaks(std::string_view text) : text_(text) {}

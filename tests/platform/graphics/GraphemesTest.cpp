@@ -105,10 +105,10 @@ TEST(GraphemesTest, AgreesWithIcuEverywhere) {
     }
 
     const std::vector<std::string> pieces = {
-        "a",          " ",          "Z",      "中",       "，",     "Ｂ",         "\u0301",     "\u036F",
-        "\u1AB0",     "\u20DD",     "\u200D", "\u200B",   "\uFE0F", "\U0001F1E8", "\U0001F1F3", "\U0001F44B",
-        "\U0001F3FD", "\U0001F468", "\u1100", "\u1161",   "\u11A8", "\uAC00",     "\u0915",     "\u094D",
-        "\u0600",     "\r",         "\t",     "\xE4\xB8", "\xFF",   "\x80",       "\xC0"};
+        "a",        " ",      "Z",      "中",     "，",         "Ｂ",         "\u0301",     "\u036F",     "\u1AB0",
+        "\u20DD",   "\u200D", "\u200B", "\uFE0F", "\U0001F1E8", "\U0001F1F3", "\U0001F44B", "\U0001F3FD", "\U0001F468",
+        "\u1100",   "\u1161", "\u11A8", "\uAC00", "\u0915",     "\u094D",     "\u0600",     "\r",         "\t",
+        "\xE4\xB8", "\xFF",   "\x80",   "\xC0",   "\u00E9",     "\u00AD",     "\u2026",     "\uFFE5"};
     std::mt19937 random(7);
     std::uniform_int_distribution<size_t> pick(0, pieces.size() - 1), length(1, 24);
     for (int round = 0; round < 3000; ++round) {
