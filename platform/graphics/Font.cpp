@@ -133,8 +133,7 @@ private:
     size_t next_ = 0;  // where the first cluster not yet read starts
 };
 
-// A laid-out line: bytes [begin, end) of its paragraph, or text of its own
-// (a truncated line), and where it reaches.
+// A laid-out line: its text and where it reaches.
 struct Line {
     std::string text;
     Extent extent;
@@ -231,6 +230,7 @@ private:
     bool first_ = true;
     bool finished_ = false;
 };
+
 bool isTruncating(LineBreakMode mode) {
     return mode == LineBreakMode::TruncateTail || mode == LineBreakMode::TruncateHead ||
            mode == LineBreakMode::TruncateMiddle;
