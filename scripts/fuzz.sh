@@ -17,7 +17,7 @@ build=${PAVO_FUZZ_BUILD:-$root/build/fuzz}
 case "$build" in /*) ;; *) build=$root/$build ;; esac
 harnesses=("$@")
 if [ ${#harnesses[@]} -eq 0 ]; then
-  harnesses=(json reply records query image validators statement)
+  harnesses=(json reply records query image validators statement text)
 fi
 
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -gline-tables-only"

@@ -1,0 +1,278 @@
+// Text layout of any bytes, as names and messages from a reply reach it. The
+// code points read are UTF-8's wherever the bytes are UTF-8 and U+FFFD a byte
+// elsewhere; grapheme boundaries read forwards, backwards and from any
+// boundary are ICU's reading the whole text at once. The lines of a layout
+// are the text itself, paragraph by paragraph, less only the blanks where a
+// line breaks; a line no wider than the width unless it is one character. A
+// limit on lines keeps the same first lines; its last one, when truncated, is
+// the rest of the text from where that line starts, cut where the mode cuts,
+// and a clipped single line ends with the first character past the edge. The
+// measured size is the widest line by the number of lines, and no face keeps
+// more measured clusters than its bound.
+// Input: five bytes of layout, then the text (at most 4 KB of it):
+//   [0] line break mode, LineBreakMode's order, modulo 6
+//   [1] line limit, modulo 4
+//   [2] [3] width, big-endian, modulo 3991: 1 to 400 points in tenths
+//   [4] face: bit 0 bold, the rest modulo 3 a size of 10, 15 or 17
+
+#include <unicode/ubrk.h>
+#include <unicode/utext.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "FuzzCheck.h"
+#include "platform/graphics/Font.h"
+#include "platform/graphics/Graphemes.h"
+#include "platform/graphics/TextMeasurer.h"
+
+namespace {
+
+using platform::Font;
+using platform::GraphemeBreaks;
+using platform::LineBreakMode;
+using platform::TextMeasurer;
+
+constexpr size_t kLongestText = 4096;
+constexpr double kSizes[] = {10, 15, 17};
+// Widths summed in another order differ in their last bits only.
+constexpr double kTolerance = 1e-6;
+constexpr std::string_view kEllipsis = "\xE2\x80\xA6";  // "…"
+
+// Where a line may break, dropped at the break.
+bool isBlank(char32_t c) { return c == ' ' || c == '\t' || c == 0x3000 || c == 0x2006; }
+bool blankAt(std::string_view s, size_t i) { return isBlank(platform::nextCodePoint(s, i)); }
+
+// ICU's boundaries after 0, reading the whole text in one pass.
+std::vector<size_t> icuBoundaries(std::string_view text) {
+    UErrorCode status = U_ZERO_ERROR;
+    UText ut = UTEXT_INITIALIZER;
+    utext_openUTF8(&ut, text.data(), static_cast<int64_t>(text.size()), &status);
+    UBreakIterator* it = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status);
+    ubrk_setUText(it, &ut, &status);
+    FUZZ_CHECK(U_SUCCESS(status));
+    std::vector<size_t> out;
+    for (int32_t b = ubrk_next(it); b != UBRK_DONE; b = ubrk_next(it)) out.push_back(static_cast<size_t>(b));
+    ubrk_close(it);
+    utext_close(&ut);
+    return out;
+}
+
+void checkCodePoints(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    for (size_t i = 0; i < text.size();) {
+        const size_t from = i;
+        const char32_t c = platform::nextCodePoint(text, i);
+        int32_t end = static_cast<int32_t>(from);
+        UChar32 icu = 0;
+        U8_NEXT(bytes, end, static_cast<int32_t>(text.size()), icu);
+        if (icu >= 0)
+            FUZZ_CHECK(c == static_cast<char32_t>(icu) && i == static_cast<size_t>(end));
+        else
+            FUZZ_CHECK(c == 0xFFFD && i == from + 1);
+    }
+}
+
+void checkGraphemes(std::string_view text) {
+    std::vector<size_t> forwards;
+    {
+        GraphemeBreaks breaks(text);
+        for (size_t pos = 0; pos < text.size();) {
+            const size_t next = breaks.next(pos);
+            FUZZ_CHECK(next > pos && next <= text.size());
+            forwards.push_back(pos = next);
+        }
+    }
+    FUZZ_CHECK(forwards == icuBoundaries(text));
+    std::vector<size_t> backwards;
+    {
+        GraphemeBreaks breaks(text);
+        for (size_t pos = text.size(); pos > 0;) {
+            const size_t previous = breaks.previous(pos);
+            FUZZ_CHECK(previous < pos);
+            backwards.push_back(pos);
+            pos = previous;
+        }
+    }
+    std::reverse(backwards.begin(), backwards.end());
+    FUZZ_CHECK(backwards == forwards);
+    // One reader asked around each boundary, last first, both ways.
+    GraphemeBreaks breaks(text);
+    for (size_t k = forwards.size(); k-- > 0;) {
+        const size_t before = k > 0 ? forwards[k - 1] : 0;
+        FUZZ_CHECK(breaks.next(before) == forwards[k]);
+        FUZZ_CHECK(breaks.previous(forwards[k]) == before);
+    }
+}
+
+// The text's paragraphs, as the layout reads them: split at "\n", each
+// without a "\r" that ends it.
+std::vector<std::string_view> paragraphsOf(std::string_view text) {
+    std::vector<std::string_view> out;
+    for (size_t start = 0;;) {
+        const size_t nl = text.find('\n', start);
+        std::string_view p = text.substr(start, nl == std::string_view::npos ? nl : nl - start);
+        if (!p.empty() && p.back() == '\r') p.remove_suffix(1);
+        out.push_back(p);
+        if (nl == std::string_view::npos) return out;
+        start = nl + 1;
+    }
+}
+
+struct Source {
+    size_t paragraph = 0, offset = 0;
+};
+
+// Lines without a limit: the paragraphs in turn, each line where the last
+// one ended past the blanks there. Gives where each line starts.
+std::vector<Source> checkUnbounded(const Font& font, const std::vector<std::string_view>& paragraphs,
+                                   const std::vector<std::string>& lines, double width) {
+    std::vector<Source> sources;
+    size_t k = 0, offset = 0;
+    bool started = false;  // the paragraph has given a line
+    for (const std::string& line : lines) {
+        FUZZ_CHECK(line.find('\n') == std::string::npos);
+        if (started && offset == paragraphs[k].size()) {
+            ++k;
+            offset = 0;
+            started = false;
+            FUZZ_CHECK(k < paragraphs.size());
+        }
+        const std::string_view p = paragraphs[k];
+        if (started) {
+            GraphemeBreaks breaks(p);
+            while (offset < p.size() && blankAt(p, offset)) offset = breaks.next(offset);
+        }
+        FUZZ_CHECK(!line.empty() || p.empty());
+        FUZZ_CHECK(p.substr(offset, line.size()) == line);
+        sources.push_back({k, offset});
+        offset += line.size();
+        started = true;
+
+        // Without the blanks that close it, wider than the width only when one character.
+        GraphemeBreaks breaks(line);
+        size_t end = line.size();
+        for (size_t last; end > 0 && blankAt(line, last = breaks.previous(end));) end = last;
+        if (end > 0 && breaks.next(0) < end)
+            FUZZ_CHECK(font.widthOf(std::string_view(line).substr(0, end)) <= width + kTolerance);
+    }
+    FUZZ_CHECK(k + 1 == paragraphs.size() && offset == paragraphs[k].size());
+    return sources;
+}
+
+// Whether the "…" at `at` reads as a character of its own in the line.
+bool standsApart(std::string_view line, size_t at) {
+    GraphemeBreaks breaks(line);
+    const size_t end = at + kEllipsis.size();
+    return (at == 0 || breaks.next(breaks.previous(at)) == at) && (end == line.size() || breaks.next(at) == end);
+}
+
+// A truncated last line: the rest of its paragraph, whole when it is the
+// last paragraph and fits, else cut to fit with one "…" where the mode puts
+// it. Truncation may set the "…" before a mark, or after a prepended
+// character, that then joins it: such a line reads as other characters than
+// those measured, and its width is not checked (false).
+bool checkTruncated(const Font& font, std::string_view line, std::string_view rest, bool lastParagraph,
+                    LineBreakMode mode, double width) {
+    const bool fits = font.widthOf(rest) <= width - kTolerance;
+    if (lastParagraph && fits) {
+        FUZZ_CHECK(line == rest);
+        return true;
+    }
+    size_t cutAt = std::string_view::npos;
+    for (size_t at = line.find(kEllipsis); at != std::string_view::npos && cutAt == std::string_view::npos;
+         at = line.find(kEllipsis, at + 1)) {
+        const std::string_view front = line.substr(0, at), back = line.substr(at + kEllipsis.size());
+        if (front.size() + back.size() <= rest.size() && rest.starts_with(front) && rest.ends_with(back) &&
+            (mode != LineBreakMode::TruncateTail || back.empty()) &&
+            (mode != LineBreakMode::TruncateHead || front.empty()))
+            cutAt = at;
+    }
+    if (cutAt == std::string_view::npos) {
+        FUZZ_CHECK(lastParagraph && line == rest);
+        return true;
+    }
+    if (!standsApart(line, cutAt)) return false;
+    FUZZ_CHECK(line == kEllipsis || font.widthOf(line) <= width + kTolerance);
+    return true;
+}
+
+// One clipped line: the first paragraph up to and with the first character
+// that reaches past the edge.
+void checkClipped(const Font& font, std::string_view line, std::string_view paragraph, double width) {
+    FUZZ_CHECK(paragraph.starts_with(line));
+    if (line.empty()) {
+        FUZZ_CHECK(paragraph.empty());
+        return;
+    }
+    GraphemeBreaks breaks(line);
+    FUZZ_CHECK(font.widthOf(line.substr(0, breaks.previous(line.size()))) <= width + kTolerance);
+    FUZZ_CHECK(line.size() == paragraph.size() || font.widthOf(line) > width - kTolerance);
+}
+
+void checkLayout(const Font& font, std::string_view text, double width, LineBreakMode mode, int maxLines) {
+    const auto all = font.lines(text, width, mode, 0);
+    const auto lines = maxLines > 0 ? font.lines(text, width, mode, maxLines) : all;
+    const platform::Size size = font.measure(text, width, mode, maxLines);
+    if (text.empty()) {
+        FUZZ_CHECK(all.empty() && lines.empty() && size.width == 0 && size.height == 0);
+        return;
+    }
+    const auto paragraphs = paragraphsOf(text);
+    const auto sources = checkUnbounded(font, paragraphs, all, width);
+    bool measured = true;  // every line reads as the characters measured
+
+    if (maxLines > 0) {
+        const size_t limit = static_cast<size_t>(maxLines);
+        FUZZ_CHECK(!lines.empty() && lines.size() <= limit);
+        const bool truncating = mode == LineBreakMode::TruncateTail || mode == LineBreakMode::TruncateHead ||
+                                mode == LineBreakMode::TruncateMiddle;
+        if (mode == LineBreakMode::Clip && limit == 1) {
+            FUZZ_CHECK(lines.size() == 1);
+            checkClipped(font, lines[0], paragraphs[0], width);
+        } else if (truncating && all.size() >= limit) {
+            FUZZ_CHECK(lines.size() == limit);
+            FUZZ_CHECK(std::equal(lines.begin(), lines.end() - 1, all.begin()));
+            const Source from = sources[limit - 1];
+            measured = checkTruncated(font, lines.back(), paragraphs[from.paragraph].substr(from.offset),
+                                      from.paragraph + 1 == paragraphs.size(), mode, width);
+        } else {
+            FUZZ_CHECK(lines.size() == std::min(limit, all.size()));
+            FUZZ_CHECK(std::equal(lines.begin(), lines.end(), all.begin()));
+        }
+    }
+
+    FUZZ_CHECK(size.height == static_cast<double>(lines.size()) * font.lineHeight());
+    if (!measured) return;
+    double widest = 0;
+    for (const auto& line : lines) widest = std::max(widest, font.widthOf(line));
+    FUZZ_CHECK(std::abs(size.width - widest) <= kTolerance);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 5) return 0;
+    const auto mode = static_cast<LineBreakMode>(data[0] % 6);
+    const int maxLines = data[1] % 4;
+    const double width = 1 + ((data[2] << 8 | data[3]) % 3991) / 10.0;
+    const bool bold = data[4] & 1;
+    const double pointSize = kSizes[(data[4] >> 1) % 3];
+    const std::string_view text(reinterpret_cast<const char*>(data + 5), std::min(size - 5, kLongestText));
+
+    checkCodePoints(text);
+    checkGraphemes(text);
+    const Font font = bold ? Font::boldSystemFontOfSize(pointSize) : Font::systemFontOfSize(pointSize);
+    checkLayout(font, text, width, mode, maxLines);
+
+    const TextMeasurer::CacheSize cache = TextMeasurer::Face(pointSize, bold).cacheSize();
+    FUZZ_CHECK(cache.codePoints <= 2 * TextMeasurer::kCodePointsKept);
+    FUZZ_CHECK(cache.clusters <= 2 * TextMeasurer::kClustersKept);
+    FUZZ_CHECK(cache.clusterBytes <= 2 * TextMeasurer::kClusterBytesKept);
+    return 0;
+}
