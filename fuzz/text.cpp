@@ -165,24 +165,16 @@ std::vector<Source> checkUnbounded(const Font& font, const std::vector<std::stri
     return sources;
 }
 
-// Whether the "…" at `at` reads as a character of its own in the line.
-bool standsApart(std::string_view line, size_t at) {
-    GraphemeBreaks breaks(line);
-    const size_t end = at + kEllipsis.size();
-    return (at == 0 || breaks.next(breaks.previous(at)) == at) && (end == line.size() || breaks.next(at) == end);
-}
-
 // A truncated last line: the rest of its paragraph, whole when it is the
 // last paragraph and fits, else cut to fit with one "…" where the mode puts
-// it. Truncation may set the "…" before a mark, or after a prepended
-// character, that then joins it: such a line reads as other characters than
-// those measured, and its width is not checked (false).
-bool checkTruncated(const Font& font, std::string_view line, std::string_view rest, bool lastParagraph,
+// it (measured whole: the "…" may join a mark after it or a prepended
+// character before it).
+void checkTruncated(const Font& font, std::string_view line, std::string_view rest, bool lastParagraph,
                     LineBreakMode mode, double width) {
     const bool fits = font.widthOf(rest) <= width - kTolerance;
     if (lastParagraph && fits) {
         FUZZ_CHECK(line == rest);
-        return true;
+        return;
     }
     size_t cutAt = std::string_view::npos;
     for (size_t at = line.find(kEllipsis); at != std::string_view::npos && cutAt == std::string_view::npos;
@@ -195,11 +187,9 @@ bool checkTruncated(const Font& font, std::string_view line, std::string_view re
     }
     if (cutAt == std::string_view::npos) {
         FUZZ_CHECK(lastParagraph && line == rest);
-        return true;
+        return;
     }
-    if (!standsApart(line, cutAt)) return false;
     FUZZ_CHECK(line == kEllipsis || font.widthOf(line) <= width + kTolerance);
-    return true;
 }
 
 // One clipped line: the first paragraph up to and with the first character
@@ -225,7 +215,6 @@ void checkLayout(const Font& font, std::string_view text, double width, LineBrea
     }
     const auto paragraphs = paragraphsOf(text);
     const auto sources = checkUnbounded(font, paragraphs, all, width);
-    bool measured = true;  // every line reads as the characters measured
 
     if (maxLines > 0) {
         const size_t limit = static_cast<size_t>(maxLines);
@@ -239,7 +228,7 @@ void checkLayout(const Font& font, std::string_view text, double width, LineBrea
             FUZZ_CHECK(lines.size() == limit);
             FUZZ_CHECK(std::equal(lines.begin(), lines.end() - 1, all.begin()));
             const Source from = sources[limit - 1];
-            measured = checkTruncated(font, lines.back(), paragraphs[from.paragraph].substr(from.offset),
+            checkTruncated(font, lines.back(), paragraphs[from.paragraph].substr(from.offset),
                                       from.paragraph + 1 == paragraphs.size(), mode, width);
         } else {
             FUZZ_CHECK(lines.size() == std::min(limit, all.size()));
@@ -248,7 +237,6 @@ void checkLayout(const Font& font, std::string_view text, double width, LineBrea
     }
 
     FUZZ_CHECK(size.height == static_cast<double>(lines.size()) * font.lineHeight());
-    if (!measured) return;
     double widest = 0;
     for (const auto& line : lines) widest = std::max(widest, font.widthOf(line));
     FUZZ_CHECK(std::abs(size.width - widest) <= kTolerance);

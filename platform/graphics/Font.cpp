@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Foundation.h"
@@ -249,6 +250,19 @@ std::optional<Extent> fitsWhole(Paragraph& paragraph, size_t begin, double maxWi
     return e;
 }
 
+// Where a line reaches, read and measured as a whole as the renderer places
+// it.
+Extent extentOfLine(std::string_view line, TextMeasurer::Face& face) {
+    Paragraph paragraph(line, face);
+    Extent e;
+    for (size_t pos = 0; pos < paragraph.size();) {
+        Cluster c = paragraph.at(pos);
+        e.add(c.metrics);
+        pos = c.end;
+    }
+    return e;
+}
+
 // The paragraph's bytes from `begin` cut to fit maxWidth with "…" where the
 // mode puts it: as many characters as fit beside it, from the end the mode
 // keeps (the middle takes from the head and the tail in turn, the head first).
@@ -258,6 +272,7 @@ Line truncate(Paragraph& paragraph, size_t begin, double maxWidth, LineBreakMode
     ellipsis.add(face.metrics(kEllipsis, U'\u2026'));
     size_t head = begin, tail = paragraph.size();  // what stays: [begin, head) and [tail, size)
     size_t fromHead = 0, fromTail = 0;             // characters kept at each end
+    std::vector<std::pair<bool, size_t>> kept;     // each kept character's end, and where it was cut before
     Extent front, back;
     while (head < tail) {
         bool takeFront =
@@ -272,6 +287,7 @@ Line truncate(Paragraph& paragraph, size_t begin, double maxWidth, LineBreakMode
         if (nextFront.then(ellipsis).then(nextBack).width() > maxWidth + kEpsilon) break;
         front = nextFront;
         back = nextBack;
+        kept.emplace_back(takeFront, takeFront ? head : tail);
         if (takeFront) {
             head = c.end;
             ++fromHead;
@@ -280,13 +296,22 @@ Line truncate(Paragraph& paragraph, size_t begin, double maxWidth, LineBreakMode
             ++fromTail;
         }
     }
-    Line out;
-    out.text.reserve(head - begin + kEllipsis.size() + paragraph.size() - tail);
-    out.text += paragraph.text(begin, head);
-    out.text += kEllipsis;
-    out.text += paragraph.text(tail, paragraph.size());
-    out.extent = front.then(ellipsis).then(back);
-    return out;
+    // "…" can join a neighbour into one character (a mark that opens the kept
+    // tail, a prepended sign that closes the kept head), drawn otherwise than
+    // the two apart: the line is measured whole, as it is drawn, and gives
+    // back the characters kept last while it does not fit.
+    while (true) {
+        Line out;
+        out.text.reserve(head - begin + kEllipsis.size() + paragraph.size() - tail);
+        out.text += paragraph.text(begin, head);
+        out.text += kEllipsis;
+        out.text += paragraph.text(tail, paragraph.size());
+        out.extent = extentOfLine(out.text, face);
+        if (out.extent.width() <= maxWidth + kEpsilon || kept.empty()) return out;
+        auto [atFront, cut] = kept.back();
+        kept.pop_back();
+        (atFront ? head : tail) = cut;
+    }
 }
 
 // Lays the text out as Font::lines says, each line with its extent. With a
@@ -359,13 +384,7 @@ double Font::widthOf(std::string_view text) const { return extentOf(text).width;
 Font::LineExtent Font::extentOf(std::string_view line) const {
     if (line.empty()) return {};
     TextMeasurer::Face face(pointSize_, bold_);
-    Paragraph paragraph(line, face);
-    Extent e;
-    for (size_t pos = 0; pos < paragraph.size();) {
-        Cluster c = paragraph.at(pos);
-        e.add(c.metrics);
-        pos = c.end;
-    }
+    Extent e = extentOfLine(line, face);
     return {e.width(), std::max(0.0, -e.left)};
 }
 

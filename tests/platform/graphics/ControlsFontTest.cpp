@@ -99,3 +99,28 @@ TEST_F(ControlsFontTest, LabelsFitTheirTextAndIgnoreTouches) {
     label->setText("");
     EXPECT_EQ(label->displayedText(), std::nullopt);
 }
+
+// Truncation can set "…" against a mark that then joins it into one
+// character: the line is measured as it is drawn, so a label's measured size
+// is its drawn line's.
+TEST_F(ControlsFontTest, ATruncatedLineIsMeasuredAsDrawnWhenItsEllipsisJoinsAMark) {
+    Font f = Font::systemFontOfSize(10);
+    struct Case {
+        const char* name;
+        std::string text;
+        double maxWidth;
+        LineBreakMode mode;
+    };
+    const std::vector<Case> cases = {
+        {"a mark opening the kept tail", "\u0329\nx", 100, LineBreakMode::TruncateHead},
+        {"a mark after a control, middle cut", std::string("abcdef\0\u0329", 9), 25, LineBreakMode::TruncateMiddle},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto lines = f.lines(c.text, c.maxWidth, c.mode, 1);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find("…"), std::string::npos);
+        EXPECT_NEAR(f.measure(c.text, c.maxWidth, c.mode, 1).width, f.widthOf(lines[0]), 1e-9);
+        EXPECT_LE(f.widthOf(lines[0]), c.maxWidth + 1e-9);
+    }
+}
