@@ -229,7 +229,7 @@ void checkLayout(const Font& font, std::string_view text, double width, LineBrea
             FUZZ_CHECK(std::equal(lines.begin(), lines.end() - 1, all.begin()));
             const Source from = sources[limit - 1];
             checkTruncated(font, lines.back(), paragraphs[from.paragraph].substr(from.offset),
-                                      from.paragraph + 1 == paragraphs.size(), mode, width);
+                           from.paragraph + 1 == paragraphs.size(), mode, width);
         } else {
             FUZZ_CHECK(lines.size() == std::min(limit, all.size()));
             FUZZ_CHECK(std::equal(lines.begin(), lines.end(), all.begin()));
