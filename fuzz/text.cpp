@@ -15,8 +15,6 @@
 //   [2] [3] width, big-endian, modulo 3991: 1 to 400 points in tenths
 //   [4] face: bit 0 bold, the rest modulo 3 a size of 10, 15 or 17
 
-#include <unicode/ubrk.h>
-#include <unicode/utext.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
@@ -30,6 +28,7 @@
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Graphemes.h"
 #include "platform/graphics/TextMeasurer.h"
+#include "platform/testing/IcuGraphemes.h"
 
 namespace {
 
@@ -47,21 +46,6 @@ constexpr std::string_view kEllipsis = "\xE2\x80\xA6";  // "…"
 // Where a line may break, dropped at the break.
 bool isBlank(char32_t c) { return c == ' ' || c == '\t' || c == 0x3000 || c == 0x2006; }
 bool blankAt(std::string_view s, size_t i) { return isBlank(platform::nextCodePoint(s, i)); }
-
-// ICU's boundaries after 0, reading the whole text in one pass.
-std::vector<size_t> icuBoundaries(std::string_view text) {
-    UErrorCode status = U_ZERO_ERROR;
-    UText ut = UTEXT_INITIALIZER;
-    utext_openUTF8(&ut, text.data(), static_cast<int64_t>(text.size()), &status);
-    UBreakIterator* it = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status);
-    ubrk_setUText(it, &ut, &status);
-    FUZZ_CHECK(U_SUCCESS(status));
-    std::vector<size_t> out;
-    for (int32_t b = ubrk_next(it); b != UBRK_DONE; b = ubrk_next(it)) out.push_back(static_cast<size_t>(b));
-    ubrk_close(it);
-    utext_close(&ut);
-    return out;
-}
 
 void checkCodePoints(std::string_view text) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
@@ -88,7 +72,7 @@ void checkGraphemes(std::string_view text) {
             forwards.push_back(pos = next);
         }
     }
-    FUZZ_CHECK(forwards == icuBoundaries(text));
+    FUZZ_CHECK(platform::testing::icuGraphemeBoundaries(text) == forwards);
     std::vector<size_t> backwards;
     {
         GraphemeBreaks breaks(text);

@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
-#include <unicode/ubrk.h>
 #include <unicode/uchar.h>
-#include <unicode/utext.h>
 
 #include <random>
 #include <string>
 #include <vector>
 
 #include "platform/graphics/Graphemes.h"
+#include "platform/testing/IcuGraphemes.h"
 
 using namespace platform;
 
@@ -33,21 +32,6 @@ std::vector<std::string> backwards(std::string_view text) {
         out.insert(out.begin(), std::string(text.substr(previous, pos - previous)));
         pos = previous;
     }
-    return out;
-}
-
-// ICU's boundaries for the whole text, read in one pass with nothing skipped.
-std::vector<size_t> icuBoundaries(std::string_view text) {
-    UErrorCode status = U_ZERO_ERROR;
-    UText ut = UTEXT_INITIALIZER;
-    utext_openUTF8(&ut, text.data(), static_cast<int64_t>(text.size()), &status);
-    UBreakIterator* it = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status);
-    ubrk_setUText(it, &ut, &status);
-    std::vector<size_t> out;
-    EXPECT_TRUE(U_SUCCESS(status));
-    for (int32_t b = ubrk_next(it); b != UBRK_DONE; b = ubrk_next(it)) out.push_back(static_cast<size_t>(b));
-    ubrk_close(it);
-    utext_close(&ut);
     return out;
 }
 
@@ -118,7 +102,7 @@ TEST(GraphemesTest, AgreesWithIcuEverywhere) {
         std::vector<size_t> ends;
         size_t at = 0;
         for (const auto& cluster : forwards(text)) ends.push_back(at += cluster.size());
-        ASSERT_EQ(ends, icuBoundaries(text));
+        ASSERT_EQ(std::optional(ends), platform::testing::icuGraphemeBoundaries(text));
         ASSERT_EQ(backwards(text), forwards(text));
     }
 }
