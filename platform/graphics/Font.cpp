@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -81,6 +80,20 @@ public:
     Cluster at(size_t begin) { return make(begin, breaks_.next(begin)); }
     Cluster before(size_t end) { return make(breaks_.previous(end), end); }
 
+    // Reads on from `begin` while what is read fits `limit`: where it stopped
+    // (the end, or just past the first cluster that reached beyond the
+    // limit) and the extent of what it read.
+    std::pair<size_t, Extent> readWhileFits(size_t begin, double limit) {
+        Extent e;
+        size_t pos = begin;
+        while (pos < size() && e.width() <= limit + kEpsilon) {
+            Cluster c = at(pos);
+            e.add(c.metrics);
+            pos = c.end;
+        }
+        return {pos, e};
+    }
+
 private:
     Cluster make(size_t begin, size_t end) {
         std::string_view piece = text(begin, end);
@@ -106,7 +119,6 @@ public:
     explicit ClusterStream(Paragraph& paragraph) : paragraph_(paragraph) {}
 
     size_t position() const { return ahead_.empty() ? next_ : ahead_[taken_].begin; }
-    bool done() const { return position() >= paragraph_.size(); }
     // The k-th cluster from the position; none past the paragraph's end.
     const Cluster* peek(size_t k) {
         while (ahead_.size() - taken_ <= k) {
@@ -237,30 +249,10 @@ bool isTruncating(LineBreakMode mode) {
            mode == LineBreakMode::TruncateMiddle;
 }
 
-// Whether the paragraph's bytes from `begin` to its end fit maxWidth as one
-// line, measured only until they do not; their extent when they do.
-std::optional<Extent> fitsWhole(Paragraph& paragraph, size_t begin, double maxWidth) {
-    Extent e;
-    for (size_t pos = begin; pos < paragraph.size();) {
-        Cluster c = paragraph.at(pos);
-        e.add(c.metrics);
-        if (e.width() > maxWidth + kEpsilon) return std::nullopt;
-        pos = c.end;
-    }
-    return e;
-}
-
 // Where a line reaches, read and measured as a whole as the renderer places
 // it.
 Extent extentOfLine(std::string_view line, TextMeasurer::Face& face) {
-    Paragraph paragraph(line, face);
-    Extent e;
-    for (size_t pos = 0; pos < paragraph.size();) {
-        Cluster c = paragraph.at(pos);
-        e.add(c.metrics);
-        pos = c.end;
-    }
-    return e;
+    return Paragraph(line, face).readWhileFits(0, Font::kUnbounded).second;
 }
 
 // The paragraph's bytes from `begin` cut to fit maxWidth with "…" where the
@@ -272,7 +264,7 @@ Line truncate(Paragraph& paragraph, size_t begin, double maxWidth, LineBreakMode
     ellipsis.add(face.metrics(kEllipsis, U'\u2026'));
     size_t head = begin, tail = paragraph.size();  // what stays: [begin, head) and [tail, size)
     size_t fromHead = 0, fromTail = 0;             // characters kept at each end
-    std::vector<std::pair<bool, size_t>> kept;     // each kept character's end, and where it was cut before
+    std::vector<std::pair<bool, size_t>> kept;     // per character kept: at the head?, the cut before it
     Extent front, back;
     while (head < tail) {
         bool takeFront =
@@ -332,15 +324,8 @@ std::vector<Line> layOut(std::string_view text, const Font& font, double maxWidt
         if (!para.empty() && para.back() == '\r') para.remove_suffix(1);
         Paragraph paragraph(para, face);
         if (clipsOneLine) {
-            Line line;
-            size_t pos = 0;
-            while (pos < paragraph.size() && line.extent.width() <= maxWidth + kEpsilon) {
-                Cluster c = paragraph.at(pos);
-                line.extent.add(c.metrics);
-                pos = c.end;
-            }
-            line.text = std::string(paragraph.text(0, pos));
-            out.push_back(std::move(line));
+            auto [end, extent] = paragraph.readWhileFits(0, maxWidth);
+            out.push_back({std::string(paragraph.text(0, end)), extent});
             return out;
         }
         LineFiller filler(paragraph, maxWidth, byWords);
@@ -350,8 +335,9 @@ std::vector<Line> layOut(std::string_view text, const Font& font, double maxWidt
                 // The rest of this paragraph shares the last line, whole when
                 // it fits and nothing follows it.
                 size_t from = filler.position();
-                if (auto whole = lastParagraph ? fitsWhole(paragraph, from, maxWidth) : std::nullopt)
-                    out.push_back({std::string(paragraph.text(from, paragraph.size())), *whole});
+                auto [end, extent] = paragraph.readWhileFits(from, maxWidth);
+                if (lastParagraph && extent.width() <= maxWidth + kEpsilon)
+                    out.push_back({std::string(paragraph.text(from, end)), extent});
                 else
                     out.push_back(truncate(paragraph, from, maxWidth, mode, face));
                 return out;
