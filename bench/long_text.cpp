@@ -24,6 +24,7 @@
 #include "bench/BenchMemory.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Font.h"
+#include "platform/graphics/Graphemes.h"
 #include "platform/graphics/Screen.h"
 #include "platform/testing/TestContext.h"
 #include "platform/ui/Label.h"
@@ -34,16 +35,6 @@ namespace {
 
 constexpr size_t kLongTextBytes = 2 * 1024 * 1024;
 
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    }
-    out += static_cast<char>(0x80 | (c & 0x3F));
-}
-
 // About 2 MB of clusters, each a CJK ideograph and two combining marks, drawn
 // at random: one in 263 million, so nearly every one is new to the measurer.
 std::string newClusters(std::mt19937& random) {
@@ -51,9 +42,9 @@ std::string newClusters(std::mt19937& random) {
     std::string text;
     text.reserve(kLongTextBytes + 8);
     while (text.size() < kLongTextBytes) {
-        appendUtf8(text, ideograph(random));
-        appendUtf8(text, mark(random));
-        appendUtf8(text, mark(random));
+        platform::appendCodePoint(text, ideograph(random));
+        platform::appendCodePoint(text, mark(random));
+        platform::appendCodePoint(text, mark(random));
     }
     return text;
 }

@@ -49,20 +49,6 @@ bool isWide(char32_t c) {
            (c >= 0x20000 && c <= 0x3FFFD);
 }
 
-size_t utf8Size(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
-
-size_t encodeUtf8(char32_t c, char* out) {
-    size_t n = utf8Size(c);
-    if (n == 1) {
-        out[0] = static_cast<char>(c);
-        return 1;
-    }
-    static constexpr unsigned char kLead[] = {0, 0, 0xC0, 0xE0, 0xF0};
-    for (size_t k = n - 1; k > 0; --k, c >>= 6) out[k] = static_cast<char>(0x80 | (c & 0x3F));
-    out[0] = static_cast<char>(kLead[n] | c);
-    return n;
-}
-
 bool isBlankCodePoint(char32_t c) { return c == ' ' || c == '\t' || c == 0x3000 || c == 0x2006; }
 
 // One paragraph (no "\n"), split into clusters and measured in the face only
@@ -359,10 +345,10 @@ Font Font::fontWithName(std::string name, double size) {
 
 double Font::advance(char32_t c) const {
     if (c == '\n' || c == '\r') return 0;
-    char utf8[4];
-    size_t n = encodeUtf8(c, utf8);
+    std::string utf8;
+    appendCodePoint(utf8, c);
     TextMeasurer::Face face(pointSize_, bold_);
-    return face.metrics({utf8, n}, c).advance;
+    return face.metrics(utf8, c).advance;
 }
 
 double Font::widthOf(std::string_view text) const { return extentOf(text).width; }

@@ -86,6 +86,17 @@ char32_t nextCodePoint(std::string_view s, size_t& i) {
     return c;
 }
 
+void appendCodePoint(std::string& out, char32_t c) {
+    const size_t n = sequenceLength(c);
+    if (n == 1) {
+        out += static_cast<char>(c);
+        return;
+    }
+    static constexpr unsigned char kLead[] = {0, 0, 0xC0, 0xE0, 0xF0};
+    out += static_cast<char>(kLead[n] | (c >> (6 * (n - 1))));
+    for (size_t k = n - 1; k > 0; --k) out += static_cast<char>(0x80 | ((c >> (6 * (k - 1))) & 0x3F));
+}
+
 bool GraphemeBreaks::alwaysSplits(char32_t c) {
     // None of these is a control joined to another (CR before LF), a prepended
     // mark, an extending or spacing mark, a joiner, a Hangul jamo or syllable,

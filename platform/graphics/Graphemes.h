@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 struct UBreakIterator;
@@ -46,5 +47,7 @@ private:
 // Decodes the code point at `i` and moves `i` past it; a byte that does not
 // start a whole UTF-8 sequence reads as U+FFFD and moves one byte.
 char32_t nextCodePoint(std::string_view s, size_t& i);
+// Appends a code point (at most U+10FFFF, no surrogate) to UTF-8 text.
+void appendCodePoint(std::string& out, char32_t c);
 
 }  // namespace platform

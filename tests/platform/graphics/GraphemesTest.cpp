@@ -106,3 +106,17 @@ TEST(GraphemesTest, AgreesWithIcuEverywhere) {
         ASSERT_EQ(backwards(text), forwards(text));
     }
 }
+
+// Every Unicode scalar value written as UTF-8 reads back as itself, in as
+// many bytes as UTF-8 gives it.
+TEST(GraphemesTest, CodePointsWrittenReadBack) {
+    for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF) continue;
+        std::string text;
+        appendCodePoint(text, c);
+        size_t i = 0;
+        ASSERT_EQ(nextCodePoint(text, i), c) << std::hex << static_cast<uint32_t>(c);
+        ASSERT_EQ(i, text.size());
+        ASSERT_EQ(text.size(), c < 0x80 ? 1u : c < 0x800 ? 2u : c < 0x10000 ? 3u : 4u);
+    }
+}

@@ -12,33 +12,15 @@ using namespace platform;
 
 namespace {
 
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // Text as a reply may send it, of characters no one has measured: each a CJK
 // ideograph and two combining marks, drawn at random.
 std::string newClusters(std::mt19937& random, size_t count) {
     std::uniform_int_distribution<uint32_t> ideograph(0x4E00, 0x9FFF), mark(0x300, 0x36F);
     std::string text;
     for (size_t i = 0; i < count; ++i) {
-        appendUtf8(text, ideograph(random));
-        appendUtf8(text, mark(random));
-        appendUtf8(text, mark(random));
+        appendCodePoint(text, ideograph(random));
+        appendCodePoint(text, mark(random));
+        appendCodePoint(text, mark(random));
     }
     return text;
 }
@@ -47,7 +29,7 @@ std::string newClusters(std::mt19937& random, size_t count) {
 std::string newCodePoints(std::mt19937& random, size_t count) {
     std::uniform_int_distribution<uint32_t> ideograph(0x20000, 0x2A6DF);
     std::string text;
-    for (size_t i = 0; i < count; ++i) appendUtf8(text, ideograph(random));
+    for (size_t i = 0; i < count; ++i) appendCodePoint(text, ideograph(random));
     return text;
 }
 
