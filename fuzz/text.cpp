@@ -2,11 +2,14 @@
 // code points read are UTF-8's wherever the bytes are UTF-8 and U+FFFD a byte
 // elsewhere; grapheme boundaries read forwards, backwards and from any
 // boundary are ICU's reading the whole text at once. The lines of a layout
-// are the text itself, paragraph by paragraph, less only the blanks where a
-// line breaks; a line no wider than the width unless it is one character. A
-// limit on lines keeps the same first lines; its last one, when truncated, is
-// the rest of the text from where that line starts, cut where the mode cuts,
-// and a clipped single line ends with the first character past the edge. The
+// are the text as shown (each character longer than Font::kLongestCharacter
+// by its bounded prefix), paragraph by paragraph, less only the blanks where
+// a line breaks and those that close a paragraph past the edge; a line no
+// wider than the width unless it is one character, and of at most
+// Font::kMostCharactersInLine characters. A limit on lines keeps the same
+// first lines; its last one, when truncated, is the rest of the text from
+// where that line starts, cut where the mode cuts, and a clipped single line
+// ends with the first character past the edge or at the most characters. The
 // measured size is the widest line by the number of lines, and no face keeps
 // more measured clusters than its bound.
 // Input: five bytes of layout, then the text (at most 4 KB of it):
@@ -94,18 +97,50 @@ void checkGraphemes(std::string_view text) {
     }
 }
 
+// A paragraph as lines show it: each character longer than the longest
+// shown by its bounded prefix, or U+FFFD where it has none.
+std::string shownForm(std::string_view p) {
+    const auto bounds = platform::testing::icuGraphemeBoundaries(p);
+    FUZZ_CHECK(bounds.has_value());
+    std::string out;
+    size_t begin = 0;
+    for (size_t end : *bounds) {
+        const std::string_view c = p.substr(begin, end - begin);
+        const size_t keep = GraphemeBreaks::boundedPrefix(c, Font::kLongestCharacter);
+        FUZZ_CHECK(keep <= Font::kLongestCharacter || keep == c.size());
+        FUZZ_CHECK(c.size() > Font::kLongestCharacter || keep == c.size());
+        out += keep > 0 ? c.substr(0, keep) : std::string_view("\xEF\xBF\xBD");
+        begin = end;
+    }
+    return out;
+}
+
 // The text's paragraphs, as the layout reads them: split at "\n", each
-// without a "\r" that ends it.
-std::vector<std::string_view> paragraphsOf(std::string_view text) {
-    std::vector<std::string_view> out;
+// without a "\r" that ends it, in their shown form.
+std::vector<std::string> paragraphsOf(std::string_view text) {
+    std::vector<std::string> out;
     for (size_t start = 0;;) {
         const size_t nl = text.find('\n', start);
         std::string_view p = text.substr(start, nl == std::string_view::npos ? nl : nl - start);
         if (!p.empty() && p.back() == '\r') p.remove_suffix(1);
-        out.push_back(p);
+        out.push_back(shownForm(p));
         if (nl == std::string_view::npos) return out;
         start = nl + 1;
     }
+}
+
+size_t charactersIn(std::string_view s) {
+    GraphemeBreaks breaks(s);
+    size_t n = 0;
+    for (size_t pos = 0; pos < s.size(); pos = breaks.next(pos)) ++n;
+    return n;
+}
+
+// Where the blanks from `offset` end.
+size_t pastBlanks(std::string_view p, size_t offset) {
+    GraphemeBreaks breaks(p);
+    while (offset < p.size() && blankAt(p, offset)) offset = breaks.next(offset);
+    return offset;
 }
 
 struct Source {
@@ -114,13 +149,14 @@ struct Source {
 
 // Lines without a limit: the paragraphs in turn, each line where the last
 // one ended past the blanks there. Gives where each line starts.
-std::vector<Source> checkUnbounded(const Font& font, const std::vector<std::string_view>& paragraphs,
+std::vector<Source> checkUnbounded(const Font& font, const std::vector<std::string>& paragraphs,
                                    const std::vector<std::string>& lines, double width) {
     std::vector<Source> sources;
     size_t k = 0, offset = 0;
     bool started = false;  // the paragraph has given a line
     for (const std::string& line : lines) {
         FUZZ_CHECK(line.find('\n') == std::string::npos);
+        if (started) offset = pastBlanks(paragraphs[k], offset);
         if (started && offset == paragraphs[k].size()) {
             ++k;
             offset = 0;
@@ -128,11 +164,8 @@ std::vector<Source> checkUnbounded(const Font& font, const std::vector<std::stri
             FUZZ_CHECK(k < paragraphs.size());
         }
         const std::string_view p = paragraphs[k];
-        if (started) {
-            GraphemeBreaks breaks(p);
-            while (offset < p.size() && blankAt(p, offset)) offset = breaks.next(offset);
-        }
         FUZZ_CHECK(!line.empty() || p.empty());
+        FUZZ_CHECK(charactersIn(line) <= Font::kMostCharactersInLine);
         FUZZ_CHECK(p.substr(offset, line.size()) == line);
         sources.push_back({k, offset});
         offset += line.size();
@@ -145,7 +178,7 @@ std::vector<Source> checkUnbounded(const Font& font, const std::vector<std::stri
         if (end > 0 && breaks.next(0) < end)
             FUZZ_CHECK(font.widthOf(std::string_view(line).substr(0, end)) <= width + kTolerance);
     }
-    FUZZ_CHECK(k + 1 == paragraphs.size() && offset == paragraphs[k].size());
+    FUZZ_CHECK(k + 1 == paragraphs.size() && pastBlanks(paragraphs[k], offset) == paragraphs[k].size());
     return sources;
 }
 
@@ -155,7 +188,7 @@ std::vector<Source> checkUnbounded(const Font& font, const std::vector<std::stri
 // character before it).
 void checkTruncated(const Font& font, std::string_view line, std::string_view rest, bool lastParagraph,
                     LineBreakMode mode, double width) {
-    const bool fits = font.widthOf(rest) <= width - kTolerance;
+    const bool fits = font.widthOf(rest) <= width - kTolerance && charactersIn(rest) <= Font::kMostCharactersInLine;
     if (lastParagraph && fits) {
         FUZZ_CHECK(line == rest);
         return;
@@ -174,6 +207,7 @@ void checkTruncated(const Font& font, std::string_view line, std::string_view re
         return;
     }
     FUZZ_CHECK(line == kEllipsis || font.widthOf(line) <= width + kTolerance);
+    FUZZ_CHECK(charactersIn(line) <= Font::kMostCharactersInLine + 1);
 }
 
 // One clipped line: the first paragraph up to and with the first character
@@ -186,7 +220,8 @@ void checkClipped(const Font& font, std::string_view line, std::string_view para
     }
     GraphemeBreaks breaks(line);
     FUZZ_CHECK(font.widthOf(line.substr(0, breaks.previous(line.size()))) <= width + kTolerance);
-    FUZZ_CHECK(line.size() == paragraph.size() || font.widthOf(line) > width - kTolerance);
+    FUZZ_CHECK(line.size() == paragraph.size() || font.widthOf(line) > width - kTolerance ||
+               charactersIn(line) == Font::kMostCharactersInLine);
 }
 
 void checkLayout(const Font& font, std::string_view text, double width, LineBreakMode mode, int maxLines) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@ namespace platform {
 namespace {
 
 constexpr double kEpsilon = 1e-9;
+static_assert(Font::kLongestCharacter <= TextMeasurer::kLongestClusterKept, "what a character shows stays measured");
 constexpr std::string_view kEllipsis = "\xE2\x80\xA6";  // "…"
 
 // Where a run of clusters reaches: its pen advance and its ink, from the pen's
@@ -53,26 +55,43 @@ bool isBlankCodePoint(char32_t c) { return c == ' ' || c == '\t' || c == 0x3000 
 
 // One paragraph (no "\n"), split into clusters and measured in the face only
 // as far as it is read, from either end: a label that shows one line of a
-// long text measures that line, not the text.
+// long text measures that line, not the text. A character longer than
+// Font::kLongestCharacter stands as its bounded prefix, in its measure and in
+// the text of the lines made of it.
 class Paragraph {
 public:
     Paragraph(std::string_view text, TextMeasurer::Face& face) : breaks_(text), face_(face) {}
 
     size_t size() const { return breaks_.text().size(); }
-    std::string_view text(size_t begin, size_t end) const { return breaks_.text().substr(begin, end - begin); }
+
+    // The text between two boundaries as the lines show it: each long
+    // character read so far by its prefix.
+    std::string shown(size_t begin, size_t end) const {
+        std::string out;
+        out.reserve(std::min(end - begin, size_t{4096}));
+        size_t pos = begin;
+        for (auto it = cuts_.lower_bound(begin); it != cuts_.end() && it->first < end; ++it) {
+            out += text(pos, it->first);
+            out += it->second.shown;
+            pos = it->second.end;
+        }
+        out += text(pos, end);
+        return out;
+    }
 
     // The cluster that starts at `begin` (a boundary below size()), and the
     // one that ends at `end` (a boundary above 0).
     Cluster at(size_t begin) { return make(begin, breaks_.next(begin)); }
     Cluster before(size_t end) { return make(breaks_.previous(end), end); }
 
-    // Reads on from `begin` while what is read fits `limit`: where it stopped
-    // (the end, or just past the first cluster that reached beyond the
-    // limit) and the extent of what it read.
-    std::pair<size_t, Extent> readWhileFits(size_t begin, double limit) {
+    // Reads on from `begin` while what is read fits `limit`, at most `most`
+    // characters: where it stopped (the end, just past the first cluster that
+    // reached beyond the limit, or after the most) and the extent of what it
+    // read.
+    std::pair<size_t, Extent> readWhileFits(size_t begin, double limit, size_t most = Font::kMostCharactersInLine) {
         Extent e;
         size_t pos = begin;
-        while (pos < size() && e.width() <= limit + kEpsilon) {
+        for (size_t n = 0; pos < size() && e.width() <= limit + kEpsilon && n < most; ++n) {
             Cluster c = at(pos);
             e.add(c.metrics);
             pos = c.end;
@@ -80,9 +99,27 @@ public:
         return {pos, e};
     }
 
+    // Where the run of blank characters from `pos` (a boundary) ends, read
+    // without measuring: two blanks in a row always split, so only a blank
+    // that something else follows asks the break rules (it may carry marks).
+    size_t afterBlanks(size_t pos) {
+        const std::string_view all = breaks_.text();
+        while (pos < all.size()) {
+            size_t next = pos;
+            if (!isBlankCodePoint(nextCodePoint(all, next))) break;
+            size_t after = next;
+            if (next < all.size() && !isBlankCodePoint(nextCodePoint(all, after))) next = breaks_.next(pos);
+            pos = next;
+        }
+        return pos;
+    }
+
 private:
+    std::string_view text(size_t begin, size_t end) const { return breaks_.text().substr(begin, end - begin); }
+
     Cluster make(size_t begin, size_t end) {
         std::string_view piece = text(begin, end);
+        if (piece.size() > Font::kLongestCharacter) piece = cut(begin, end);
         size_t i = 0;
         char32_t first = nextCodePoint(piece, i);
         Cluster c;
@@ -94,8 +131,26 @@ private:
         return c;
     }
 
+    // What a long character shows, remembered for the lines made of it.
+    std::string_view cut(size_t begin, size_t end) {
+        auto it = cuts_.find(begin);
+        if (it == cuts_.end()) {
+            std::string_view piece = text(begin, end);
+            size_t keep = GraphemeBreaks::boundedPrefix(piece, Font::kLongestCharacter);
+            it = cuts_.emplace(begin, Cut{end, keep > 0 ? piece.substr(0, keep) : kReplacement}).first;
+        }
+        return it->second.shown;
+    }
+
+    struct Cut {
+        size_t end;
+        std::string_view shown;
+    };
+    static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
     GraphemeBreaks breaks_;
     TextMeasurer::Face& face_;
+    std::map<size_t, Cut> cuts_;  // the long characters read, by where they start
 };
 
 // Clusters read forwards, each measured once: a wrapper that looks ahead at a
@@ -124,6 +179,14 @@ public:
             taken_ = 0;
         }
     }
+    // Moves on to `pos`, a boundary at or past the position, dropping what
+    // was read before it.
+    void skipTo(size_t pos) {
+        size_t n = 0;
+        while (taken_ + n < ahead_.size() && ahead_[taken_ + n].begin < pos) ++n;
+        take(n);
+        if (ahead_.empty()) next_ = std::max(next_, pos);
+    }
 
 private:
     Paragraph& paragraph_;
@@ -138,29 +201,37 @@ struct Line {
     Extent extent;
 };
 
-// Fills lines greedily from one paragraph, one line a call. Blanks at a break
-// are dropped; blanks that open the paragraph are kept, and so are those that
-// close it.
+// Fills lines greedily from one paragraph, one line a call, each of at most
+// Font::kMostCharactersInLine characters. Blanks at a break are dropped, and
+// read only when the next line is asked for; blanks that open the paragraph
+// are kept, and so are those that close it, as far as the line has room for
+// them.
 class LineFiller {
 public:
     LineFiller(Paragraph& paragraph, double maxWidth, bool byWords)
         : paragraph_(paragraph), stream_(paragraph), maxWidth_(maxWidth), byWords_(byWords) {}
 
-    // Where the next line starts (its blanks at the break not yet dropped).
-    size_t position() const { return stream_.position(); }
+    // Where the next line starts.
+    size_t position() {
+        dropBlanksAtBreak();
+        return stream_.position();
+    }
     // Whether every line has been given (an empty paragraph gives one).
-    bool finished() const { return finished_; }
+    bool finished() {
+        dropBlanksAtBreak();
+        return finished_;
+    }
 
     Line next() {
+        dropBlanksAtBreak();
         const size_t begin = stream_.position();
         const bool firstLine = first_;
         first_ = false;
         Extent line, blanks;     // the line so far, and blanks waiting for the next word
         size_t lineEnd = begin;  // the line's bytes so far, without the waiting blanks
         size_t blanksEnd = begin;
-        auto make = [&](size_t end, const Extent& extent) {
-            return Line{std::string(paragraph_.text(begin, end)), extent};
-        };
+        size_t count = 0;  // characters read for the line, the waiting blanks included
+        auto make = [&](size_t end, const Extent& extent) { return Line{paragraph_.shown(begin, end), extent}; };
         // Whether the k-th cluster from the stream's position continues a unit
         // (a word) that starts at the position.
         auto continuesUnit = [&](const Cluster& head, size_t k) {
@@ -171,10 +242,11 @@ public:
             const Cluster head = *first;  // the stream's buffer may move as it reads on
             // The next unit: a run of blanks, a word, or one wide character.
             if (head.space) {
-                bool opening = firstLine && lineEnd == begin;
-                size_t n = 0;
+                const bool opening = firstLine && lineEnd == begin;
                 do {
-                    const Cluster& c = *stream_.peek(n);
+                    const Cluster c = *stream_.peek(0);
+                    stream_.take(1);
+                    ++count;
                     if (opening) {
                         line.add(c.metrics);
                         lineEnd = blanksEnd = c.end;
@@ -182,8 +254,13 @@ public:
                         blanks.add(c.metrics);
                         blanksEnd = c.end;
                     }
-                } while (continuesUnit(head, ++n));
-                stream_.take(n);
+                    if (line.then(blanks).width() > maxWidth_ + kEpsilon || count >= Font::kMostCharactersInLine) {
+                        // Nothing more fits: the rest of the run lies at the
+                        // break, dropped unmeasured.
+                        blanksAtBreak_ = true;
+                        return make(lineEnd, line);
+                    }
+                } while (continuesUnit(head, 0));
                 continue;
             }
             // How many of the unit's clusters fit after the line and its
@@ -193,7 +270,7 @@ public:
             bool whole = false;
             while (true) {
                 with.add(stream_.peek(fit)->metrics);
-                if (with.width() > maxWidth_ + kEpsilon) break;
+                if (with.width() > maxWidth_ + kEpsilon || count + fit >= Font::kMostCharactersInLine) break;
                 if (!continuesUnit(head, ++fit)) {
                     whole = true;
                     break;
@@ -204,6 +281,7 @@ public:
                 lineEnd = blanksEnd = stream_.peek(fit - 1)->end;
                 blanks = {};
                 stream_.take(fit);
+                count += fit;
                 continue;
             }
             if (lineEnd > begin) return make(lineEnd, line);  // the unit starts the next line
@@ -215,6 +293,7 @@ public:
             lineEnd = blanksEnd = stream_.peek(take - 1)->end;
             blanks = {};
             stream_.take(take);
+            count += take;
             if (rest) return make(lineEnd, line);
         }
         finished_ = true;
@@ -222,12 +301,20 @@ public:
     }
 
 private:
+    void dropBlanksAtBreak() {
+        if (!blanksAtBreak_) return;
+        blanksAtBreak_ = false;
+        stream_.skipTo(paragraph_.afterBlanks(stream_.position()));
+        if (!stream_.peek(0)) finished_ = true;
+    }
+
     Paragraph& paragraph_;
     ClusterStream stream_;
     double maxWidth_;
     bool byWords_;
     bool first_ = true;
     bool finished_ = false;
+    bool blanksAtBreak_ = false;  // the last line ended in a run of blanks not yet read through
 };
 
 bool isTruncating(LineBreakMode mode) {
@@ -238,13 +325,14 @@ bool isTruncating(LineBreakMode mode) {
 // Where a line reaches, read and measured as a whole as the renderer places
 // it.
 Extent extentOfLine(std::string_view line, TextMeasurer::Face& face) {
-    return Paragraph(line, face).readWhileFits(0, Font::kUnbounded).second;
+    return Paragraph(line, face).readWhileFits(0, Font::kUnbounded, std::string_view::npos).second;
 }
 
 // The paragraph's bytes from `begin` cut to fit maxWidth with "…" where the
 // mode puts it: as many characters as fit beside it, from the end the mode
-// keeps (the middle takes from the head and the tail in turn, the head first).
-// Only the characters kept and the one that does not fit are measured.
+// keeps (the middle takes from the head and the tail in turn, the head first),
+// at most Font::kMostCharactersInLine of them. Only the characters kept and
+// the one that does not fit are measured.
 Line truncate(Paragraph& paragraph, size_t begin, double maxWidth, LineBreakMode mode, TextMeasurer::Face& face) {
     Extent ellipsis;
     ellipsis.add(face.metrics(kEllipsis, U'\u2026'));
@@ -252,7 +340,7 @@ Line truncate(Paragraph& paragraph, size_t begin, double maxWidth, LineBreakMode
     size_t fromHead = 0, fromTail = 0;             // characters kept at each end
     std::vector<std::pair<bool, size_t>> kept;     // per character kept: at the head?, the cut before it
     Extent front, back;
-    while (head < tail) {
+    while (head < tail && kept.size() < Font::kMostCharactersInLine) {
         bool takeFront =
             mode == LineBreakMode::TruncateMiddle ? fromHead <= fromTail : mode != LineBreakMode::TruncateHead;
         Cluster c = takeFront ? paragraph.at(head) : paragraph.before(tail);
@@ -280,10 +368,9 @@ Line truncate(Paragraph& paragraph, size_t begin, double maxWidth, LineBreakMode
     // back the characters kept last while it does not fit.
     while (true) {
         Line out;
-        out.text.reserve(head - begin + kEllipsis.size() + paragraph.size() - tail);
-        out.text += paragraph.text(begin, head);
+        out.text = paragraph.shown(begin, head);
         out.text += kEllipsis;
-        out.text += paragraph.text(tail, paragraph.size());
+        out.text += paragraph.shown(tail, paragraph.size());
         out.extent = extentOfLine(out.text, face);
         if (out.extent.width() <= maxWidth + kEpsilon || kept.empty()) return out;
         auto [atFront, cut] = kept.back();
@@ -311,7 +398,7 @@ std::vector<Line> layOut(std::string_view text, const Font& font, double maxWidt
         Paragraph paragraph(para, face);
         if (clipsOneLine) {
             auto [end, extent] = paragraph.readWhileFits(0, maxWidth);
-            out.push_back({std::string(paragraph.text(0, end)), extent});
+            out.push_back({paragraph.shown(0, end), extent});
             return out;
         }
         LineFiller filler(paragraph, maxWidth, byWords);
@@ -322,8 +409,8 @@ std::vector<Line> layOut(std::string_view text, const Font& font, double maxWidt
                 // it fits and nothing follows it.
                 size_t from = filler.position();
                 auto [end, extent] = paragraph.readWhileFits(from, maxWidth);
-                if (lastParagraph && extent.width() <= maxWidth + kEpsilon)
-                    out.push_back({std::string(paragraph.text(from, end)), extent});
+                if (lastParagraph && end == paragraph.size() && extent.width() <= maxWidth + kEpsilon)
+                    out.push_back({paragraph.shown(from, end), extent});
                 else
                     out.push_back(truncate(paragraph, from, maxWidth, mode, face));
                 return out;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -25,10 +26,20 @@ enum class LineBreakMode {
 // between words, and before and after each East Asian wide character or
 // emoji, never inside a character. A layout with a limit on lines reads and
 // measures only as far as its last line shows. A line is 1.2 em high.
+//
+// What any text costs is bounded by what it shows: a character of more than
+// kLongestCharacter bytes (a letter under a million marks, a chain of joined
+// emoji) is measured and drawn as a prefix of it (GraphemeBreaks::
+// boundedPrefix, U+FFFD when none is safe), the same in the lines laid out as
+// in their measure; and a line holds at most kMostCharactersInLine
+// characters, however narrow, so a run of zero-width characters or blanks is
+// never handed on whole. Blanks where a line breaks are skipped unread.
 class Font {
 public:
     static constexpr const char* kSystemFontName = "System";
     static constexpr double kSystemFontSize = 17;
+    static constexpr size_t kLongestCharacter = 64;
+    static constexpr size_t kMostCharactersInLine = 1024;
 
     Font() = default;
     Font(std::string name, double pointSize, bool bold = false)

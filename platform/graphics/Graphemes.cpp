@@ -1,6 +1,7 @@
 #include "platform/graphics/Graphemes.h"
 
 #include <unicode/ubrk.h>
+#include <unicode/uchar.h>
 #include <unicode/utext.h>
 
 #include <climits>
@@ -110,6 +111,35 @@ bool GraphemeBreaks::alwaysSplits(char32_t c) {
            (c >= 0x4E00 && c <= 0x9FFF) ||           // CJK unified ideographs
            (c >= 0xFF01 && c <= 0xFF5E) ||           // full-width forms
            (c >= 0xFFE0 && c <= 0xFFE6);             // full-width signs: ￥
+}
+
+size_t GraphemeBreaks::boundedPrefix(std::string_view cluster, size_t limit) {
+    if (cluster.size() <= limit) return cluster.size();
+    size_t safe = 0;
+    bool afterVirama = false;  // a virama and only marks since: the next consonant would join it
+    for (size_t i = 0; i < cluster.size();) {
+        const char32_t c = nextCodePoint(cluster, i);
+        if (i > limit) break;
+        const auto kind = static_cast<UGraphemeClusterBreak>(u_getIntPropertyValue(c, UCHAR_GRAPHEME_CLUSTER_BREAK));
+        if (u_getCombiningClass(c) == 9)
+            afterVirama = true;
+        else if (kind != U_GCB_EXTEND && kind != U_GCB_ZWJ)
+            afterVirama = false;
+        switch (kind) {
+            case U_GCB_PREPEND:
+            case U_GCB_ZWJ:
+            case U_GCB_L:
+            case U_GCB_V:
+            case U_GCB_T:
+            case U_GCB_LV:
+            case U_GCB_LVT:
+            case U_GCB_REGIONAL_INDICATOR:
+                break;
+            default:
+                if (!afterVirama) safe = i;
+        }
+    }
+    return safe;
 }
 
 GraphemeBreaks::GraphemeBreaks(std::string_view text) : text_(text) {}

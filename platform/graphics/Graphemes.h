@@ -35,6 +35,15 @@ public:
     // punctuation, full-width forms. Text made of them is split without ICU.
     static bool alwaysSplits(char32_t c);
 
+    // How much of one character's bytes stands for all of it when it is
+    // longer than `limit`: the longest prefix of at most `limit` bytes that
+    // ends on a whole code point and stays one character whatever follows it,
+    // so it is not cut after a prepended sign, a joiner, a Hangul jamo or
+    // syllable, a regional indicator or a virama and the marks after it,
+    // which may join the next character. The whole when it is no longer than
+    // `limit`; 0 when no prefix is safe.
+    static size_t boundedPrefix(std::string_view cluster, size_t limit);
+
 private:
     bool readyIcu();
 

@@ -120,3 +120,48 @@ TEST(GraphemesTest, CodePointsWrittenReadBack) {
         ASSERT_EQ(text.size(), c < 0x80 ? 1u : c < 0x800 ? 2u : c < 0x10000 ? 3u : 4u);
     }
 }
+
+// A character too long to draw whole stands as a prefix of at most the limit
+// that stays one character before whatever may follow it, the next
+// character included: never cut after a sign or joiner that would join it.
+// Where every cut would join (a run of prepended signs, of Hangul jamo), none
+// is made.
+TEST(GraphemesTest, ABoundedPrefixStaysOneCharacterWhateverFollows) {
+    auto times = [](std::string_view piece, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += piece;
+        return out;
+    };
+    constexpr size_t kLimit = 64;
+    struct Case {
+        const char* name;
+        std::string cluster;
+        size_t prefix;
+    };
+    const std::vector<Case> cases = {
+        {"a letter under marks", "a" + times("\u0301", 100), 63},
+        {"joined emoji", times("\U0001F600\u200D", 40) + "\U0001F600", 60},
+        {"a flag's tags", "\U0001F3F4" + times("\U000E0067", 30) + "\U000E007F", 64},
+        {"a flag under marks", "\U0001F1E8\U0001F1F3" + times("\u0301", 40), 64},
+        {"an emoji under modifiers and selectors", "\U0001F44B" + times("\U0001F3FB\uFE0F", 20), 64},
+        {"marks after a virama", "\u0915\u094D" + times("\u0951", 30), 3},
+        {"leading jamo", times("\u1100", 40) + "\u1161", 0},
+        {"a syllable and trailing jamo", "\uAC00" + times("\u11A8", 30), 0},
+        {"prepended signs", times("\u0600", 40) + "a", 0},
+        {"short enough", "e\u0301", 3},
+    };
+    const std::vector<std::string> next = {"a",      "中",     "\U0001F600", "\U0001F1EF", "\u1161",
+                                           "\u11A8", "\u0915", "\uAC00",     " ",          "\u2026"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(platform::testing::icuGraphemeBoundaries(c.cluster), std::vector<size_t>{c.cluster.size()});
+        const size_t prefix = GraphemeBreaks::boundedPrefix(c.cluster, kLimit);
+        ASSERT_EQ(prefix, c.prefix);
+        if (prefix == 0) continue;
+        for (const auto& after : next) {
+            auto bounds = platform::testing::icuGraphemeBoundaries(c.cluster.substr(0, prefix) + after);
+            ASSERT_TRUE(bounds && !bounds->empty());
+            EXPECT_EQ(bounds->front(), prefix) << "followed by " << after;
+        }
+    }
+}

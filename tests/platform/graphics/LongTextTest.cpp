@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/graphics/Font.h"
+#include "platform/graphics/Geometry.h"
 #include "platform/graphics/Graphemes.h"
 #include "platform/graphics/TextMeasurer.h"
 
@@ -114,13 +115,96 @@ TEST(LongTextTest, TheMeasurersCachesStayBoundedAndKeepWhatIsCommon) {
     measureScreen();
     EXPECT_EQ(cacheOf(font).measured, flooded.measured) << "the screen's texts stayed measured";
 
-    // A cluster too long to keep is measured each time, and takes no room.
+    // A character too long to keep whole is measured by its prefix, once, and
+    // kept like any other.
     std::string longCluster = "a";
     for (int i = 0; i < 40; ++i) longCluster += "\u0301";
-    ASSERT_GT(longCluster.size(), TextMeasurer::kLongestClusterKept);
+    ASSERT_GT(longCluster.size(), Font::kLongestCharacter);
     auto before = cacheOf(font);
     double first = font.widthOf(longCluster), second = font.widthOf(longCluster);
     EXPECT_EQ(first, second);
-    EXPECT_EQ(cacheOf(font).measured, before.measured + 2);
-    EXPECT_EQ(cacheOf(font).clusterBytes, before.clusterBytes);
+    EXPECT_EQ(first, font.widthOf(longCluster.substr(0, 63)));
+    EXPECT_EQ(cacheOf(font).measured, before.measured + 1);
+}
+
+namespace {
+
+std::string repeated(std::string_view piece, size_t times) {
+    std::string out;
+    out.reserve(piece.size() * times);
+    for (size_t i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
+}  // namespace
+
+// Text from a reply costs what a line shows, whatever shape it takes: one
+// character of megabytes (a letter under a million marks or variation
+// selectors, a chain of joined emoji), megabytes of blanks or zero-width
+// characters in a row. A character stands as its bounded prefix, a line
+// holds a bounded number of characters, and what is wider than the line
+// still ends in "…", though the chain of emoji and the run of ideographs are
+// wider than Pango's widths can say (past 2^31 of its units).
+TEST(LongTextTest, HostileCharactersAndRunsCostWhatALineShows) {
+    const std::string marks = "a" + repeated("\u0301", 1'000'000);
+    const std::string marksPrefix = marks.substr(0, 63);  // "a" and 31 marks
+    const std::string selectors = "a" + repeated("\uFE00", 700'000);
+    const std::string emoji = "\U0001F600", joiner = "\u200D";
+    const std::string chain = repeated(emoji + joiner, 300'000) + emoji;
+    const std::string spaces = "ab" + std::string(2'000'000, ' ') + "cd";
+    const std::string zeroWidth = "ab" + repeated("\u200B", 700'000) + "cd";
+    const std::string ideographs = repeated("中", 150'000);
+    const std::string ellipsis = "\u2026";
+    struct Case {
+        const char* name;
+        std::string text;
+        // The one line of an 80-point label that truncates its tail, when
+        // known exactly; else what it starts with.
+        std::string line;
+        bool exact;
+        bool fewLines;  // laid out whole in a few lines
+    };
+    const std::vector<Case> cases = {
+        {"a letter under a million marks", marks + "xyz", marksPrefix + "xyz", true, true},
+        {"a letter under variation selectors", selectors + "xyz", selectors.substr(0, 64) + "xyz", true, true},
+        {"a chain of joined emoji", chain, ellipsis, true, true},
+        {"megabytes of blanks", spaces, "ab ", false, true},
+        {"zero-width spaces", zeroWidth, "ab" + repeated("\u200B", Font::kMostCharactersInLine - 2) + ellipsis, true,
+         false},
+        {"a run of ideographs", ideographs, "中中", false, false},
+    };
+    const Font font = Font::boldSystemFontOfSize(15);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t before = cacheOf(font).measured;
+        const auto lines = font.lines(c.text, 80, LineBreakMode::TruncateTail, 1);
+        ASSERT_EQ(lines.size(), 1u);
+        if (c.exact)
+            EXPECT_EQ(lines[0], c.line);
+        else
+            EXPECT_TRUE(lines[0].starts_with(c.line) && lines[0].ends_with(ellipsis)) << lines[0].substr(0, 40);
+        const Size size = font.measure(c.text, 80, LineBreakMode::TruncateTail, 1);
+        EXPECT_GT(size.width, 0);
+        EXPECT_LE(size.width, 80);
+        EXPECT_EQ(size.width, font.widthOf(lines[0]));
+        EXPECT_LT(cacheOf(font).measured - before, 60u);
+
+        // Two lines, and no limit at all: no line holds more than the most
+        // characters of the longest shown size.
+        for (int maxLines : {2, 0}) {
+            if (maxLines == 0 && !c.fewLines) continue;
+            for (const auto& line : font.lines(c.text, 80, LineBreakMode::TruncateTail, maxLines))
+                EXPECT_LE(line.size(), Font::kMostCharactersInLine * Font::kLongestCharacter + ellipsis.size());
+        }
+    }
+    // Blanks where a line breaks are dropped, however many.
+    EXPECT_EQ(font.lines(spaces, 80, LineBreakMode::WordWrap, 1), std::vector<std::string>{"ab"});
+    EXPECT_EQ(font.lines(spaces, 80, LineBreakMode::TruncateTail, 2), (std::vector<std::string>{"ab", "cd"}));
+    EXPECT_EQ(font.lines(spaces, 80, LineBreakMode::WordWrap, 0), (std::vector<std::string>{"ab", "cd"}));
+    // A narrow label of zero-width characters wraps them in lines of the most.
+    const std::string narrow = repeated("\u200B", 2500);
+    const auto wrapped = font.lines(narrow, 80, LineBreakMode::WordWrap, 0);
+    ASSERT_EQ(wrapped.size(), 3u);
+    EXPECT_EQ(wrapped[0].size(), 3 * Font::kMostCharactersInLine);
+    EXPECT_EQ(wrapped[2].size(), 3 * (2500 - 2 * Font::kMostCharactersInLine));
 }

@@ -134,6 +134,37 @@ TEST_F(TextDrawnWholeTest, EveryLaidOutLineIsDrawnInsideItsLabel) {
             }
 }
 
+// A character too long to draw whole is drawn as the prefix it was measured
+// by: the line drawn is the line laid out, its glyphs' advance its measure,
+// inside the label, and a few bytes however long the character.
+TEST_F(TextDrawnWholeTest, ALongCharacterIsDrawnAsItWasMeasured) {
+    auto times = [](std::string_view piece, size_t n) {
+        std::string out;
+        for (size_t i = 0; i < n; ++i) out += piece;
+        return out;
+    };
+    const Font font = Font::boldSystemFontOfSize(15);
+    for (const std::string& text :
+         {"名" + times("e\u0301", 1) + "a" + times("\u0301", 100'000) + "字",
+          "表情" + times("\U0001F600\u200D", 100'000) + "\U0001F600", "a" + times("\uFE0F", 100'000)}) {
+        auto label = Label::create({11, 40, 120, 20});
+        label->setFont(font);
+        label->setText(text);
+        window->addSubview(label);
+        auto laid = label->displayedLines();
+        ASSERT_EQ(laid.size(), 1u);
+        SCOPED_TRACE(laid[0]);
+        EXPECT_LE(laid[0].size(), 3 * Font::kLongestCharacter);
+        auto lines = draw(*label, 2);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].text, laid[0]);
+        EXPECT_NEAR(lines[0].advance.width(), font.widthOf(laid[0]), kTolerance);
+        EXPECT_GE(lines[0].advance.minX(), label->frame().minX() - kTolerance);
+        EXPECT_LE(lines[0].advance.maxX(), label->frame().maxX() + kTolerance);
+        label->removeFromSuperview();
+    }
+}
+
 // Lines are as wide as the glyphs drawn: narrow letters fill a line with more
 // of them than wide ones, and a line's measure is the sum of its characters'.
 TEST_F(TextDrawnWholeTest, WidthsFollowTheGlyphs) {
