@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "platform/ui/AlertLayout.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/core/Foundation.h"
@@ -213,7 +214,12 @@ bool Driver::tapAt(Point windowPoint) {
     auto w = window();
     if (!w) return fail("tap: no key window");
     settle();
-    if (auto a = alert()) return fail("tap: an alert is up: " + describe(*a));
+    if (auto a = alert()) {
+        // The alert takes the finger where its buttons are drawn; nothing under it does.
+        if (auto index = AlertLayout::of(*a, w->frame().size).buttonAt(windowPoint)) return tapAlertButton(*index);
+        return fail("tap at (" + numberText(windowPoint.x) + "," + numberText(windowPoint.y) +
+                    "): an alert is up: " + describe(*a));
+    }
     auto handled = deliverTap(*w, windowPoint);
     settle();
     if (!handled)

@@ -77,6 +77,8 @@ public:
     // front-most view showing the text.
     bool tapText(const std::string& text);
     bool tapTag(int64_t tag);
+    // While an alert is up, a point on one of its buttons (where the renderer
+    // draws them) taps that button as tapAlertButton does; any other point fails.
     bool tapAt(Point windowPoint);
     // A finger dragging across the window (pan and swipe recognizers).
     bool drag(Point from, Point to, int steps = 4);

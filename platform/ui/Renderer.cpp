@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/AlertLayout.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
@@ -327,48 +328,30 @@ public:
 
     void drawAlert(AlertView& alert) {
         fillRect(cr_, {0, 0, screen_.width, screen_.height}, Color::white(0, 0.4));
-        const double width = 270, inner = 238, buttonHeight = 44;
-        Font titleFont = Font::boldSystemFontOfSize(17), messageFont = Font::systemFontOfSize(13);
-        auto title = alert.title().value_or(""), message = alert.message().value_or("");
-        auto titleLines = titleFont.lines(title, inner);
-        auto messageLines = messageFont.lines(message, inner);
-        std::vector<std::shared_ptr<TextField>> fields;
-        for (size_t i = 0; auto f = alert.textFieldAtIndex(i); ++i) fields.push_back(f);
-        auto buttons = alert.buttonTitles();
-        bool sideBySide = buttons.size() == 2;
-        double textHeight = titleLines.size() * titleFont.lineHeight() +
-                            messageLines.size() * messageFont.lineHeight() +
-                            (titleLines.empty() || messageLines.empty() ? 0 : 4);
-        double fieldsHeight = fields.empty() ? 0 : 12 + 30.0 * fields.size();
-        double rows = buttons.empty() ? 0 : sideBySide ? 1 : static_cast<double>(buttons.size());
-        double height = 20 + textHeight + fieldsHeight + 20 + rows * buttonHeight;
-        double above = Keyboard::isVisible() ? Keyboard::frame().y() : screen_.height;
-        Rect box{(screen_.width - width) / 2, std::max(20.0, (above - height) / 2), width, height};
+        // The driver taps by the same layout.
+        AlertLayout layout = AlertLayout::of(alert, screen_);
+        Rect box = layout.box;
         fillRect(cr_, box, Color::white(0.97), 7);
-
-        double y = box.y() + 20;
-        Rect titleBox{box.x() + 16, y, inner, titleLines.size() * titleFont.lineHeight()};
-        text_.drawLines(titleLines, titleFont, Color::blackColor(), TextAlignment::Center, titleBox, true);
-        y = titleBox.maxY() + (titleLines.empty() || messageLines.empty() ? 0 : 4);
-        Rect messageBox{box.x() + 16, y, inner, messageLines.size() * messageFont.lineHeight()};
-        text_.drawLines(messageLines, messageFont, Color::blackColor(), TextAlignment::Center, messageBox, true);
-        y = messageBox.maxY() + (fields.empty() ? 0 : 12);
-        for (auto& field : fields) {
-            Rect r{box.x() + 16, y, inner, 24};
+        text_.drawLines(layout.titleLines, layout.titleFont, Color::blackColor(), TextAlignment::Center,
+                        layout.titleBox, true);
+        text_.drawLines(layout.messageLines, layout.messageFont, Color::blackColor(), TextAlignment::Center,
+                        layout.messageBox, true);
+        for (size_t i = 0; i < layout.fields.size(); ++i) {
+            auto field = alert.textFieldAtIndex(i);
+            if (!field) break;
+            Rect r = layout.fields[i];
             fillRect(cr_, r, Color::whiteColor());
             setColor(cr_, Color::white(0.75));
             cairo_set_line_width(cr_, 0.5);
             cairo_rectangle(cr_, r.x(), r.y(), r.width(), r.height());
             cairo_stroke(cr_);
             drawFieldText(*field, r.inset({0, 4, 0, 4}));
-            y += 30;
         }
-        y = box.maxY() - rows * buttonHeight;
-        for (size_t i = 0; i < buttons.size(); ++i) {
-            Rect r = sideBySide ? Rect{box.x() + width / 2 * i, y, width / 2, buttonHeight}
-                                : Rect{box.x(), y + buttonHeight * i, width, buttonHeight};
+        const auto& buttons = alert.buttonTitles();
+        for (size_t i = 0; i < buttons.size() && i < layout.buttons.size(); ++i) {
+            Rect r = layout.buttons[i];
             hairline(cr_, {box.x(), r.y()}, {box.maxX(), r.y()}, kHairline);
-            if (sideBySide && i == 1) hairline(cr_, {r.x(), r.y()}, {r.x(), r.maxY()}, kHairline);
+            if (layout.sideBySide && i == 1) hairline(cr_, {r.x(), r.y()}, {r.x(), r.maxY()}, kHairline);
             auto index = static_cast<int64_t>(i);
             bool enabled = index != alert.firstOtherButtonIndex() || alert.isFirstOtherButtonEnabled();
             Font font =

@@ -1,11 +1,12 @@
 #include "platform/ui/Toast.h"
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 
+#include "platform/core/MainQueue.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Font.h"
-#include "platform/core/MainQueue.h"
 #include "platform/ui/TextAlignment.h"
 
 namespace platform {
@@ -14,8 +15,13 @@ namespace {
 
 constexpr double kPadding = 10;
 constexpr double kFontSize = 15;
-// The app shows one per like; keep the recent ones only.
+// The label keeps this far from the view's top and bottom edges at its
+// tallest: a message from a server may be of any length.
+constexpr double kEdge = 60;
+// The app shows one per like; keep the recent ones only, and their texts to a
+// bounded size in all (the newest is always kept).
 constexpr size_t kHistoryLimit = 100;
+constexpr size_t kHistoryBytes = 64 * 1024;
 
 struct Shown {
     Toast::Record record;
@@ -28,35 +34,78 @@ std::vector<Shown>& shownToasts() {
     return all;
 }
 
+size_t& historyBytes() {
+    static size_t bytes = 0;
+    return bytes;
+}
+
+// The lines a text cut to `maxLines` shows, joined: what the label holds
+// instead of the whole text.
+std::string shownText(const std::string& text, const Font& font, double maxWidth, int maxLines) {
+    // A layout one line longer tells whether the text goes on past the limit.
+    if (font.lines(text, maxWidth, LineBreakMode::TruncateTail, maxLines + 1).size() <= static_cast<size_t>(maxLines))
+        return text;
+    std::string shown;
+    for (const auto& line : font.lines(text, maxWidth, LineBreakMode::TruncateTail, maxLines)) {
+        if (!shown.empty()) shown += '\n';
+        shown += line;
+    }
+    return shown;
+}
+
+// Moves `frame` by the least that puts it inside `area`, where it fits.
+Rect keptInside(Rect frame, Rect area) {
+    double x = std::clamp(frame.x(), area.minX(), std::max(area.minX(), area.maxX() - frame.width()));
+    double y = std::clamp(frame.y(), area.minY(), std::max(area.minY(), area.maxY() - frame.height()));
+    return {x, y, frame.width(), frame.height()};
+}
+
 }  // namespace
 
 void Toast::show(const std::shared_ptr<View>& view, const std::string& text, Point center, double duration) {
     if (!view) return;
     Font font = Font::systemFontOfSize(kFontSize);
-    // Wraps within the view, leaving a margin at each side.
-    double maxWidth = std::max(view->bounds().width() - 4 * kPadding, 1.0);
-    Size textSize = font.measure(text, maxWidth);
+    Rect area = view->bounds();
+    // Wraps within the view, leaving a margin at each side, and shows at most
+    // the lines that fit between the top and bottom margins, the last cut
+    // with "…": only they are read and measured.
+    double maxWidth = std::max(area.width() - 4 * kPadding, 1.0);
+    double maxHeight = area.height() - 2 * kEdge - 2 * kPadding;
+    double fit = std::floor(maxHeight / font.lineHeight());
+    int maxLines = fit >= 1 ? static_cast<int>(std::min(fit, 10000.0)) : 1;
+    Size textSize = font.measure(text, maxWidth, LineBreakMode::TruncateTail, maxLines);
+    std::string shown = shownText(text, font, maxWidth, maxLines);
     auto label = std::make_shared<ToastView>(Rect{0, 0, textSize.width + 2 * kPadding, textSize.height + 2 * kPadding});
-    label->setText(text);
+    label->setText(shown);
     label->setFont(font);
-    label->setNumberOfLines(0);
+    label->setNumberOfLines(maxLines);
+    label->setLineBreakMode(LineBreakMode::TruncateTail);
     label->setTextColor(Color::whiteColor());
     label->setTextAlignment(TextAlignment::Center);
     label->setBackgroundColor(Color::white(0, 0.8));
     label->setCornerRadius(5);
     label->setCenter(center);
+    // A tall message near an edge moves in rather than run off the view.
+    if (Rect inside = keptInside(label->frame(), area); inside != label->frame()) {
+        label->setFrame(inside);
+        center = label->center();
+    }
     view->addSubview(label);
 
-    Shown shown;
-    shown.record = {text, center, duration, Clock::now()};
-    shown.view = label;
+    Shown record;
+    record.record = {shown, center, duration, Clock::now()};
+    record.view = label;
     std::weak_ptr<ToastView> weak = label;
-    shown.timer = MainQueue::after(duration, [weak] {
+    record.timer = MainQueue::after(duration, [weak] {
         if (auto l = weak.lock()) l->removeFromSuperview();
     });
     auto& all = shownToasts();
-    all.push_back(std::move(shown));
-    if (all.size() > kHistoryLimit) all.erase(all.begin());
+    historyBytes() += shown.size();
+    all.push_back(std::move(record));
+    while (all.size() > kHistoryLimit || (historyBytes() > kHistoryBytes && all.size() > 1)) {
+        historyBytes() -= all.front().record.text.size();
+        all.erase(all.begin());
+    }
 }
 
 std::vector<Toast::Record> Toast::history() {
@@ -80,6 +129,7 @@ void Toast::resetForTests() {
         if (auto view = s.view.lock()) view->removeFromSuperview();
     }
     shownToasts().clear();
+    historyBytes() = 0;
 }
 
 }  // namespace platform

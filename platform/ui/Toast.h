@@ -11,15 +11,19 @@
 namespace platform {
 
 // A transient message: a dark rounded label over a view that goes away by
-// itself after its duration. Every message shown is recorded, so tests and
-// the console can read what flashed by. Main thread only.
+// itself after its duration. The label wraps within the view's width less 20
+// points a side and shows at most the lines that fit in the view's height less
+// 60 points above and below, the last cut with "…"; one that would run off
+// the view moves in. Every message shown is recorded, so tests and the console
+// can read what flashed by: the text as shown (the shown lines joined by "\n"
+// when it was cut, else the text itself). Main thread only.
 class Toast {
 public:
     static constexpr double kDefaultDuration = 2.0;
 
     struct Record {
         std::string text;
-        Point center;  // in the view it was shown over
+        Point center;  // in the view it was shown over (moved in when it would run off)
         double duration = 0;
         double shownAt = 0;  // clock time
     };
@@ -28,7 +32,8 @@ public:
     static void show(const std::shared_ptr<View>& view, const std::string& text, Point center,
                      double duration = kDefaultDuration);
 
-    // Every message shown since the last reset, oldest first.
+    // The messages shown since the last reset, oldest first: the last 100, and
+    // of those no more than 64 KB of text in all (the newest always).
     static std::vector<Record> history();
     // The newest message still on screen, if any.
     static std::optional<Record> current();

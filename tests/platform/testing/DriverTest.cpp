@@ -1,18 +1,19 @@
 #include <gtest/gtest.h>
 
+#include "platform/core/Foundation.h"
+#include "platform/core/MainQueue.h"
+#include "platform/graphics/Screen.h"
+#include "platform/testing/Driver.h"
+#include "platform/testing/TestContext.h"
+#include "platform/ui/AlertLayout.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
-#include "platform/core/Foundation.h"
 #include "platform/ui/Label.h"
-#include "platform/core/MainQueue.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/graphics/Screen.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
-#include "platform/testing/Driver.h"
-#include "platform/testing/TestContext.h"
 
 using namespace platform;
 using platform::testing::Driver;
@@ -350,4 +351,46 @@ TEST_F(DriverTest, PrintScreenOutlinesOnlyWhatIsVisible) {
         << screen;
     EXPECT_EQ(screen.find("看不见"), std::string::npos);
     EXPECT_EQ(screen.find("NavigationBar"), std::string::npos);
+}
+
+// A finger on the alert reaches only its buttons, where they are drawn: a
+// point on one taps it (a disabled one refuses), any other point fails and
+// the alert stays.
+TEST_F(DriverTest, ATapAtAPointOnTheAlertTapsTheButtonDrawnThere) {
+    struct Answers : AlertViewDelegate {
+        std::vector<int64_t> clicked;
+        bool enableFirstOther = true;
+        void alertViewClickedButtonAtIndex(AlertView&, int64_t i) override { clicked.push_back(i); }
+        std::optional<bool> alertViewShouldEnableFirstOtherButton(AlertView&) override { return enableFirstOther; }
+    };
+    bool tappedUnder = false;
+    show(makeButton({0, 0, 375, 667}, "底下", [&] { tappedUnder = true; }));
+    auto answers = std::make_shared<Answers>();
+    auto alert = AlertView::initWithTitle("确认删除？", "删除后不能恢复", answers, "取消", {"确定"});
+    auto size = window->frame().size;
+    auto centre = [](Rect r) { return Point{r.midX(), r.midY()}; };
+
+    alert->show();
+    auto layout = AlertLayout::of(*alert, size);
+    ASSERT_EQ(layout.buttons.size(), 2u);
+    for (Point p : {centre(layout.messageBox), centre(layout.titleBox), Point{5, 5},
+                    Point{layout.box.midX(), layout.buttons[0].minY() - 1}}) {
+        EXPECT_FALSE(driver.tapAt(p)) << p.x << "," << p.y;
+        EXPECT_NE(driver.lastFailure().find("an alert is up"), std::string::npos) << driver.lastFailure();
+        EXPECT_EQ(driver.alert(), alert);
+    }
+    answers->enableFirstOther = false;
+    EXPECT_FALSE(driver.tapAt(centre(layout.buttons[1])));  // "确定", disabled
+    EXPECT_EQ(driver.alert(), alert);
+    EXPECT_TRUE(answers->clicked.empty());
+
+    ASSERT_TRUE(driver.tapAt(centre(layout.buttons[0]))) << driver.lastFailure();
+    answers->enableFirstOther = true;
+    alert->show();
+    ASSERT_TRUE(driver.tapAt({layout.buttons[1].maxX() - 1, layout.buttons[1].maxY() - 1})) << driver.lastFailure();
+    EXPECT_EQ(answers->clicked, (std::vector<int64_t>{0, 1}));
+    EXPECT_EQ(driver.alert(), nullptr);
+    EXPECT_FALSE(tappedUnder);
+    ASSERT_TRUE(driver.tapAt(centre(layout.buttons[1])));  // the alert gone, the finger reaches the screen
+    EXPECT_TRUE(tappedUnder);
 }

@@ -5,21 +5,25 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
-#include "tests/platform/ControlsFixture.h"
+#include "platform/graphics/Graphemes.h"
+#include "platform/graphics/Screen.h"
+#include "platform/graphics/TextMeasurer.h"
+#include "platform/testing/Driver.h"
+#include "platform/ui/AlertLayout.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Renderer.h"
-#include "platform/graphics/Screen.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
-#include "platform/testing/Driver.h"
+#include "tests/platform/ControlsFixture.h"
 
 using namespace platform;
 
@@ -316,3 +320,97 @@ TEST_F(RenderTest, AScaledViewDrawsItsContentShrunkAroundItsCentre) {
 }
 
 }  // namespace
+
+namespace {
+
+// Text no one has measured: each character a CJK ideograph and two combining
+// marks drawn at random.
+std::string unmeasuredText(size_t bytes, unsigned seed) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<uint32_t> ideograph(0x4E00, 0x9FFF), mark(0x300, 0x36F);
+    std::string text;
+    while (text.size() < bytes) {
+        appendCodePoint(text, ideograph(random));
+        appendCodePoint(text, mark(random));
+        appendCodePoint(text, mark(random));
+    }
+    return text;
+}
+
+bool nearRect(Rect a, Rect b) {
+    return std::abs(a.x() - b.x()) < 1e-6 && std::abs(a.y() - b.y()) < 1e-6 && std::abs(a.width() - b.width()) < 1e-6 &&
+           std::abs(a.height() - b.height()) < 1e-6;
+}
+
+}  // namespace
+
+// The alert is drawn where its layout puts it, the layout the driver taps by:
+// each title and message line in its box, each button's title in its button,
+// on the screen; a message of 2 MB shows its head cut with "…".
+TEST_F(RenderTest, AnAlertIsDrawnWhereItsLayoutPutsIt) {
+    struct Case {
+        const char* name;
+        Size screen;
+        std::string message;
+        bool cut;
+    };
+    const std::vector<Case> cases = {
+        {"ordinary", {375, 667}, "网络不给力", false},
+        {"2 MB, 320x480", {320, 480}, unmeasuredText(2 << 20, 7), true},
+        {"2 MB, 375x667", {375, 667}, unmeasuredText(2 << 20, 8), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Screen::setProfile({c.screen.width, c.screen.height, 2});
+        auto screenWindow = Window::create({0, 0, c.screen.width, c.screen.height});
+        screenWindow->setBackgroundColor(Color::whiteColor());
+        screenWindow->makeKeyAndVisible();
+        auto alert = AlertView::initWithTitle("提示", c.message, {}, "取消", {"确定", "稍后再说"});
+        alert->show();
+        auto layout = AlertLayout::of(*alert, c.screen);
+        std::vector<Renderer::DrawnLine> drawn;
+        Renderer::setLineObserver([&](const Renderer::DrawnLine& line) { drawn.push_back(line); });
+        auto picture = Renderer::draw(*screenWindow, 2);
+        Renderer::setLineObserver({});
+        ASSERT_TRUE(picture);
+
+        auto linesIn = [&](Rect box) {
+            std::vector<std::string> out;
+            for (auto& line : drawn)
+                if (nearRect(line.box, box)) out.push_back(line.text);
+            return out;
+        };
+        EXPECT_EQ(linesIn(layout.titleBox), layout.titleLines);
+        EXPECT_EQ(linesIn(layout.messageBox), layout.messageLines);
+        ASSERT_FALSE(layout.messageLines.empty());
+        EXPECT_EQ(layout.messageLines.back().ends_with("…"), c.cut);
+        const auto& titles = alert->buttonTitles();
+        for (size_t i = 0; i < titles.size(); ++i) {
+            Rect r = layout.buttons[i];
+            EXPECT_EQ(linesIn(r), std::vector<std::string>{titles[i]}) << titles[i];
+            EXPECT_TRUE(r.minY() >= 0 && r.maxY() <= c.screen.height) << titles[i];
+            // Its title is drawn in blue, where a finger finds it.
+            auto blue = [](Rgb p) { return p.b > 180 && p.r < 60; };
+            EXPECT_GT(countPixels(*picture, r, blue), 10) << titles[i];
+        }
+        AlertView::resetForTests();
+    }
+}
+
+// Drawing an alert reads and measures only what it shows: a message of 2 MB
+// of characters never measured costs the few hundred on its lines, not the
+// 230,000 of the message.
+TEST_F(RenderTest, AHugeAlertMessageIsMeasuredOnlyAsFarAsItShows) {
+    const std::string message = unmeasuredText(2 << 20, 9);
+    auto alert = AlertView::initWithTitle("提示", message, {}, "确定");
+    alert->show();
+    auto measured = [] {
+        TextMeasurer::Face face(13, false);
+        return face.cacheSize().measured;
+    };
+    size_t before = measured();
+    ASSERT_TRUE(Renderer::draw(*window, 2));
+    size_t cost = measured() - before;
+    EXPECT_LT(cost, 3000u) << "the message's 33 lines hold about 600 characters";
+    EXPECT_GT(cost, 100u) << "the lines shown are measured";
+}
