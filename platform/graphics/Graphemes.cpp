@@ -2,6 +2,7 @@
 
 #include <unicode/ubrk.h>
 #include <unicode/uchar.h>
+#include <unicode/ucpmap.h>
 #include <unicode/utext.h>
 
 #include <climits>
@@ -66,6 +67,70 @@ char32_t previousCodePoint(std::string_view s, size_t end, size_t& start) {
     }
     return c;
 }
+
+// A run of joining code points at least this long is read without ICU.
+constexpr size_t kLongRun = 64;
+
+UGraphemeClusterBreak kindOf(char32_t c) {
+    static const UCPMap* const map = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        const UCPMap* m = u_getIntPropertyMap(UCHAR_GRAPHEME_CLUSTER_BREAK, &status);
+        return U_SUCCESS(status) ? m : nullptr;
+    }();
+    return static_cast<UGraphemeClusterBreak>(
+        map ? ucpmap_get(map, static_cast<UChar32>(c))
+            : u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_GRAPHEME_CLUSTER_BREAK));
+}
+
+bool isPictographic(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_EXTENDED_PICTOGRAPHIC); }
+
+// Code points that join the character before them whatever it is (but a
+// control): marks, joiners and spacing marks; and an emoji that a joiner
+// joins to an emoji before it, across marks. Fed one code point at a time,
+// it tells whether each joins; a run of the same mark asks the property once.
+// A virama is noted: newer rules join a consonant after it, so a caller
+// leaves such a run to ICU.
+class JoiningRun {
+public:
+    explicit JoiningRun(bool afterPictographic) : pictographic_(afterPictographic) {}
+
+    bool joins(char32_t c) {
+        if (c != last_) {
+            last_ = c;
+            kind_ = kindOf(c);
+            if (kind_ == U_GCB_EXTEND && u_getCombiningClass(static_cast<UChar32>(c)) == 9) sawVirama_ = true;
+        }
+        switch (kind_) {
+            case U_GCB_EXTEND:
+                joinerAfterPictographic_ = false;
+                return true;
+            case U_GCB_ZWJ:
+                joinerAfterPictographic_ = pictographic_;
+                pictographic_ = false;
+                return true;
+            case U_GCB_SPACING_MARK:
+                pictographic_ = joinerAfterPictographic_ = false;
+                return true;
+            default:
+                break;
+        }
+        const bool pictographic = isPictographic(c);
+        const bool joined = pictographic && joinerAfterPictographic_;
+        pictographic_ = pictographic;
+        joinerAfterPictographic_ = false;
+        return joined;
+    }
+    bool sawVirama() const { return sawVirama_; }
+
+private:
+    bool pictographic_;
+    bool joinerAfterPictographic_ = false;
+    bool sawVirama_ = false;
+    char32_t last_ = 0x110000;
+    UGraphemeClusterBreak kind_ = U_GCB_OTHER;
+};
+
+bool isControlKind(UGraphemeClusterBreak k) { return k == U_GCB_CONTROL || k == U_GCB_CR || k == U_GCB_LF; }
 
 }  // namespace
 
@@ -176,12 +241,81 @@ bool GraphemeBreaks::readyIcu() {
     return true;
 }
 
+// A character whose marks, joiners and joined emoji run on for kLongRun bytes
+// or more ends where that run ends: no rule joins what follows such a run
+// (GB9, GB9a and GB11 are the only ones that reach into it). Read here in one
+// cheap pass, where ICU would cost several times as much on a character of
+// megabytes. 0 when the run is short, follows a control or holds a virama:
+// ICU decides.
+size_t GraphemeBreaks::longCharacterEnd(size_t offset, char32_t first, size_t afterFirst) const {
+    if (isControlKind(kindOf(first))) return 0;
+    JoiningRun run(isPictographic(first));
+    size_t pos = afterFirst;
+    while (pos < text_.size()) {
+        size_t next = pos;
+        if (!run.joins(nextCodePoint(text_, next))) break;
+        pos = next;
+    }
+    return pos - offset >= kLongRun && !run.sawVirama() ? pos : 0;
+}
+
+// The start of the character that ends at `offset` when it ends in such a
+// run: read back over the run, then forwards over it from the code point
+// before it, which starts the character when it is an ordinary one (nothing
+// prepended, no jamo, no regional indicator) or a control starts the run.
+// npos when ICU must decide.
+size_t GraphemeBreaks::longCharacterStart(size_t offset) const {
+    size_t from = offset;
+    while (from > 0) {
+        size_t start = 0;
+        const char32_t c = previousCodePoint(text_, from, start);
+        const UGraphemeClusterBreak k = kindOf(c);
+        bool joining = k == U_GCB_EXTEND || k == U_GCB_ZWJ || k == U_GCB_SPACING_MARK;
+        if (!joining && start > 0 && isPictographic(c)) {
+            size_t unused = 0;
+            joining = previousCodePoint(text_, start, unused) == 0x200D;
+        }
+        if (!joining) break;
+        from = start;
+    }
+    if (offset - from < kLongRun) return std::string_view::npos;
+    // What stands before the run: nothing, a control, or the base.
+    size_t baseStart = 0;
+    const char32_t base = from > 0 ? previousCodePoint(text_, from, baseStart) : 0;
+    const UGraphemeClusterBreak baseKind = from > 0 ? kindOf(base) : U_GCB_CONTROL;
+    const bool runStarts = isControlKind(baseKind);
+    size_t lastStart = runStarts ? from : std::string_view::npos;
+    JoiningRun run(!runStarts && isPictographic(base));
+    bool virama = false;
+    for (size_t pos = from; pos < offset;) {
+        size_t next = pos;
+        const char32_t c = nextCodePoint(text_, next);
+        if (!run.joins(c)) {
+            lastStart = pos;  // an emoji no joiner joins starts a character
+            virama = virama || run.sawVirama();
+            run = JoiningRun(true);
+        }
+        pos = next;
+    }
+    if (virama || run.sawVirama()) return std::string_view::npos;
+    if (lastStart != std::string_view::npos) return lastStart;
+    if (baseKind != U_GCB_OTHER) return std::string_view::npos;
+    if (baseStart > 0) {
+        size_t unused = 0;
+        const char32_t before = previousCodePoint(text_, baseStart, unused);
+        if (kindOf(before) == U_GCB_PREPEND || u_getCombiningClass(static_cast<UChar32>(before)) == 9)
+            return std::string_view::npos;
+    }
+    return baseStart;
+}
+
 size_t GraphemeBreaks::next(size_t offset) {
     size_t i = offset;
     char32_t c = nextCodePoint(text_, i);
     if (i >= text_.size()) return text_.size();
     size_t after = i;
     if (alwaysSplits(c) && alwaysSplits(nextCodePoint(text_, after))) return i;
+    if (size_t end = longCharacterEnd(offset, c, i)) return end;
     if (!readyIcu()) return i;  // no rules to follow: one code point each
     int32_t b = ubrk_following(iterator_, static_cast<int32_t>(offset));
     return b == UBRK_DONE || static_cast<size_t>(b) <= offset ? i : static_cast<size_t>(b);
@@ -193,6 +327,7 @@ size_t GraphemeBreaks::previous(size_t offset) {
     if (start == 0) return 0;
     size_t before = 0;
     if (alwaysSplits(c) && alwaysSplits(previousCodePoint(text_, start, before))) return start;
+    if (size_t begin = longCharacterStart(offset); begin != std::string_view::npos) return begin;
     if (!readyIcu()) return start;
     int32_t b = ubrk_preceding(iterator_, static_cast<int32_t>(offset));
     return b == UBRK_DONE || static_cast<size_t>(b) >= offset ? start : static_cast<size_t>(b);

@@ -46,6 +46,8 @@ public:
 
 private:
     bool readyIcu();
+    size_t longCharacterEnd(size_t offset, char32_t first, size_t afterFirst) const;
+    size_t longCharacterStart(size_t offset) const;
 
     std::string_view text_;
     UBreakIterator* iterator_ = nullptr;

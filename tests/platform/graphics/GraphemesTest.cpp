@@ -165,3 +165,34 @@ TEST(GraphemesTest, ABoundedPrefixStaysOneCharacterWhateverFollows) {
         }
     }
 }
+
+// Characters whose marks, joiners and joined emoji run on for hundreds of
+// bytes are read without ICU: they still split exactly where ICU splits them,
+// forwards and backwards, whatever stands before and after the run (a
+// control, a prepended sign, jamo, indicators, a virama, a joiner).
+TEST(GraphemesTest, LongRunsSplitAsIcuSplitsThem) {
+    const std::vector<std::string> runs = {"\u0301", "\u0301\u0308", "\u200D", "\U0001F600\u200D", "\u200D\U0001F600",
+                                           "\uFE0F", "\U0001F3FB",   "\u0903", "\u094D",           "\U000E0067"};
+    const std::vector<std::string> pieces = {"a",      "中",     "\U0001F600", "\U0001F1E8", "\u1100",
+                                             "\u1161", "\uAC00", "\u0600",     "\u0915",     "\r\n",
+                                             "\t",     " ",      "\u200B",     "\xFF",       "\u2764"};
+    std::mt19937 random(11);
+    std::uniform_int_distribution<size_t> pickRun(0, runs.size() - 1), pickPiece(0, pieces.size() - 1), length(0, 60),
+        count(1, 5);
+    for (int round = 0; round < 600; ++round) {
+        std::string text;
+        for (size_t n = count(random); n > 0; --n) {
+            text += pieces[pickPiece(random)];
+            // One or two kinds of joining code points, each repeated.
+            for (size_t kinds = 1 + random() % 2; kinds > 0; --kinds)
+                for (size_t k = length(random), r = pickRun(random); k > 0; --k) text += runs[r];
+        }
+        text += pieces[pickPiece(random)];
+        SCOPED_TRACE(::testing::PrintToString(text));
+        std::vector<size_t> ends;
+        size_t at = 0;
+        for (const auto& cluster : forwards(text)) ends.push_back(at += cluster.size());
+        ASSERT_EQ(std::optional(ends), platform::testing::icuGraphemeBoundaries(text));
+        ASSERT_EQ(backwards(text), forwards(text));
+    }
+}
