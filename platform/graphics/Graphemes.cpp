@@ -299,7 +299,10 @@ size_t GraphemeBreaks::longCharacterStart(size_t offset) const {
     }
     if (virama || run.sawVirama()) return std::string_view::npos;
     if (lastStart != std::string_view::npos) return lastStart;
-    if (baseKind != U_GCB_OTHER) return std::string_view::npos;
+    // Bytes that are not UTF-8 may stand for U+FFFD with a byte before them,
+    // by ICU's reading.
+    const bool invalidBase = base == 0xFFFD && text_.substr(baseStart, from - baseStart) != "\xEF\xBF\xBD";
+    if (baseKind != U_GCB_OTHER || invalidBase) return std::string_view::npos;
     if (baseStart > 0) {
         size_t unused = 0;
         const char32_t before = previousCodePoint(text_, baseStart, unused);

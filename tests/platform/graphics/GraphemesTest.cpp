@@ -173,9 +173,9 @@ TEST(GraphemesTest, ABoundedPrefixStaysOneCharacterWhateverFollows) {
 TEST(GraphemesTest, LongRunsSplitAsIcuSplitsThem) {
     const std::vector<std::string> runs = {"\u0301", "\u0301\u0308", "\u200D", "\U0001F600\u200D", "\u200D\U0001F600",
                                            "\uFE0F", "\U0001F3FB",   "\u0903", "\u094D",           "\U000E0067"};
-    const std::vector<std::string> pieces = {"a",      "中",     "\U0001F600", "\U0001F1E8", "\u1100",
-                                             "\u1161", "\uAC00", "\u0600",     "\u0915",     "\r\n",
-                                             "\t",     " ",      "\u200B",     "\xFF",       "\u2764"};
+    const std::vector<std::string> pieces = {"a",      "中",     "\U0001F600", "\U0001F1E8", "\u1100",  "\u1161",
+                                             "\uAC00", "\u0600", "\u0915",     "\r\n",       "\t",      " ",
+                                             "\u200B", "\xFF",   "\u2764",     "\xF3\x81",   "\xE4\xB8"};
     std::mt19937 random(11);
     std::uniform_int_distribution<size_t> pickRun(0, runs.size() - 1), pickPiece(0, pieces.size() - 1), length(0, 60),
         count(1, 5);
