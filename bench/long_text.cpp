@@ -13,6 +13,23 @@
 // BM_LongTextNoLineLimit/5: the label without a line limit, 375 points wide:
 // all of its 2 MB is laid out and measured each round, the caches within
 // their bound.
+//
+// Hostile shapes, each beside a short text of the same kind; a picture of one
+// should cost about what the short text's does, and hold little more memory:
+// BM_LongTextOneCluster/10: the name label holds ONE user-perceived character
+// of 2 MB, a letter and about a million combining marks (new letter a round).
+// BM_LongTextZwjChain/10: the same with one character of 2 MB made of emoji
+// joined by U+200D (one extended grapheme cluster). Beside
+// BM_LongTextShortName.
+// BM_AlertLongMessage/10, BM_AlertShortMessage/10: an alert without title, its
+// message 2 MB of Chinese text (or a short one) and the cancel button "确定",
+// shown over the window and drawn; closed by its button after each picture.
+// BM_ToastLongMessage/10, BM_ToastShortMessage/10: a transient message of
+// 2 MB of Chinese text (or a short one) shown over the window's root view as
+// the ad screen shows a like's message, then drawn; its two seconds pass
+// before the next, and the record of every message shown stays.
+// These report ms_show (the show itself), ms_draw (layout and picture) and
+// ms_per_round (both).
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -22,13 +39,17 @@
 #include <string>
 
 #include "bench/BenchMemory.h"
+#include "platform/core/MainQueue.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Graphemes.h"
 #include "platform/graphics/Screen.h"
 #include "platform/testing/TestContext.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Renderer.h"
+#include "platform/ui/Toast.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
 namespace {
@@ -49,22 +70,97 @@ std::string newClusters(std::mt19937& random) {
     return text;
 }
 
+// One character of about 2 MB: a letter (another each round, so no round
+// draws what the last one did) and combining acute accents.
+std::string oneCluster(int round) {
+    std::string text(1, static_cast<char>('a' + round % 26));
+    text.reserve(kLongTextBytes + 2);
+    while (text.size() + 2 <= kLongTextBytes) platform::appendCodePoint(text, 0x301);
+    return text;
+}
+
+// One character of about 2 MB: emoji of a family (the first another each
+// round) joined by U+200D, which the rules keep in one grapheme cluster.
+std::string zwjChain(int round) {
+    const char32_t family[] = {0x1F468, 0x1F469, 0x1F467, 0x1F466};
+    std::string text;
+    text.reserve(kLongTextBytes + 8);
+    platform::appendCodePoint(text, family[round % 4]);
+    for (int i = 0; text.size() + 7 <= kLongTextBytes; ++i) {
+        platform::appendCodePoint(text, 0x200D);
+        platform::appendCodePoint(text, family[i % 4]);
+    }
+    return text;
+}
+
+// About 2 MB of Chinese text as a server's message might run, starting at
+// another character each round.
+std::string chineseText(int round) {
+    static const std::u32string words =
+        U"服务繁忙请稍后再试系统维护中喜欢成功获得广告关系中心粉丝推荐人提现银行卡账户余额";
+    std::string text;
+    text.reserve(kLongTextBytes + 4);
+    for (size_t i = static_cast<size_t>(round); text.size() + 3 <= kLongTextBytes; ++i)
+        platform::appendCodePoint(text, words[i % words.size()]);
+    return text;
+}
+
+std::string shortMessage(int round) { return "服务繁忙，请稍后再试" + std::to_string(round); }
+
+// The resident memory a benchmark reports beside its time.
+struct MemoryCounters {
+    double atStart = 0, at1 = 0, at5 = 0, atEnd = 0, peak = 0;
+
+    // Before round 1, the peak reset: what an earlier benchmark of the same
+    // process left is not the rounds' doing.
+    void start() {
+        bench::resetPeakMemory();
+        atStart = bench::statusMegabytes("VmRSS");
+    }
+
+    void afterRound(int round) {
+        if (round == 1) at1 = bench::statusMegabytes("VmRSS");
+        if (round == 5) at5 = bench::statusMegabytes("VmRSS");
+    }
+    void atTheEnd() {
+        atEnd = bench::statusMegabytes("VmRSS");
+        peak = bench::statusMegabytes("VmHWM");
+    }
+    void report(benchmark::State& state) const {
+        state.counters["mb_resident_at_start"] = atStart;
+        state.counters["mb_resident_at_1"] = at1;
+        state.counters["mb_resident_at_5"] = at5;
+        state.counters["mb_resident_at_end"] = atEnd;
+        state.counters["mb_peak"] = peak;
+    }
+};
+
+// Each round frees a text of 2 MB and the picture of 4 MB before making new
+// ones: with the allocator's defaults that hands pages back to the system and
+// faults them in again, a cost of the benchmark's own churn (tens of
+// milliseconds in a virtual machine) that would hide the text's.
+void keepFreedPages() {
+    mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 // Rounds of a label's text set, laid out and drawn; `textFor(round)` gives each
-// round's text. Reported: milliseconds a round, and the resident memory after
-// rounds 1, 5 and the last, and at its peak. The time is the layout and the
-// picture, not the making of the text nor handing it to the label.
+// round's text. Reported: milliseconds a round, and the resident memory before
+// round 1, after rounds 1, 5 and the last, and at its peak. The time is the
+// layout and the picture, not the making of the text nor handing it to the
+// label.
 template <class TextFor>
 void drawRounds(benchmark::State& state, bool oneLine, TextFor&& textFor) {
     platform::testing::TestContext context;
     platform::Screen::setProfile({375, 667, 2});
     const int rounds = static_cast<int>(state.range(0));
-    // Each round frees a text of 2 MB and the picture of 4 MB before making
-    // new ones: with the allocator's defaults that hands pages back to the
-    // system and faults them in again, a cost of the benchmark's own churn
-    // (tens of milliseconds in a virtual machine) that would hide the label's.
-    mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
-    double seconds = 0, at1 = 0, at5 = 0, atEnd = 0, peak = 0;
+    keepFreedPages();
+    double seconds = 0;
+    MemoryCounters memory;
     for (auto _ : state) {
         auto window = platform::Window::create({0, 0, 375, 667});
         window->setBackgroundColor(platform::Color::whiteColor());
@@ -75,27 +171,111 @@ void drawRounds(benchmark::State& state, bool oneLine, TextFor&& textFor) {
         label->setLineBreakMode(oneLine ? platform::LineBreakMode::TruncateTail : platform::LineBreakMode::WordWrap);
         window->addSubview(label);
         window->makeKeyAndVisible();
-        bench::resetPeakMemory();
+        // A first picture, not counted: the faces load on first use.
+        label->setText("张三");
+        window->layoutIfNeeded();
+        benchmark::DoNotOptimize(platform::Renderer::draw(*window, 2));
+        memory.start();
         seconds = 0;
         for (int round = 1; round <= rounds; ++round) {
             label->setText(textFor(round));
             const auto start = std::chrono::steady_clock::now();
             window->layoutIfNeeded();
             auto picture = platform::Renderer::draw(*window, 2);
-            seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            seconds += secondsSince(start);
             if (!picture) state.SkipWithError("the window did not draw");
             benchmark::DoNotOptimize(picture);
-            if (round == 1) at1 = bench::statusMegabytes("VmRSS");
-            if (round == 5) at5 = bench::statusMegabytes("VmRSS");
+            memory.afterRound(round);
         }
-        atEnd = bench::statusMegabytes("VmRSS");
-        peak = bench::statusMegabytes("VmHWM");
+        memory.atTheEnd();
     }
     state.counters["ms_per_round"] = 1000 * seconds / rounds;
-    state.counters["mb_resident_at_1"] = at1;
-    state.counters["mb_resident_at_5"] = at5;
-    state.counters["mb_resident_at_end"] = atEnd;
-    state.counters["mb_peak"] = peak;
+    memory.report(state);
+}
+
+// Rounds of a text shown over a window and drawn: `show(root, text)` puts it
+// up (timed apart), then the window is laid out and drawn, then `takeDown()`
+// removes it before the next round. Neither the making of `textFor(round)`
+// nor the taking down is timed; the memory is reported as drawRounds does.
+// The root view is the view of the window's root controller, as a screen's is.
+template <class TextFor, class Show, class TakeDown>
+void showRounds(benchmark::State& state, TextFor&& textFor, Show&& show, TakeDown&& takeDown) {
+    platform::testing::TestContext context;
+    platform::Screen::setProfile({375, 667, 2});
+    const int rounds = static_cast<int>(state.range(0));
+    keepFreedPages();
+    double showSeconds = 0, drawSeconds = 0;
+    MemoryCounters memory;
+    for (auto _ : state) {
+        auto window = platform::Window::create({0, 0, 375, 667});
+        window->setBackgroundColor(platform::Color::whiteColor());
+        auto root = std::make_shared<platform::ViewController>();
+        window->setRootViewController(root);
+        window->makeKeyAndVisible();
+        root->view()->setBackgroundColor(platform::Color::whiteColor());
+        // A first one, not counted: the faces load on first use.
+        if (!show(root->view(), shortMessage(0))) state.SkipWithError("nothing was shown");
+        window->layoutIfNeeded();
+        benchmark::DoNotOptimize(platform::Renderer::draw(*window, 2));
+        if (!takeDown()) state.SkipWithError("it did not go away");
+        memory.start();
+        showSeconds = drawSeconds = 0;
+        for (int round = 1; round <= rounds; ++round) {
+            const std::string text = textFor(round);
+            auto start = std::chrono::steady_clock::now();
+            const bool shown = show(root->view(), text);
+            showSeconds += secondsSince(start);
+            if (!shown) state.SkipWithError("nothing was shown");
+            start = std::chrono::steady_clock::now();
+            window->layoutIfNeeded();
+            auto picture = platform::Renderer::draw(*window, 2);
+            drawSeconds += secondsSince(start);
+            if (!picture) state.SkipWithError("the window did not draw");
+            benchmark::DoNotOptimize(picture);
+            if (!takeDown()) state.SkipWithError("it did not go away");
+            memory.afterRound(round);
+        }
+        memory.atTheEnd();
+    }
+    state.counters["ms_show"] = 1000 * showSeconds / rounds;
+    state.counters["ms_draw"] = 1000 * drawSeconds / rounds;
+    state.counters["ms_per_round"] = 1000 * (showSeconds + drawSeconds) / rounds;
+    memory.report(state);
+}
+
+// An alert as a failed request shows its reply's message: no title, "确定".
+// Closed by its button after each picture.
+template <class TextFor>
+void alertRounds(benchmark::State& state, TextFor&& textFor) {
+    std::shared_ptr<platform::AlertView> alert;
+    showRounds(
+        state, textFor,
+        [&](const std::shared_ptr<platform::View>&, const std::string& text) {
+            alert = platform::AlertView::initWithTitle(std::nullopt, text, {}, "确定");
+            alert->show();
+            return platform::AlertView::visibleAlert() == alert;
+        },
+        [&] {
+            const bool closed = alert->tapButton("确定") && !platform::AlertView::visibleAlert();
+            alert.reset();
+            return closed;
+        });
+}
+
+// A transient message where the ad screen shows a like's, over the root view;
+// its two seconds pass before the next. The record of each message stays.
+template <class TextFor>
+void toastRounds(benchmark::State& state, TextFor&& textFor) {
+    showRounds(
+        state, textFor,
+        [](const std::shared_ptr<platform::View>& root, const std::string& text) {
+            platform::Toast::show(root, text, {375 * 0.5, 667 - 50 - 40}, platform::Toast::kDefaultDuration);
+            return platform::Toast::current().has_value();
+        },
+        [] {
+            platform::MainQueue::advance(platform::Toast::kDefaultDuration);
+            return !platform::Toast::current().has_value();
+        });
 }
 
 void BM_LongTextNewEachRound(benchmark::State& state) {
@@ -114,6 +294,24 @@ void BM_LongTextNoLineLimit(benchmark::State& state) {
     drawRounds(state, false, [&](int) { return newClusters(random); });
 }
 BENCHMARK(BM_LongTextNoLineLimit)->Arg(5)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_LongTextOneCluster(benchmark::State& state) { drawRounds(state, true, oneCluster); }
+BENCHMARK(BM_LongTextOneCluster)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_LongTextZwjChain(benchmark::State& state) { drawRounds(state, true, zwjChain); }
+BENCHMARK(BM_LongTextZwjChain)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_AlertLongMessage(benchmark::State& state) { alertRounds(state, chineseText); }
+BENCHMARK(BM_AlertLongMessage)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_AlertShortMessage(benchmark::State& state) { alertRounds(state, shortMessage); }
+BENCHMARK(BM_AlertShortMessage)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ToastLongMessage(benchmark::State& state) { toastRounds(state, chineseText); }
+BENCHMARK(BM_ToastLongMessage)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ToastShortMessage(benchmark::State& state) { toastRounds(state, shortMessage); }
+BENCHMARK(BM_ToastShortMessage)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
