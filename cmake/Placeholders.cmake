@@ -1,8 +1,10 @@
 # Placeholder images: our own plain pictures for every image name the app uses,
 # made from resources/images.txt into the bundle. No image is committed.
 
-add_executable(make_placeholders ${CMAKE_SOURCE_DIR}/tools/make_placeholders.cpp)
-target_link_libraries(make_placeholders PRIVATE PkgConfig::CAIRO PkgConfig::PANGOCAIRO JPEG::JPEG)
+add_executable(make_placeholders ${CMAKE_SOURCE_DIR}/tools/make_placeholders.cpp
+  ${CMAKE_SOURCE_DIR}/platform/graphics/FontConfig.cpp)
+target_include_directories(make_placeholders PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(make_placeholders PRIVATE PkgConfig::CAIRO PkgConfig::PANGOCAIRO PkgConfig::FONTCONFIG JPEG::JPEG)
 set_target_properties(make_placeholders PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 
 set(PAVO_PLACEHOLDERS_STAMP ${PAVO_RESOURCES_OUT}/.placeholders)

@@ -12,7 +12,9 @@
 // entry's scaled copy.
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
 // clang-format off
 #include <cstdio>  // jpeglib.h needs FILE and size_t first
 #include <jpeglib.h>
@@ -26,6 +28,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "platform/graphics/FontConfig.h"
 
 namespace fs = std::filesystem;
 
@@ -86,8 +90,19 @@ std::vector<Entry> readList(const std::string& path, bool& ok) {
     return out;
 }
 
-// The same families the app's display asks for.
-constexpr const char* kFontFamilies = "WenQuanYi Micro Hei,Noto Sans CJK SC,sans-serif";
+// The same families and fonts the app's display uses, whatever else the
+// machine has: the pictures are the same on every machine.
+constexpr const char* kFontFamilies = "WenQuanYi Micro Hei,DejaVu Sans,Noto Color Emoji";
+
+PangoFontMap* fontMap() {
+    static PangoFontMap* map = [] {
+        PangoFontMap* m = pango_cairo_font_map_new();
+        if (FcConfig* config = platform::fontconfig::config(); config && PANGO_IS_FC_FONT_MAP(m))
+            pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(m), config);
+        return m;
+    }();
+    return map;
+}
 
 uint32_t hashOf(const std::string& s) {
     uint32_t h = 2166136261u;
@@ -117,7 +132,10 @@ cairo_surface_t* draw(const Output& o) {
     // font, so Chinese names read as Chinese.
     double size = std::min(10.0 * o.scale, hh * 0.4);
     if (size >= 6) {
-        PangoLayout* layout = pango_cairo_create_layout(cr);
+        PangoContext* context = pango_font_map_create_context(fontMap());
+        pango_cairo_update_context(cr, context);
+        PangoLayout* layout = pango_layout_new(context);
+        g_object_unref(context);
         PangoFontDescription* font = pango_font_description_from_string(kFontFamilies);
         pango_font_description_set_absolute_size(font, size * PANGO_SCALE);
         pango_layout_set_font_description(layout, font);

@@ -20,8 +20,8 @@ enum class LineBreakMode {
 };
 
 // A font by name and point size. Text is measured with the glyphs that draw it
-// (see TextMeasurer): whatever the name, the system's CJK font families at the
-// point size, regular or bold, fall back to other fonts as drawing does.
+// (see TextMeasurer): whatever the name, the app's own fonts at the point
+// size, regular or bold, the CJK one first, falling back as drawing does.
 // Text is read as user-perceived characters (see Graphemes.h): lines break
 // between words, and before and after each East Asian wide character or
 // emoji, never inside a character. A layout with a limit on lines reads and

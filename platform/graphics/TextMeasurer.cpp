@@ -1,6 +1,7 @@
 #include "platform/graphics/TextMeasurer.h"
 
 #include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
 
 #include <algorithm>
 #include <array>
@@ -11,6 +12,8 @@
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
+
+#include "platform/graphics/FontConfig.h"
 
 // GCC tells of AddressSanitizer with a macro, clang with a feature test.
 #if defined(__SANITIZE_ADDRESS__)
@@ -104,10 +107,10 @@ std::recursive_mutex measurerMutex;
 
 // The measurer's own font map and context, used under the lock only: Pango's
 // objects are not to be shared between threads, and the renderer draws with
-// its own on the main thread. Both load the same fonts through fontconfig.
+// its own on the main thread. Both load the same fonts (newFontMap).
 PangoContext* measuringContext() {
     static PangoContext* context = [] {
-        PangoFontMap* map = pango_cairo_font_map_new();
+        PangoFontMap* map = TextMeasurer::newFontMap();
         PangoContext* c = pango_font_map_create_context(map);
         g_object_unref(map);
         TextMeasurer::prepareContext(c);
@@ -191,6 +194,14 @@ void TextMeasurer::setText(PangoLayout* layout, std::string_view text) {
     gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
     pango_layout_set_text(layout, valid, -1);
     g_free(valid);
+}
+
+PangoFontMap* TextMeasurer::newFontMap() {
+    PangoFontMap* map = pango_cairo_font_map_new();
+    // Without the app's fonts installed, the system's configuration serves.
+    if (FcConfig* config = fontconfig::config(); config && PANGO_IS_FC_FONT_MAP(map))
+        pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), config);
+    return map;
 }
 
 void TextMeasurer::prepareContext(PangoContext* context) {

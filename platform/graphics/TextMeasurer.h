@@ -4,6 +4,7 @@
 #include <string_view>
 
 struct _PangoContext;
+struct _PangoFontMap;
 struct _PangoLayout;
 
 namespace platform {
@@ -48,8 +49,9 @@ public:
         size_t measured = 0;
     };
 
-    // The font families asked of the system for every text, CJK first.
-    static constexpr const char* kFontFamilies = "WenQuanYi Micro Hei,Noto Sans CJK SC,sans-serif";
+    // The font families asked for every text, CJK first; a run of emoji is
+    // asked of the colour emoji font (see FontConfig.h).
+    static constexpr const char* kFontFamilies = "WenQuanYi Micro Hei,DejaVu Sans,Noto Color Emoji";
 
     // Clusters of one face, measured while the cache stays locked: look one up
     // per character of a text through one of these instead of one lock each.
@@ -70,6 +72,9 @@ public:
         Cache* cache_;
     };
 
+    // A new font map on the app's own fonts (FontConfig.h), for measuring and
+    // drawing alike; the machine's other fonts are never used.
+    static _PangoFontMap* newFontMap();
     // Readies a context for text drawn as it is measured: the same font
     // options (no hinted metrics) and unrounded glyph positions.
     static void prepareContext(_PangoContext* context);

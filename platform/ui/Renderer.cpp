@@ -169,7 +169,7 @@ private:
     // One font map for the process, kept to the end: the fonts it has opened
     // are reused by every picture.
     static PangoFontMap* fontMap() {
-        static PangoFontMap* map = pango_cairo_font_map_new();
+        static PangoFontMap* map = TextMeasurer::newFontMap();
         return map;
     }
 

@@ -14,7 +14,7 @@ namespace platform {
 class Window;
 
 // The phone's display: draws what a window shows into a picture with Cairo,
-// text through Pango in a CJK font. Drawn in order: the window's visible view
+// text through Pango in the app's own fonts. Drawn in order: the window's visible view
 // tree (backgrounds, images in their content modes, texts, borders, clipping),
 // the visible alert, the keyboard, the status bar. A GL view shows its
 // context's last rendered frame. Drawing only reads the
@@ -27,7 +27,7 @@ class Window;
 // Main thread only, like the views it reads.
 class Renderer {
 public:
-    // The font families asked of the system for every text, CJK first.
+    // The font families asked for every text, CJK first.
     static constexpr const char* kFontFamilies = TextMeasurer::kFontFamilies;
 
     // The window at `scale` pixels per point (0: the screen profile's scale).
@@ -37,8 +37,8 @@ public:
     // Writes a picture as PNG; false with the reason in `error` when it cannot.
     static bool writePNG(const Image& picture, const std::string& path, std::string* error = nullptr);
 
-    // How many characters of the text the system's fonts have no glyph for
-    // (drawn as boxes); 0 when the CJK font is installed.
+    // How many characters of the text the app's fonts have no glyph for
+    // (drawn as boxes).
     static int missingGlyphs(std::string_view text, const Font& font = Font());
 
     // One line of text as drawn, in points of the picture: the box it was

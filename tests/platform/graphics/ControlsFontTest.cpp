@@ -32,7 +32,7 @@ TEST_F(ControlsFontTest, MeasuresWideAndNarrowCharactersAndWraps) {
          LineBreakMode::WordWrap,
          0,
          {"👨‍👩‍👧"},
-         {29.6953, 12}},
+         {12.4775, 12}},
         {"words wrap whole", "ab cd ef", 30, LineBreakMode::WordWrap, 0, {"ab cd", "ef"}, {24.2529, 24}},
         {"chinese wraps anywhere",
          "请输入手机号码",

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+struct _FcConfig;
+
+namespace platform {
+
+// The fonts text is measured and drawn with, the same on every machine: a
+// fontconfig configuration of the app's own that holds only these files (from
+// Debian's font packages), never the machine's other fonts, with the rules of
+// the system's configuration that measuring and drawing depend on.
+namespace fontconfig {
+
+// WenQuanYi Micro Hei for CJK, Latin and most else; DejaVu Sans, regular and
+// bold, for what it lacks; Noto Color Emoji for emoji, in colour.
+std::span<const char* const> fontFiles();
+
+// The configuration, made on first use and kept to the end of the process;
+// it holds those of the files above that are installed. Null when none is:
+// text then falls back to the system's configuration.
+_FcConfig* config();
+
+// A configuration of the rules and those of `files` that are there; null
+// when none is. The caller destroys it (FcConfigDestroy).
+_FcConfig* makeConfig(std::span<const char* const> files);
+
+// The font files a configuration holds, a file once for each face in it.
+std::vector<std::string> filesOf(_FcConfig* config);
+
+}  // namespace fontconfig
+
+}  // namespace platform
