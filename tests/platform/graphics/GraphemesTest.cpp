@@ -35,6 +35,16 @@ std::vector<std::string> backwards(std::string_view text) {
     return out;
 }
 
+// Forwards and backwards, the text splits where ICU reading it whole does.
+void expectSplitsAsIcu(std::string_view text) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(text)));
+    std::vector<size_t> ends;
+    size_t at = 0;
+    for (const auto& cluster : forwards(text)) ends.push_back(at += cluster.size());
+    ASSERT_EQ(std::optional(ends), platform::testing::icuGraphemeBoundaries(text));
+    ASSERT_EQ(backwards(text), forwards(text));
+}
+
 }  // namespace
 
 // A character keeps what a font draws with it: marks of every combining
@@ -98,12 +108,7 @@ TEST(GraphemesTest, AgreesWithIcuEverywhere) {
     for (int round = 0; round < 3000; ++round) {
         std::string text;
         for (size_t n = length(random); n > 0; --n) text += pieces[pick(random)];
-        SCOPED_TRACE(::testing::PrintToString(text));
-        std::vector<size_t> ends;
-        size_t at = 0;
-        for (const auto& cluster : forwards(text)) ends.push_back(at += cluster.size());
-        ASSERT_EQ(std::optional(ends), platform::testing::icuGraphemeBoundaries(text));
-        ASSERT_EQ(backwards(text), forwards(text));
+        ASSERT_NO_FATAL_FAILURE(expectSplitsAsIcu(text));
     }
 }
 
@@ -188,11 +193,6 @@ TEST(GraphemesTest, LongRunsSplitAsIcuSplitsThem) {
                 for (size_t k = length(random), r = pickRun(random); k > 0; --k) text += runs[r];
         }
         text += pieces[pickPiece(random)];
-        SCOPED_TRACE(::testing::PrintToString(text));
-        std::vector<size_t> ends;
-        size_t at = 0;
-        for (const auto& cluster : forwards(text)) ends.push_back(at += cluster.size());
-        ASSERT_EQ(std::optional(ends), platform::testing::icuGraphemeBoundaries(text));
-        ASSERT_EQ(backwards(text), forwards(text));
+        ASSERT_NO_FATAL_FAILURE(expectSplitsAsIcu(text));
     }
 }

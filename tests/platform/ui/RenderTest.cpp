@@ -5,14 +5,13 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
-#include "platform/graphics/Graphemes.h"
 #include "platform/graphics/Screen.h"
 #include "platform/graphics/TextMeasurer.h"
 #include "platform/testing/Driver.h"
+#include "platform/testing/UnseenText.h"
 #include "platform/ui/AlertLayout.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
@@ -323,20 +322,6 @@ TEST_F(RenderTest, AScaledViewDrawsItsContentShrunkAroundItsCentre) {
 
 namespace {
 
-// Text no one has measured: each character a CJK ideograph and two combining
-// marks drawn at random.
-std::string unmeasuredText(size_t bytes, unsigned seed) {
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<uint32_t> ideograph(0x4E00, 0x9FFF), mark(0x300, 0x36F);
-    std::string text;
-    while (text.size() < bytes) {
-        appendCodePoint(text, ideograph(random));
-        appendCodePoint(text, mark(random));
-        appendCodePoint(text, mark(random));
-    }
-    return text;
-}
-
 bool nearRect(Rect a, Rect b) {
     return std::abs(a.x() - b.x()) < 1e-6 && std::abs(a.y() - b.y()) < 1e-6 && std::abs(a.width() - b.width()) < 1e-6 &&
            std::abs(a.height() - b.height()) < 1e-6;
@@ -356,8 +341,8 @@ TEST_F(RenderTest, AnAlertIsDrawnWhereItsLayoutPutsIt) {
     };
     const std::vector<Case> cases = {
         {"ordinary", {375, 667}, "网络不给力", false},
-        {"2 MB, 320x480", {320, 480}, unmeasuredText(2 << 20, 7), true},
-        {"2 MB, 375x667", {375, 667}, unmeasuredText(2 << 20, 8), true},
+        {"2 MB, 320x480", {320, 480}, platform::testing::unseenText(2 << 20, 7), true},
+        {"2 MB, 375x667", {375, 667}, platform::testing::unseenText(2 << 20, 8), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -401,7 +386,7 @@ TEST_F(RenderTest, AnAlertIsDrawnWhereItsLayoutPutsIt) {
 // of characters never measured costs the few hundred on its lines, not the
 // 230,000 of the message.
 TEST_F(RenderTest, AHugeAlertMessageIsMeasuredOnlyAsFarAsItShows) {
-    const std::string message = unmeasuredText(2 << 20, 9);
+    const std::string message = platform::testing::unseenText(2 << 20, 9);
     auto alert = AlertView::initWithTitle("提示", message, {}, "确定");
     alert->show();
     auto measured = [] {

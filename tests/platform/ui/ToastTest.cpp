@@ -1,15 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/core/MainQueue.h"
 #include "platform/graphics/Font.h"
-#include "platform/graphics/Graphemes.h"
 #include "platform/graphics/TextMeasurer.h"
 #include "platform/testing/TestContext.h"
+#include "platform/testing/UnseenText.h"
 #include "platform/ui/Toast.h"
 #include "platform/ui/View.h"
 
@@ -52,19 +51,6 @@ TEST(ToastTest, LongTextsStayInsideTheView) {
 
 namespace {
 
-// A reply's text of characters no one has measured: CJK ideographs, each with
-// a combining mark, drawn at random.
-std::string unseenToastText(size_t bytes, unsigned seed) {
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<uint32_t> ideograph(0x4E00, 0x9FFF), mark(0x300, 0x36F);
-    std::string text;
-    while (text.size() < bytes) {
-        appendCodePoint(text, ideograph(random));
-        appendCodePoint(text, mark(random));
-    }
-    return text;
-}
-
 std::string joinedToastLines(const std::vector<std::string>& lines) {
     std::string out;
     for (const auto& line : lines) out += (out.empty() ? "" : "\n") + line;
@@ -89,7 +75,7 @@ TEST(ToastTest, AHugeMessageIsCutToTheViewAndOnlyWhatShowsIsKept) {
         {"375x667, in the middle", {375, 667}, {187.5, 333.5}, 29},
         {"a view too short for the margins", {320, 100}, {160, 50}, 1},
     };
-    const std::string text = unseenToastText(2 << 20, 3);
+    const std::string text = platform::testing::unseenText(2 << 20, 3, 1);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         platform::testing::TestContext context;
