@@ -447,6 +447,23 @@ Font::LineExtent Font::extentOf(std::string_view line) const {
     return {e.width(), std::max(0.0, -e.left)};
 }
 
+std::vector<std::string> textsOf(const std::vector<TextLine>& lines) {
+    std::vector<std::string> out;
+    out.reserve(lines.size());
+    for (const auto& line : lines) out.push_back(line.text());
+    return out;
+}
+
+std::vector<TextLine> Font::layout(std::string_view text, double maxWidth, LineBreakMode mode, int maxLines) const {
+    std::vector<TextLine> out;
+    auto laid = layOut(text, *this, maxWidth, mode, maxLines);
+    out.reserve(laid.size());
+    for (auto& line : laid)
+        out.push_back(TextLine(std::move(line.text), line.extent.advance, line.extent.width(),
+                               std::max(0.0, -line.extent.left), pointSize_, bold_));
+    return out;
+}
+
 std::vector<std::string> Font::lines(std::string_view text, double maxWidth, LineBreakMode mode, int maxLines) const {
     std::vector<std::string> out;
     for (auto& line : layOut(text, *this, maxWidth, mode, maxLines)) out.push_back(std::move(line.text));

@@ -19,6 +19,41 @@ enum class LineBreakMode {
     TruncateMiddle,  // the last line has "…" in its middle
 };
 
+class Font;
+
+// One line of text as Font laid it out within a width and a line limit: the
+// characters it shows (each longer than Font::kLongestCharacter by its
+// bounded prefix, at most Font::kMostCharactersInLine of them) and their
+// measure in the face it was laid out in. Only Font makes one, so whatever
+// draws text draws what a bounded layout gave, as wide as it was measured.
+class TextLine {
+public:
+    const std::string& text() const { return text_; }
+    // The pen's advance over the line; its width with the glyphs' ink; how
+    // far the ink reaches left of the pen's start (the pen starts that far
+    // into the line's box).
+    double advance() const { return advance_; }
+    double width() const { return width_; }
+    double lead() const { return lead_; }
+    // The face it was measured in.
+    double pointSize() const { return pointSize_; }
+    bool isBold() const { return bold_; }
+    double lineHeight() const { return pointSize_ * 1.2; }
+
+private:
+    friend class Font;
+    TextLine(std::string text, double advance, double width, double lead, double pointSize, bool bold)
+        : text_(std::move(text)), advance_(advance), width_(width), lead_(lead), pointSize_(pointSize), bold_(bold) {}
+
+    std::string text_;
+    double advance_ = 0, width_ = 0, lead_ = 0;
+    double pointSize_ = 0;
+    bool bold_ = false;
+};
+
+// The texts of laid-out lines.
+std::vector<std::string> textsOf(const std::vector<TextLine>& lines);
+
 // A font by name and point size. Text is measured with the glyphs that draw it
 // (see TextMeasurer): whatever the name, the app's own fonts at the point
 // size, regular or bold, the CJK one first, falling back as drawing does.
@@ -69,6 +104,9 @@ public:
     // Lays the text out in lines no wider than maxWidth ("\n" always breaks).
     // maxLines 0 means any number of lines; when lines are cut off, the last
     // kept line is truncated as the mode says.
+    std::vector<TextLine> layout(std::string_view text, double maxWidth = kUnbounded,
+                                 LineBreakMode mode = LineBreakMode::WordWrap, int maxLines = 0) const;
+    // The lines' texts alone.
     std::vector<std::string> lines(std::string_view text, double maxWidth = kUnbounded,
                                    LineBreakMode mode = LineBreakMode::WordWrap, int maxLines = 0) const;
     // The size the laid-out text takes: the widest line by the number of lines.

@@ -19,12 +19,12 @@ constexpr double kTextInset = 16;
 
 // As many lines of `text` as fit in `room`, the last cut with "…": the layout
 // reads no further than they show, whatever the text's length.
-std::vector<std::string> linesWithin(const Font& font, const std::string& text, double room) {
+std::vector<TextLine> linesWithin(const Font& font, const std::string& text, double room) {
     // A whole line that fits exactly must not be lost to rounding.
     double fit = std::floor(room / font.lineHeight() + 1e-9);
     if (text.empty() || !(fit >= 1)) return {};
     int maxLines = static_cast<int>(std::min(fit, 100000.0));
-    return font.lines(text, AlertLayout::kTextWidth, LineBreakMode::TruncateTail, maxLines);
+    return font.layout(text, AlertLayout::kTextWidth, LineBreakMode::TruncateTail, maxLines);
 }
 
 }  // namespace

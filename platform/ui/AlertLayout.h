@@ -35,8 +35,8 @@ struct AlertLayout {
     Rect box;
     Font titleFont = Font::boldSystemFontOfSize(17);
     Font messageFont = Font::systemFontOfSize(13);
-    std::vector<std::string> titleLines;
-    std::vector<std::string> messageLines;
+    std::vector<TextLine> titleLines;
+    std::vector<TextLine> messageLines;
     Rect titleBox;
     Rect messageBox;
     // One rect per text field, in order.

@@ -1,14 +1,24 @@
 #include "platform/ui/Label.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace platform {
 
 Label::Label(Rect frame) : View(frame) { setUserInteractionEnabled(false); }
 
-std::vector<std::string> Label::displayedLines() const {
+std::vector<TextLine> Label::laidOutLines() const {
     if (text_.empty()) return {};
     double width = bounds().width() > 0 ? bounds().width() : Font::kUnbounded;
-    return font_.lines(text_, width, lineBreakMode_, numberOfLines_);
+    int maxLines = numberOfLines_;
+    if (maxLines == 0) {
+        double fit = std::floor(std::max(0.0, bounds().height()) / font_.lineHeight() + 1e-9);
+        maxLines = static_cast<int>(std::min(fit, 100000.0)) + 2;
+    }
+    return font_.layout(text_, width, lineBreakMode_, maxLines);
 }
+
+std::vector<std::string> Label::displayedLines() const { return textsOf(laidOutLines()); }
 
 Size Label::sizeThatFits(Size size) const {
     // One line never wraps; more lines wrap in the width offered (0 meaning unbounded).

@@ -30,7 +30,10 @@ public:
     LineBreakMode lineBreakMode() const { return lineBreakMode_; }
     void setLineBreakMode(LineBreakMode m) { lineBreakMode_ = m; }
 
-    // The lines as drawn in the current width.
+    // The lines as drawn in the current bounds, and their texts. With no
+    // limit on lines, only those the bounds can show are laid out, and one
+    // more at each edge where the centred block overflows them.
+    std::vector<TextLine> laidOutLines() const;
     std::vector<std::string> displayedLines() const;
 
     Size sizeThatFits(Size size) const override;

@@ -24,6 +24,7 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/PickerView.h"
+#include "platform/graphics/Graphemes.h"
 #include "platform/graphics/Screen.h"
 #include "platform/graphics/TextMeasurer.h"
 #include "platform/ui/ScrollView.h"
@@ -90,14 +91,23 @@ bool intersectsClip(cairo_t* cr, Rect r) {
     return r.maxX() > x0 && r.minX() < x1 && r.maxY() > y0 && r.minY() < y1;
 }
 
+Rect unite(Rect a, Rect b) {
+    double x0 = std::min(a.minX(), b.minX()), y0 = std::min(a.minY(), b.minY());
+    return {x0, y0, std::max(a.maxX(), b.maxX()) - x0, std::max(a.maxY(), b.maxY()) - y0};
+}
+
 std::function<void(const Renderer::DrawnLine&)>& lineObserver() {
     static std::function<void(const Renderer::DrawnLine&)> observer;
     return observer;
 }
 
-// Text through Pango: one layout, reused for every line of a picture. Lines
-// come laid out by Font, and each is placed by Font's measure of it, which is
-// the sum of the advances Pango draws with.
+// Text through Pango: one layout, reused for every line of a picture. It
+// draws only lines that Font laid out (TextLine), each placed by Font's
+// measure of it. A line is drawn whole when Pango lays it out as wide as it
+// was measured, which is the sum of its characters' advances; where Pango's
+// choice of font for a character depends on its neighbours (a space after a
+// character only the emoji font has takes that font's wide space), the line
+// is drawn a character at a time, each as it was measured, on one baseline.
 class TextPainter {
 public:
     explicit TextPainter(cairo_t* cr) : cr_(cr) {
@@ -116,56 +126,118 @@ public:
     TextPainter(const TextPainter&) = delete;
     TextPainter& operator=(const TextPainter&) = delete;
 
-    void setFont(const Font& font) {
-        if (hasFont_ && font == font_) return;
-        TextMeasurer::prepareLayout(layout_, font.pointSize(), font.isBold());
-        font_ = font;
-        hasFont_ = true;
-    }
-
-    // Lines stacked in `box`, each 1.2 em high, the block centred vertically
-    // unless `top`; everything clipped to the box.
-    void drawLines(const std::vector<std::string>& lines, const Font& font, Color color, TextAlignment alignment,
-                   Rect box, bool top = false) {
+    // Lines stacked in `box`, each as high as its face's line, the block
+    // centred vertically unless `top`; everything clipped to the box.
+    void drawLines(const std::vector<TextLine>& lines, Color color, TextAlignment alignment, Rect box,
+                   bool top = false) {
         if (lines.empty() || box.isEmpty()) return;
-        setFont(font);
-        double lineHeight = font.lineHeight();
-        double block = lineHeight * static_cast<double>(lines.size());
+        double block = 0;
+        for (const auto& line : lines) block += line.lineHeight();
         double y = top ? box.y() : box.y() + (box.height() - block) / 2;
         cairo_save(cr_);
         cairo_rectangle(cr_, box.x(), box.y(), box.width(), box.height());
         cairo_clip(cr_);
         setColor(cr_, color);
         for (const auto& line : lines) {
-            if (y + lineHeight > box.y() && y < box.maxY() && !line.empty()) {
-                TextMeasurer::setText(layout_, line);
-                PangoRectangle ink, logical;
-                pango_layout_get_extents(layout_, &ink, &logical);
-                double h = logical.height / double(PANGO_SCALE);
-                Font::LineExtent extent = font.extentOf(line);
+            const double lineHeight = line.lineHeight();
+            if (y + lineHeight > box.y() && y < box.maxY() && !line.text().empty()) {
                 double x = box.x();
                 if (alignment == TextAlignment::Center)
-                    x += (box.width() - extent.width) / 2;
+                    x += (box.width() - line.width()) / 2;
                 else if (alignment == TextAlignment::Right)
-                    x += box.width() - extent.width;
-                x += extent.lead;
-                double top = y + (lineHeight - h) / 2;
-                cairo_move_to(cr_, x, top);
-                pango_cairo_show_layout(cr_, layout_);
-                if (lineObserver()) report(line, box, ink, logical, x, top);
+                    x += box.width() - line.width();
+                drawLine(line, x + line.lead(), y, box);
             }
             y += lineHeight;
         }
         cairo_restore(cr_);
     }
 
-    int unknownGlyphs(std::string_view text, const Font& font) {
-        setFont(font);
-        TextMeasurer::setText(layout_, text);
+    // A line's pen starting at `x`, in a row of its line height from `y`.
+    void drawLine(const TextLine& line, double x, double y, Rect box) {
+        setFace(line.pointSize(), line.isBold());
+        TextMeasurer::setText(layout_, line.text());
+        PangoRectangle ink, logical;
+        pango_layout_get_extents(layout_, &ink, &logical);
+        if (std::abs(logical.width / double(PANGO_SCALE) - line.advance()) <= kSameWidth) {
+            double top = y + (line.lineHeight() - logical.height / double(PANGO_SCALE)) / 2;
+            cairo_move_to(cr_, x, top);
+            pango_cairo_show_layout(cr_, layout_);
+            if (lineObserver()) report(line.text(), box, placed(ink, x, top), placed(logical, x, top));
+            return;
+        }
+        drawByCharacters(line, x, y, box);
+    }
+
+    int unknownGlyphs(const TextLine& line) {
+        setFace(line.pointSize(), line.isBold());
+        TextMeasurer::setText(layout_, line.text());
         return pango_layout_get_unknown_glyphs_count(layout_);
     }
 
 private:
+    // Pango's width of a line and the sum of its characters' advances agree
+    // to the unit when it itemizes them as measured.
+    static constexpr double kSameWidth = 0.01;
+
+    void setFace(double pointSize, bool bold) {
+        if (hasFace_ && pointSize == pointSize_ && bold == bold_) return;
+        TextMeasurer::prepareLayout(layout_, pointSize, bold);
+        pointSize_ = pointSize;
+        bold_ = bold;
+        hasFace_ = true;
+    }
+
+    // The line a character at a time, each laid out alone as it was measured,
+    // all on the baseline they share: the line's ascent is their highest, its
+    // height their highest ascent and deepest descent, as Pango stacks runs.
+    void drawByCharacters(const TextLine& line, double x, double y, Rect box) {
+        struct Piece {
+            size_t begin, end;
+            double baseline;
+        };
+        const std::string& text = line.text();
+        std::vector<Piece> pieces;
+        double ascent = 0, descent = 0;
+        GraphemeBreaks breaks(text);
+        for (size_t pos = 0; pos < text.size();) {
+            size_t next = breaks.next(pos);
+            TextMeasurer::setText(layout_, std::string_view(text).substr(pos, next - pos));
+            PangoRectangle logical;
+            pango_layout_get_extents(layout_, nullptr, &logical);
+            double baseline = pango_layout_get_baseline(layout_) / double(PANGO_SCALE);
+            ascent = std::max(ascent, baseline);
+            descent = std::max(descent, logical.height / double(PANGO_SCALE) - baseline);
+            pieces.push_back({pos, next, baseline});
+            pos = next;
+        }
+        const double top = y + (line.lineHeight() - (ascent + descent)) / 2;
+        const double baselineY = top + ascent;
+        double pen = x;
+        Rect inkAll, advanceAll;
+        bool anyInk = false, anyAdvance = false;
+        for (const Piece& piece : pieces) {
+            TextMeasurer::setText(layout_, std::string_view(text).substr(piece.begin, piece.end - piece.begin));
+            PangoRectangle ink, logical;
+            pango_layout_get_extents(layout_, &ink, &logical);
+            const double pieceTop = baselineY - piece.baseline;
+            cairo_move_to(cr_, pen, pieceTop);
+            pango_cairo_show_layout(cr_, layout_);
+            if (lineObserver()) {
+                Rect advance = placed(logical, pen, pieceTop);
+                advanceAll = anyAdvance ? unite(advanceAll, advance) : advance;
+                anyAdvance = true;
+                if (ink.width > 0 && ink.height > 0) {
+                    Rect r = placed(ink, pen, pieceTop);
+                    inkAll = anyInk ? unite(inkAll, r) : r;
+                    anyInk = true;
+                }
+            }
+            pen += logical.width / double(PANGO_SCALE);
+        }
+        if (lineObserver()) report(text, box, inkAll, advanceAll);
+    }
+
     // One font map for the process, kept to the end: the fonts it has opened
     // are reused by every picture.
     static PangoFontMap* fontMap() {
@@ -182,25 +254,27 @@ private:
         return {std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0), std::abs(y1 - y0)};
     }
 
-    void report(const std::string& line, Rect box, const PangoRectangle& ink, const PangoRectangle& logical, double x,
-                double y) const {
-        auto placed = [&](const PangoRectangle& r) {
-            double x0 = x + r.x / double(PANGO_SCALE), y0 = y + r.y / double(PANGO_SCALE);
-            return inPicture(x0, y0, x0 + r.width / double(PANGO_SCALE), y0 + r.height / double(PANGO_SCALE));
-        };
+    // A rectangle of a layout drawn from (x, y), in the picture's points.
+    Rect placed(const PangoRectangle& r, double x, double y) const {
+        double x0 = x + r.x / double(PANGO_SCALE), y0 = y + r.y / double(PANGO_SCALE);
+        return inPicture(x0, y0, x0 + r.width / double(PANGO_SCALE), y0 + r.height / double(PANGO_SCALE));
+    }
+
+    void report(const std::string& line, Rect box, Rect ink, Rect advance) const {
         Renderer::DrawnLine drawn;
         drawn.text = line;
         drawn.box = inPicture(box.minX(), box.minY(), box.maxX(), box.maxY());
-        drawn.ink = placed(ink);
-        drawn.advance = placed(logical);
+        drawn.ink = ink;
+        drawn.advance = advance;
         lineObserver()(drawn);
     }
 
     cairo_t* cr_;
     PangoLayout* layout_ = nullptr;
     cairo_matrix_t toPicture_;
-    Font font_;
-    bool hasFont_ = false;
+    double pointSize_ = 0;
+    bool bold_ = false;
+    bool hasFace_ = false;
 };
 
 // The picture's pixels as a Cairo source; nothing when they did not decode.
@@ -264,10 +338,14 @@ Rect placeImage(Size size, Rect bounds, ContentMode mode) {
     return bounds;
 }
 
-std::string dots(std::string_view text) {
+// A dot for each of the text's first `most` code points: secure text as shown.
+std::string dots(std::string_view text, size_t most) {
     std::string out;
-    for (size_t i = 0; i < text.size(); ++i)
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) out += "•";
+    for (size_t i = 0, n = 0; i < text.size() && n < most; ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            out += "•";
+            ++n;
+        }
     return out;
 }
 
@@ -332,9 +410,9 @@ public:
         AlertLayout layout = AlertLayout::of(alert, screen_);
         Rect box = layout.box;
         fillRect(cr_, box, Color::white(0.97), 7);
-        text_.drawLines(layout.titleLines, layout.titleFont, Color::blackColor(), TextAlignment::Center,
+        text_.drawLines(layout.titleLines, Color::blackColor(), TextAlignment::Center,
                         layout.titleBox, true);
-        text_.drawLines(layout.messageLines, layout.messageFont, Color::blackColor(), TextAlignment::Center,
+        text_.drawLines(layout.messageLines, Color::blackColor(), TextAlignment::Center,
                         layout.messageBox, true);
         for (size_t i = 0; i < layout.fields.size(); ++i) {
             auto field = alert.textFieldAtIndex(i);
@@ -356,7 +434,7 @@ public:
             bool enabled = index != alert.firstOtherButtonIndex() || alert.isFirstOtherButtonEnabled();
             Font font =
                 index == alert.cancelButtonIndex() ? Font::boldSystemFontOfSize(17) : Font::systemFontOfSize(17);
-            text_.drawLines(font.lines(buttons[i], r.width() - 12, LineBreakMode::TruncateMiddle, 1), font,
+            text_.drawLines(font.layout(buttons[i], r.width() - 12, LineBreakMode::TruncateMiddle, 1),
                             enabled ? kSystemBlue : Color::white(0.6), TextAlignment::Center, r);
         }
     }
@@ -388,7 +466,7 @@ public:
             cairo_fill(cr_);
         }
         Font font = Font::boldSystemFontOfSize(12);
-        text_.drawLines({clockText()}, font, ink, TextAlignment::Center, {0, 0, screen_.width, 20});
+        text_.drawLines(font.layout(clockText()), ink, TextAlignment::Center, {0, 0, screen_.width, 20});
         Rect battery{screen_.width - 31, 6, 22, 9};
         setColor(cr_, ink);
         cairo_set_line_width(cr_, 1);
@@ -396,11 +474,11 @@ public:
         cairo_stroke(cr_);
         fillRect(cr_, battery.inset({2, 2, 2, 2}), ink, 1);
         fillRect(cr_, {battery.maxX() + 1, 8.5, 1.5, 4}, ink);
-        text_.drawLines({"100%"}, Font::systemFontOfSize(12), ink, TextAlignment::Right,
+        text_.drawLines(Font::systemFontOfSize(12).layout("100%"), ink, TextAlignment::Right,
                         {screen_.width - 120, 0, 120 - 35, 20});
     }
 
-    int unknownGlyphs(std::string_view text, const Font& font) { return text_.unknownGlyphs(text, font); }
+    int unknownGlyphs(const TextLine& line) { return text_.unknownGlyphs(line); }
 
 private:
     // "9:41" in the device's time zone.
@@ -425,7 +503,7 @@ private:
         if (auto* field = dynamic_cast<const TextField*>(&view)) return drawTextField(*field, local);
         if (auto* button = dynamic_cast<const Button*>(&view)) return drawButton(*button, local);
         if (auto* label = dynamic_cast<const Label*>(&view)) {
-            text_.drawLines(label->displayedLines(), label->font(), label->textColor(), label->textAlignment(), local);
+            text_.drawLines(label->laidOutLines(), label->textColor(), label->textAlignment(), local);
             return;
         }
         if (auto* imageView = dynamic_cast<const ImageView*>(&view)) {
@@ -435,7 +513,11 @@ private:
         }
         if (auto* textView = dynamic_cast<const TextView*>(&view)) {
             Rect box = local.inset({8, 5, 8, 5});
-            text_.drawLines(textView->font().lines(textView->text(), box.width()), textView->font(),
+            // Only the lines whose tops lie in the box are laid out.
+            double shows = std::ceil(box.height() / textView->font().lineHeight() - 1e-9);
+            if (textView->text().empty() || !(shows >= 1)) return;
+            int maxLines = static_cast<int>(std::min(shows, 100000.0));
+            text_.drawLines(textView->font().layout(textView->text(), box.width(), LineBreakMode::WordWrap, maxLines),
                             textView->textColor(), textView->textAlignment(), box, true);
             return;
         }
@@ -467,10 +549,17 @@ private:
         auto label = button.titleLabel();
         const Font& font = label->font();
         double room = std::max(0.0, content.width() - imageSize.width);
-        auto lines = title.empty() ? std::vector<std::string>{}
-                                   : font.lines(title, room + 0.001, label->lineBreakMode(), label->numberOfLines());
+        // With no limit on lines, those the content can show and one more at
+        // each edge where the centred block overflows it.
+        int maxLines = label->numberOfLines();
+        if (maxLines == 0)
+            maxLines = static_cast<int>(
+                           std::min(std::floor(std::max(0.0, content.height()) / font.lineHeight() + 1e-9), 100000.0)) +
+                       2;
+        auto lines = title.empty() ? std::vector<TextLine>{}
+                                   : font.layout(title, room + 0.001, label->lineBreakMode(), maxLines);
         double titleWidth = 0;
-        for (auto& line : lines) titleWidth = std::max(titleWidth, font.widthOf(line));
+        for (auto& line : lines) titleWidth = std::max(titleWidth, line.width());
         titleWidth = std::min(titleWidth, room);
         double titleHeight = font.lineHeight() * static_cast<double>(lines.size());
         double x = content.midX() - (imageSize.width + titleWidth) / 2;
@@ -483,14 +572,22 @@ private:
                       content.midY() - titleHeight / 2 + (ti.top - ti.bottom) / 2, titleWidth, titleHeight};
         // The title may overhang its measured box by a hair; the button bounds it.
         titleBox = {titleBox.x() - 2, titleBox.y(), titleBox.width() + 4, titleBox.height()};
-        text_.drawLines(lines, font, button.currentTitleColor(), TextAlignment::Center, titleBox);
+        text_.drawLines(lines, button.currentTitleColor(), TextAlignment::Center, titleBox);
     }
 
+    // One line: the whole text where it fits, placed as aligned; a longer
+    // one from its start, as far as the box shows it, the character cut at
+    // its edge included.
     void drawFieldText(const TextField& field, Rect box) {
         bool empty = field.text().empty();
-        std::string shown = empty ? field.placeholder() : field.isSecureTextEntry() ? dots(field.text()) : field.text();
-        text_.drawLines({shown}, field.font(), empty ? kPlaceholderGray : field.textColor(), field.textAlignment(),
-                        box);
+        const Font& font = field.font();
+        auto lines = empty                        ? font.layout(field.placeholder(), box.width(), LineBreakMode::Clip, 1)
+                     : field.isSecureTextEntry() ? font.layout(dots(field.text(), Font::kMostCharactersInLine),
+                                                               box.width(), LineBreakMode::Clip, 1)
+                                                 : font.layout(field.text(), box.width(), LineBreakMode::Clip, 1);
+        bool fits = !lines.empty() && lines.front().width() <= box.width() + 1e-9;
+        text_.drawLines(lines, empty ? kPlaceholderGray : field.textColor(),
+                        fits ? field.textAlignment() : TextAlignment::Left, box);
     }
 
     void drawTextField(const TextField& field, Rect local) {
@@ -570,7 +667,7 @@ private:
             }
             if (i > 0) hairline(cr_, {r.x(), 0}, {r.x(), r.maxY()}, tint);
             auto title = control.titleForSegmentAtIndex(i);
-            text_.drawLines(control.font().lines(title, r.width() - 8, LineBreakMode::TruncateTail, 1), control.font(),
+            text_.drawLines(control.font().layout(title, r.width() - 8, LineBreakMode::TruncateTail, 1),
                             selected ? behind : tint, TextAlignment::Center, r);
         }
         setColor(cr_, tint);
@@ -608,7 +705,7 @@ private:
         for (size_t i = 0; i < items.size(); ++i) {
             Rect r{w * i, local.height() - 18, w, 16};
             bool selected = static_cast<int64_t>(i) == bar.selectedIndex();
-            text_.drawLines(font.lines(items[i], w - 4, LineBreakMode::TruncateTail, 1), font,
+            text_.drawLines(font.layout(items[i], w - 4, LineBreakMode::TruncateTail, 1),
                             selected ? kSystemBlue : Color::white(0.57), TextAlignment::Center, r);
         }
     }
@@ -619,7 +716,7 @@ private:
         Font font = Font::boldSystemFontOfSize(17);
         double h = std::min(local.height(), NavigationBar::kHeight);
         Rect r{60, local.height() - h, std::max(0.0, local.width() - 120), h};
-        text_.drawLines(font.lines(bar.title(), r.width(), LineBreakMode::TruncateTail, 1), font, Color::blackColor(),
+        text_.drawLines(font.layout(bar.title(), r.width(), LineBreakMode::TruncateTail, 1), Color::blackColor(),
                         TextAlignment::Center, r);
     }
 
@@ -748,7 +845,8 @@ int Renderer::missingGlyphs(std::string_view text, const Font& font) {
     int missing;
     {
         Painter painter(cr, {1, 1});
-        missing = painter.unknownGlyphs(text, font);
+        missing = 0;
+        for (const auto& line : font.layout(text)) missing += painter.unknownGlyphs(line);
     }
     cairo_destroy(cr);
     cairo_surface_destroy(surface);

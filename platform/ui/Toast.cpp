@@ -39,14 +39,22 @@ size_t& historyBytes() {
     return bytes;
 }
 
-// The lines a text cut to `maxLines` shows, joined: what the label holds
-// instead of the whole text.
+// What the label holds: the text itself when its lines show all of it (but
+// the blanks where they break, a few a line), else the lines shown, joined,
+// the last cut with "…". Never more than the lines show: a reply's text of
+// megabytes that shows as a character's prefix, or as two words with blanks
+// between them, is kept as what shows.
 std::string shownText(const std::string& text, const Font& font, double maxWidth, int maxLines) {
+    constexpr size_t kBlanksAtBreak = 4;
     // A layout one line longer tells whether the text goes on past the limit.
-    if (font.lines(text, maxWidth, LineBreakMode::TruncateTail, maxLines + 1).size() <= static_cast<size_t>(maxLines))
-        return text;
+    auto lines = font.lines(text, maxWidth, LineBreakMode::TruncateTail, maxLines + 1);
+    size_t shownBytes = 0;
+    for (const auto& line : lines) shownBytes += line.size() + kBlanksAtBreak;
+    if (lines.size() <= static_cast<size_t>(maxLines) && text.size() <= shownBytes) return text;
+    if (lines.size() > static_cast<size_t>(maxLines))
+        lines = font.lines(text, maxWidth, LineBreakMode::TruncateTail, maxLines);
     std::string shown;
-    for (const auto& line : font.lines(text, maxWidth, LineBreakMode::TruncateTail, maxLines)) {
+    for (const auto& line : lines) {
         if (!shown.empty()) shown += '\n';
         shown += line;
     }

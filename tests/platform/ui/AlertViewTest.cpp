@@ -154,11 +154,11 @@ std::string alertTextOf(std::string_view piece, size_t bytes) {
     return out;
 }
 
-bool endsCutAlert(const std::string& line) { return line.ends_with("…"); }
+bool endsCutAlert(const TextLine& line) { return line.text().ends_with("…"); }
 
-std::string joinedAlertLines(const std::vector<std::string>& lines) {
+std::string joinedAlertLines(const std::vector<TextLine>& lines) {
     std::string out;
-    for (auto& l : lines) out += l;
+    for (auto& l : lines) out += l.text();
     return out;
 }
 
@@ -317,10 +317,12 @@ TEST_F(AlertLayoutTest, ALongMessageIsCutAndTheButtonsStayOnTheScreen) {
                     EXPECT_EQ(joinedAlertLines(layout.titleLines), title.value_or(""));
 
                     ASSERT_FALSE(layout.messageLines.empty());
-                    EXPECT_EQ(endsCutAlert(layout.messageLines.back()), m.cut) << layout.messageLines.back();
-                    if (!m.cut) EXPECT_EQ(joinedAlertLines(layout.messageLines), m.text);
+                    EXPECT_EQ(endsCutAlert(layout.messageLines.back()), m.cut) << layout.messageLines.back().text();
+                    if (!m.cut) {
+                        EXPECT_EQ(joinedAlertLines(layout.messageLines), m.text);
+                    }
                     size_t shownBytes = 0;
-                    for (auto& line : layout.messageLines) shownBytes += line.size();
+                    for (auto& line : layout.messageLines) shownBytes += line.text().size();
                     EXPECT_LT(shownBytes, 3 * 1024u) << "the lines hold what fits, not the message";
 
                     Rect ok = layout.buttons[static_cast<size_t>(b.ok)];

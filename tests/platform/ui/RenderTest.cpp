@@ -365,10 +365,10 @@ TEST_F(RenderTest, AnAlertIsDrawnWhereItsLayoutPutsIt) {
                 if (nearRect(line.box, box)) out.push_back(line.text);
             return out;
         };
-        EXPECT_EQ(linesIn(layout.titleBox), layout.titleLines);
-        EXPECT_EQ(linesIn(layout.messageBox), layout.messageLines);
+        EXPECT_EQ(linesIn(layout.titleBox), textsOf(layout.titleLines));
+        EXPECT_EQ(linesIn(layout.messageBox), textsOf(layout.messageLines));
         ASSERT_FALSE(layout.messageLines.empty());
-        EXPECT_EQ(layout.messageLines.back().ends_with("…"), c.cut);
+        EXPECT_EQ(layout.messageLines.back().text().ends_with("…"), c.cut);
         const auto& titles = alert->buttonTitles();
         for (size_t i = 0; i < titles.size(); ++i) {
             Rect r = layout.buttons[i];
