@@ -169,6 +169,21 @@ public:
         drawByCharacters(line, x, y, box);
     }
 
+    double drawnAdvance(const TextLine& line) {
+        setFace(line.pointSize(), line.isBold());
+        TextMeasurer::setText(layout_, line.text());
+        PangoRectangle logical;
+        pango_layout_get_extents(layout_, nullptr, &logical);
+        double whole = logical.width / double(PANGO_SCALE);
+        if (std::abs(whole - line.advance()) <= kSameWidth) return whole;
+        double sum = 0;
+        forEachCharacter(line.text(), [&](std::string_view) {
+            pango_layout_get_extents(layout_, nullptr, &logical);
+            sum += logical.width / double(PANGO_SCALE);
+        });
+        return sum;
+    }
+
     int unknownGlyphs(const TextLine& line) {
         setFace(line.pointSize(), line.isBold());
         TextMeasurer::setText(layout_, line.text());
@@ -188,6 +203,19 @@ private:
         hasFace_ = true;
     }
 
+    // Lays out each character of a line alone, as it was measured, and calls
+    // `f` with its text.
+    template <class F>
+    void forEachCharacter(std::string_view text, F&& f) {
+        GraphemeBreaks breaks(text);
+        for (size_t pos = 0; pos < text.size();) {
+            size_t next = breaks.next(pos);
+            TextMeasurer::setText(layout_, text.substr(pos, next - pos));
+            f(text.substr(pos, next - pos));
+            pos = next;
+        }
+    }
+
     // The line a character at a time, each laid out alone as it was measured,
     // all on the baseline they share: the line's ascent is their highest, its
     // height their highest ascent and deepest descent, as Pango stacks runs.
@@ -199,18 +227,15 @@ private:
         const std::string& text = line.text();
         std::vector<Piece> pieces;
         double ascent = 0, descent = 0;
-        GraphemeBreaks breaks(text);
-        for (size_t pos = 0; pos < text.size();) {
-            size_t next = breaks.next(pos);
-            TextMeasurer::setText(layout_, std::string_view(text).substr(pos, next - pos));
+        forEachCharacter(text, [&](std::string_view piece) {
             PangoRectangle logical;
             pango_layout_get_extents(layout_, nullptr, &logical);
             double baseline = pango_layout_get_baseline(layout_) / double(PANGO_SCALE);
             ascent = std::max(ascent, baseline);
             descent = std::max(descent, logical.height / double(PANGO_SCALE) - baseline);
-            pieces.push_back({pos, next, baseline});
-            pos = next;
-        }
+            auto begin = static_cast<size_t>(piece.data() - text.data());
+            pieces.push_back({begin, begin + piece.size(), baseline});
+        });
         const double top = y + (line.lineHeight() - (ascent + descent)) / 2;
         const double baselineY = top + ascent;
         double pen = x;
@@ -479,6 +504,7 @@ public:
     }
 
     int unknownGlyphs(const TextLine& line) { return text_.unknownGlyphs(line); }
+    double drawnAdvance(const TextLine& line) { return text_.drawnAdvance(line); }
 
 private:
     // "9:41" in the device's time zone.
@@ -839,18 +865,35 @@ bool Renderer::writePNG(const Image& picture, const std::string& path, std::stri
 
 void Renderer::setLineObserver(std::function<void(const DrawnLine&)> observer) { lineObserver() = std::move(observer); }
 
-int Renderer::missingGlyphs(std::string_view text, const Font& font) {
+namespace {
+
+// Runs `f` with a painter of a one-pixel picture, for what text would draw.
+template <class F>
+auto withPainter(F&& f) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
     cairo_t* cr = cairo_create(surface);
-    int missing;
+    decltype(f(std::declval<Painter&>())) result;
     {
         Painter painter(cr, {1, 1});
-        missing = 0;
-        for (const auto& line : font.layout(text)) missing += painter.unknownGlyphs(line);
+        result = f(painter);
     }
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
-    return missing;
+    return result;
+}
+
+}  // namespace
+
+double Renderer::drawnAdvance(const TextLine& line) {
+    return withPainter([&](Painter& painter) { return painter.drawnAdvance(line); });
+}
+
+int Renderer::missingGlyphs(std::string_view text, const Font& font) {
+    return withPainter([&](Painter& painter) {
+        int missing = 0;
+        for (const auto& line : font.layout(text)) missing += painter.unknownGlyphs(line);
+        return missing;
+    });
 }
 
 }  // namespace platform

@@ -41,6 +41,11 @@ public:
     // (drawn as boxes).
     static int missingGlyphs(std::string_view text, const Font& font = Font());
 
+    // How far the pen moves over a laid-out line as it is drawn: Pango's
+    // advance of the line whole, or of its characters one at a time where
+    // the whole would not be as wide as the line's measure.
+    static double drawnAdvance(const TextLine& line);
+
     // One line of text as drawn, in points of the picture: the box it was
     // laid out in (and clipped to), where its glyphs' ink lies, and the span
     // its glyphs' advances take (from the pen's start to its end).

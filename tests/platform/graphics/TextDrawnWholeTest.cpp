@@ -10,6 +10,8 @@
 #include "platform/graphics/Screen.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Renderer.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
 #include "tests/platform/ControlsFixture.h"
 
 using namespace platform;
@@ -33,12 +35,15 @@ protected:
         ControlsTest::TearDown();
     }
 
-    // The lines drawn in the label's frame when the window is drawn.
-    std::vector<Renderer::DrawnLine> draw(const Label& label, double scale) {
+    // The lines drawn in the view's frame when the window is drawn.
+    std::vector<Renderer::DrawnLine> draw(const View& label, double scale) {
         drawn.clear();
         EXPECT_TRUE(Renderer::draw(*window, scale));
+        return drawnIn(label.frame());
+    }
+    // The lines drawn last in a box, in the window's points.
+    std::vector<Renderer::DrawnLine> drawnIn(Rect f) const {
         std::vector<Renderer::DrawnLine> mine;
-        Rect f = label.frame();
         for (auto& line : drawn)
             if (std::abs(line.box.minX() - f.minX()) < kTolerance &&
                 std::abs(line.box.minY() - f.minY()) < kTolerance &&
@@ -194,4 +199,145 @@ TEST(TextMeasureThreads, MeasuringFromSeveralThreadsAgreesWithOneThread) {
     for (size_t t = 0; t < seen.size(); ++t) threads.emplace_back([&, t] { seen[t] = measureAll(23.5); });
     for (auto& thread : threads) thread.join();
     for (auto& widths : seen) EXPECT_EQ(widths, measureAll(23.5));
+}
+
+// A line is drawn as wide as it was measured, whatever its neighbours make of
+// a character's font: a space after a character that only the emoji font has
+// is not drawn with that font's wide space, and a line cut with "…" shows its
+// end. Pango's advance of the line as drawn is the layout's measure.
+TEST_F(TextDrawnWholeTest, EveryLineIsDrawnAsWideAsItWasMeasured) {
+    const std::vector<std::string> texts = {
+        "提现记录：中国工商银行 尾号 6789",
+        "The quick brown fox, 0123456789.",
+        "⭐ ❤",
+        "⭐ ❤ ⭐",
+        "🅰 🅰",
+        "🅰 🅰 🅰 🅰 🅰 🅰 END",
+        "Ⓜ Ⓜ Ⓜ Ⓜ Ⓜ END",
+        "⤴ ⤴ ⤴ ⤴ ⤴ ⤴ ⤴ ⤴ ⤴ ⤴ ⤴ ⤴ ⤴ ⤴ END",
+        "⤵➿ ☎ ✈ ‼ ™ © ☎\uFE0F ✈\uFE0F ‼\uFE0F ❤\uFE0F ⭐\uFE0E",
+        "😀 👍🏽 👨‍👩‍👧 🇨🇳 1\uFE0F\u20E3 a😀b 😀😀 😀 \u3000😀\u3000字",
+        "表情😀 点赞👍 ok ✌ ✌\uFE0F \u2006⭐\t❤",
+        "𝐁𝐨𝐥𝐝 𝓢𝓬𝓻𝓲𝓹𝓽 𝔉𝔯𝔞𝔨 𝕯𝖔𝖚 𝙼𝚘𝚗𝚘 ʕ•ᴥ•ʔ ⎈ ⍟ ⌢ ⌣",
+    };
+    struct Case {
+        double width;  // 0: one line as long as the text
+        LineBreakMode mode;
+        int numberOfLines;
+    };
+    const Case cases[] = {
+        {0, LineBreakMode::TruncateTail, 1},
+        {120, LineBreakMode::TruncateTail, 1},
+        {120, LineBreakMode::TruncateMiddle, 1},
+        {90, LineBreakMode::WordWrap, 0},
+    };
+    for (const Font& font : {Font::systemFontOfSize(13), Font::boldSystemFontOfSize(17)})
+        for (const auto& text : texts)
+            for (const Case& c : cases) {
+                SCOPED_TRACE(font.describe() + ": " + text + " in " + std::to_string(c.width));
+                auto label = Label::create();
+                label->setFont(font);
+                label->setText(text);
+                label->setNumberOfLines(c.numberOfLines);
+                label->setLineBreakMode(c.mode);
+                Size fit = label->sizeThatFits({c.width, 0});
+                label->setFrame({11, 40, c.width > 0 ? c.width : fit.width, fit.height});
+                window->addSubview(label);
+                auto laid = label->laidOutLines();
+                auto lines = draw(*label, 2);
+                ASSERT_EQ(lines.size(), laid.size());
+                for (size_t i = 0; i < lines.size(); ++i) {
+                    SCOPED_TRACE(lines[i].text);
+                    EXPECT_EQ(lines[i].text, laid[i].text());
+                    EXPECT_NEAR(lines[i].advance.width(), laid[i].advance(), 0.5);
+                    EXPECT_LE(lines[i].advance.maxX(), label->frame().maxX() + 0.5);
+                }
+                if (c.width > 0 && c.numberOfLines == 1 && fit.width > c.width)
+                    EXPECT_NE(laid.back().text().find("…"), std::string::npos) << "a cut line shows where it is cut";
+                label->removeFromSuperview();
+            }
+}
+
+std::string textOfRepeats(std::string_view piece, size_t bytes) {
+    std::string out;
+    out.reserve(bytes + piece.size());
+    while (out.size() < bytes) out += piece;
+    return out;
+}
+
+// A field shows one line: the whole text where it fits, as aligned, else its
+// start as far as the box shows it, laid out no further than the character
+// cut at the edge, plain or secure, whatever the text's length.
+TEST_F(TextDrawnWholeTest, AFieldLaysOutOnlyWhatItShows) {
+    struct Case {
+        const char* name;
+        std::string text;
+        bool secure;
+        TextAlignment alignment;
+        bool whole;      // the whole text is drawn
+        bool overflows;  // it reaches past the box
+    };
+    const Case cases[] = {
+        {"short, left", "中国工商银行", false, TextAlignment::Left, true, false},
+        {"short, centred", "招商银行 6789", false, TextAlignment::Center, true, false},
+        {"short, secure", "123456", true, TextAlignment::Left, true, false},
+        {"CJK with marks", textOfRepeats("银\u0301行\u0308", 2 << 20), false, TextAlignment::Center, false, true},
+        {"one long character", "a" + textOfRepeats("\u0301", 2 << 20), false, TextAlignment::Left, false, false},
+        {"one Latin word", textOfRepeats("abcdefghij", 2 << 20), false, TextAlignment::Right, false, true},
+        {"secure", textOfRepeats("8", 2 << 20), true, TextAlignment::Left, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto field = TextField::create({20, 100, 200, 30});
+        field->setFont(Font::systemFontOfSize(15));
+        field->setTextAlignment(c.alignment);
+        field->setSecureTextEntry(c.secure);
+        field->setText(c.text);
+        window->addSubview(field);
+        drawn.clear();
+        ASSERT_TRUE(Renderer::draw(*window, 2));
+        std::vector<Renderer::DrawnLine> lines;
+        for (auto& line : drawn)
+            if (line.box.minY() >= 100 - kTolerance && line.box.maxY() <= 130 + kTolerance) lines.push_back(line);
+        ASSERT_EQ(lines.size(), 1u);
+        const auto& line = lines[0];
+        EXPECT_LE(line.text.size(), 64 * 3 * Font::kLongestCharacter);
+        if (c.whole) {
+            EXPECT_EQ(line.text, c.secure ? textOfRepeats("•", 3 * c.text.size()) : c.text);
+            double x = c.alignment == TextAlignment::Center ? 20 + (200 - line.advance.width()) / 2 : 20;
+            EXPECT_NEAR(line.advance.minX(), x, 0.5);
+        } else {
+            EXPECT_NEAR(line.advance.minX(), 20, 0.5) << "a longer text shows its start";
+            if (c.overflows) {
+                EXPECT_GT(line.advance.maxX(), 220) << "up to the edge, the character cut there included";
+            }
+            EXPECT_LT(line.advance.width(), 200 + 40);
+            if (!c.secure) {
+                EXPECT_TRUE(c.text.starts_with(line.text.substr(0, 1)));
+            }
+        }
+        field->removeFromSuperview();
+    }
+}
+
+// A text view lays out the lines its box shows, not the rest of its text.
+TEST_F(TextDrawnWholeTest, ATextViewLaysOutTheLinesItsBoxShows) {
+    auto view = TextView::create({20, 100, 300, 100});
+    view->setFont(Font::systemFontOfSize(14));
+    view->setText(textOfRepeats("意见反馈 feedback ", 2 << 20));
+    window->addSubview(view);
+    drawn.clear();
+    ASSERT_TRUE(Renderer::draw(*window, 2));
+    size_t inside = 0;
+    Rect box;
+    for (auto& line : drawn)
+        if (line.box.minY() >= 100 && line.box.maxY() <= 200) {
+            ++inside;
+            EXPECT_LE(line.advance.width(), line.box.width() + kTolerance);
+            EXPECT_LT(line.advance.minY(), line.box.maxY());
+            box = line.box;
+        }
+    EXPECT_GT(inside, 0u);
+    EXPECT_EQ(inside, static_cast<size_t>(std::ceil(box.height() / view->font().lineHeight() - 1e-9)))
+        << "the lines whose tops lie in the box, and no more";
 }
