@@ -137,3 +137,43 @@ TEST(ToastTest, TheHistoryStaysBoundedInRecordsAndBytes) {
     EXPECT_EQ(history.front().text, "喜欢成功，获得50P币");
     EXPECT_EQ(history.back().text, "喜欢成功，获得149P币");
 }
+
+// A message that fits its lines but shows little of its bytes (a character of
+// megabytes shown as its prefix, two words with megabytes of blanks between
+// them, a long chain of joined emoji) is held as what shows, in the label and
+// in the record; one whose lines show all of it is held as it is.
+TEST(ToastTest, ALabelAndItsRecordHoldNoMoreThanItShows) {
+    auto repeat = [](std::string_view piece, size_t bytes) {
+        std::string out;
+        while (out.size() < bytes) out += piece;
+        return out;
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        bool keptAsItIs;
+    };
+    const Case cases[] = {
+        {"one character of 2 MB", "a" + repeat("\u0301", 2 << 20), false},
+        {"blanks between two words", "ab" + std::string(2 << 20, ' ') + "cd", false},
+        {"a chain of joined emoji", repeat("\U0001F600\u200D", 1400 << 10) + "\U0001F600", false},
+        {"words wrapped at a blank", "服务器返回的消息 " + repeat("很长", 120), true},
+        {"a few blanks at a break", "消息很长很长很长很长很长很长很长很长很长很长很长很长很长  结尾", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::testing::TestContext context;
+        auto root = View::create({0, 0, 375, 667});
+        Toast::show(root, c.text, {187.5, 577});
+        auto label = std::dynamic_pointer_cast<ToastView>(root->subviews().back());
+        ASSERT_TRUE(label);
+        ASSERT_TRUE(Toast::current());
+        EXPECT_EQ(Toast::current()->text, label->text());
+        if (c.keptAsItIs) {
+            EXPECT_EQ(label->text(), c.text);
+        } else {
+            EXPECT_EQ(label->text(), joinedToastLines(label->displayedLines()));
+            EXPECT_LT(label->text().size(), 1024u);
+        }
+    }
+}
