@@ -176,11 +176,17 @@ public:
         pango_layout_get_extents(layout_, nullptr, &logical);
         double whole = logical.width / double(PANGO_SCALE);
         if (std::abs(whole - line.advance()) <= kSameWidth) return whole;
+        // Drawn a character at a time, each laid out alone.
+        const std::string& text = line.text();
+        GraphemeBreaks breaks(text);
         double sum = 0;
-        forEachCharacter(line.text(), [&](std::string_view) {
+        for (size_t pos = 0; pos < text.size();) {
+            size_t next = breaks.next(pos);
+            TextMeasurer::setText(layout_, std::string_view(text).substr(pos, next - pos));
             pango_layout_get_extents(layout_, nullptr, &logical);
             sum += logical.width / double(PANGO_SCALE);
-        });
+            pos = next;
+        }
         return sum;
     }
 
@@ -203,39 +209,43 @@ private:
         hasFace_ = true;
     }
 
-    // Lays out each character of a line alone, as it was measured, and calls
-    // `f` with its text.
-    template <class F>
-    void forEachCharacter(std::string_view text, F&& f) {
-        GraphemeBreaks breaks(text);
-        for (size_t pos = 0; pos < text.size();) {
-            size_t next = breaks.next(pos);
-            TextMeasurer::setText(layout_, text.substr(pos, next - pos));
-            f(text.substr(pos, next - pos));
-            pos = next;
-        }
-    }
-
     // The line a character at a time, each laid out alone as it was measured,
     // all on the baseline they share: the line's ascent is their highest, its
     // height their highest ascent and deepest descent, as Pango stacks runs.
     void drawByCharacters(const TextLine& line, double x, double y, Rect box) {
         struct Piece {
             size_t begin, end;
-            double baseline;
+            double order;  // where the whole line's layout puts it, left to right
+            double baseline = 0;
         };
         const std::string& text = line.text();
         std::vector<Piece> pieces;
+        // In the order the line shows them, right-to-left runs included: the
+        // layout holds the whole line, whose indices are the text's own when
+        // it is UTF-8.
+        const bool sameIndices = g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr);
+        GraphemeBreaks breaks(text);
+        for (size_t pos = 0; pos < text.size();) {
+            size_t next = breaks.next(pos);
+            double order = static_cast<double>(pieces.size());
+            if (sameIndices) {
+                PangoRectangle at;
+                pango_layout_index_to_pos(layout_, static_cast<int>(pos), &at);
+                order = std::min(at.x, at.x + at.width);
+            }
+            pieces.push_back({pos, next, order});
+            pos = next;
+        }
+        std::stable_sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.order < b.order; });
         double ascent = 0, descent = 0;
-        forEachCharacter(text, [&](std::string_view piece) {
+        for (Piece& piece : pieces) {
+            TextMeasurer::setText(layout_, std::string_view(text).substr(piece.begin, piece.end - piece.begin));
             PangoRectangle logical;
             pango_layout_get_extents(layout_, nullptr, &logical);
-            double baseline = pango_layout_get_baseline(layout_) / double(PANGO_SCALE);
-            ascent = std::max(ascent, baseline);
-            descent = std::max(descent, logical.height / double(PANGO_SCALE) - baseline);
-            auto begin = static_cast<size_t>(piece.data() - text.data());
-            pieces.push_back({begin, begin + piece.size(), baseline});
-        });
+            piece.baseline = pango_layout_get_baseline(layout_) / double(PANGO_SCALE);
+            ascent = std::max(ascent, piece.baseline);
+            descent = std::max(descent, logical.height / double(PANGO_SCALE) - piece.baseline);
+        }
         const double top = y + (line.lineHeight() - (ascent + descent)) / 2;
         const double baselineY = top + ascent;
         double pen = x;

@@ -219,6 +219,7 @@ TEST_F(TextDrawnWholeTest, EveryLineIsDrawnAsWideAsItWasMeasured) {
         "😀 👍🏽 👨‍👩‍👧 🇨🇳 1\uFE0F\u20E3 a😀b 😀😀 😀 \u3000😀\u3000字",
         "表情😀 点赞👍 ok ✌ ✌\uFE0F \u2006⭐\t❤",
         "𝐁𝐨𝐥𝐝 𝓢𝓬𝓻𝓲𝓹𝓽 𝔉𝔯𝔞𝔨 𝕯𝖔𝖚 𝙼𝚘𝚗𝚘 ʕ•ᴥ•ʔ ⎈ ⍟ ⌢ ⌣",
+        "名字 مرحبا بالعالم 123 שלום עולם end",
     };
     struct Case {
         double width;  // 0: one line as long as the text
