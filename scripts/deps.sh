@@ -7,7 +7,7 @@ packages=(
   libcurl4-openssl-dev libssl-dev openssl ca-certificates
   nlohmann-json3-dev libfmt-dev libicu-dev libcpp-httplib-dev
   libcairo2-dev libjpeg-dev libpango1.0-dev libfontconfig-dev
-  fonts-wqy-microhei fonts-dejavu-core fonts-noto-color-emoji
+  fonts-wqy-microhei fonts-dejavu-core fonts-dejavu-extra fonts-noto-color-emoji
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   python3 lld ccache clang libclang-rt-14-dev

@@ -3,17 +3,33 @@
 #include <fontconfig/fontconfig.h>
 
 #include <array>
+#include <cstdio>
+#include <mutex>
+#include <set>
+#include <string>
 
 namespace platform::fontconfig {
 
 namespace {
 
-constexpr std::array<const char*, 4> kFontFiles = {
-    "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
-    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-    "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
-    "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf",
-};
+// In the order characters look for a font: WenQuanYi Micro Hei, DejaVu Sans
+// (regular and bold) and Noto Color Emoji draw all they have, the others only
+// what those lack (see the rules below).
+constexpr std::array<FontFile, 13> kFontFiles = {{
+    {"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", "fonts-wqy-microhei"},
+    {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "fonts-dejavu-core"},
+    {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", "fonts-dejavu-core"},
+    {"/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf", "fonts-noto-color-emoji"},
+    {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Oblique.ttf", "fonts-dejavu-extra"},
+    {"/usr/share/fonts/truetype/dejavu/DejaVuSans-BoldOblique.ttf", "fonts-dejavu-extra"},
+    {"/usr/share/fonts/truetype/dejavu/DejaVuMathTeXGyre.ttf", "fonts-dejavu-extra"},
+    {"/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", "fonts-dejavu-core"},
+    {"/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf", "fonts-dejavu-core"},
+    {"/usr/share/fonts/truetype/dejavu/DejaVuSerif-Italic.ttf", "fonts-dejavu-extra"},
+    {"/usr/share/fonts/truetype/dejavu/DejaVuSerif-BoldItalic.ttf", "fonts-dejavu-extra"},
+    {"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", "fonts-dejavu-core"},
+    {"/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf", "fonts-dejavu-core"},
+}};
 
 // The rules of Debian's configuration that measuring and drawing depend on,
 // for these fonts only.
@@ -30,9 +46,28 @@ constexpr const char* kRules = R"(<?xml version="1.0"?>
     <test name="family"><string>monospace</string></test>
     <edit name="family" mode="prepend" binding="strong"><string>WenQuanYi Micro Hei Mono</string></edit>
   </match>
+  <!-- Fontconfig ranks the fonts by the first family of the request each
+       matches, so DejaVu's other families come after the three and draw only
+       what those lack: Math TeX Gyre first, which has all the mathematical
+       letters (bold, script, fraktur, double-struck, monospace) in one design,
+       then Serif and Sans Mono for the rest. Sans Oblique and Bold Oblique
+       are DejaVu Sans: they come after its upright faces, regular and bold,
+       and hold nothing the emoji font has that those lack. -->
   <match target="pattern">
     <edit name="family" mode="append_last" binding="strong">
       <string>WenQuanYi Micro Hei</string><string>DejaVu Sans</string><string>Noto Color Emoji</string>
+      <string>DejaVu Math TeX Gyre</string><string>DejaVu Serif</string><string>DejaVu Sans Mono</string>
+    </edit>
+  </match>
+
+  <!-- WenQuanYi Micro Hei draws the angle brackets U+2329 and U+232A as the
+       CJK brackets they are equivalent to (U+3008 and U+3009), which the
+       shaper puts in their place; it has no glyphs under their own codes, so
+       it is told it has them, or DejaVu Math TeX Gyre would take them. -->
+  <match target="scan">
+    <test name="family"><string>WenQuanYi Micro Hei</string></test>
+    <edit name="charset" mode="assign">
+      <plus><name>charset</name><charset><range><int>0x2329</int><int>0x232A</int></range></charset></plus>
     </edit>
   </match>
 
@@ -42,8 +77,8 @@ constexpr const char* kRules = R"(<?xml version="1.0"?>
     <edit name="hintstyle" mode="append"><const>hintslight</const></edit>
   </match>
 
-  <!-- WenQuanYi Micro Hei is drawn unhinted; so is DejaVu Sans below 7.5
-       pixels, where its hints do harm. -->
+  <!-- WenQuanYi Micro Hei is drawn unhinted; so are DejaVu Sans, Serif and
+       Sans Mono below 7.5 pixels, where their hints do harm. -->
   <match target="font">
     <test name="family"><string>WenQuanYi Micro Hei</string></test>
     <edit name="hinting" mode="assign"><bool>false</bool></edit>
@@ -53,9 +88,19 @@ constexpr const char* kRules = R"(<?xml version="1.0"?>
     <test name="pixelsize" compare="less"><double>7.5</double></test>
     <edit name="hinting" mode="assign"><bool>false</bool></edit>
   </match>
+  <match target="font">
+    <test name="family"><string>DejaVu Serif</string></test>
+    <test name="pixelsize" compare="less"><double>7.5</double></test>
+    <edit name="hinting" mode="assign"><bool>false</bool></edit>
+  </match>
+  <match target="font">
+    <test name="family"><string>DejaVu Sans Mono</string></test>
+    <test name="pixelsize" compare="less"><double>7.5</double></test>
+    <edit name="hinting" mode="assign"><bool>false</bool></edit>
+  </match>
 
-  <!-- Bold asked of an outline face that has none (WenQuanYi Micro Hei) is
-       emboldened when drawn; emoji stay as they are. -->
+  <!-- Bold asked of an outline face that has none (WenQuanYi Micro Hei,
+       DejaVu Math TeX Gyre) is emboldened when drawn; emoji stay as they are. -->
   <match target="font">
     <test name="outline"><bool>true</bool></test>
     <test name="weight" compare="less_eq"><const>medium</const></test>
@@ -85,22 +130,35 @@ constexpr const char* kRules = R"(<?xml version="1.0"?>
 </fontconfig>
 )";
 
+// Says a thing on standard error once in the process: a configuration may be
+// made more than once, and each would say it again.
+void sayOnce(const std::string& key, const std::string& message) {
+    static std::mutex mutex;
+    static std::set<std::string> said;
+    std::lock_guard lock(mutex);
+    if (said.insert(key).second) std::fprintf(stderr, "%s\n", message.c_str());
+}
+
 }  // namespace
 
-std::span<const char* const> fontFiles() { return kFontFiles; }
+std::span<const FontFile> fontFiles() { return kFontFiles; }
 
-FcConfig* makeConfig(std::span<const char* const> files) {
+FcConfig* makeConfig(std::span<const FontFile> fonts) {
     FcConfig* config = FcConfigCreate();
     if (!config) return nullptr;
     if (FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kRules), FcTrue)) {
         // A file that is not there is left out: fewer characters have glyphs.
-        // Scanning the four costs 3 to 4 ms a process (about 12 under the
-        // sanitizers), less than loading the system's configuration, so they
-        // are not cached.
-        for (const char* file : files) FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(file));
+        // Scanning the thirteen costs 6 to 8 ms a process (20 to 30 under the
+        // sanitizers), about what loading the system's configuration from its
+        // caches costs, so they are not cached.
+        for (const FontFile& font : fonts)
+            if (!FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(font.path)))
+                sayOnce(font.path, std::string("Font file ") + font.path + " is missing (Debian package " +
+                                       font.package + "): what it draws is drawn by another font or as boxes.");
     }
-    FcFontSet* fonts = FcConfigGetFonts(config, FcSetApplication);
-    if (!fonts || fonts->nfont == 0) {
+    FcFontSet* set = FcConfigGetFonts(config, FcSetApplication);
+    if (!set || set->nfont == 0) {
+        sayOnce("", "None of the app's font files is there: text is drawn with the system's fonts.");
         FcConfigDestroy(config);
         return nullptr;
     }
