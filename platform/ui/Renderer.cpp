@@ -210,25 +210,27 @@ private:
     }
 
     // The line a character at a time, each laid out alone as it was measured,
-    // all on the baseline they share: the line's ascent is their highest, its
-    // height their highest ascent and deepest descent, as Pango stacks runs.
+    // on the baseline the whole line has, in the order it shows them
+    // (right-to-left runs included). The layout holds the whole line.
     void drawByCharacters(const TextLine& line, double x, double y, Rect box) {
+        const std::string& text = line.text();
+        PangoRectangle whole;
+        pango_layout_get_extents(layout_, nullptr, &whole);
+        const double baselineY = y + (line.lineHeight() - whole.height / double(PANGO_SCALE)) / 2 +
+                                 pango_layout_get_baseline(layout_) / double(PANGO_SCALE);
         struct Piece {
             size_t begin, end;
-            double order;  // where the whole line's layout puts it, left to right
-            double baseline = 0;
+            int order;  // where the whole line puts it, left to right
         };
-        const std::string& text = line.text();
         std::vector<Piece> pieces;
-        // In the order the line shows them, right-to-left runs included: the
-        // layout holds the whole line, whose indices are the text's own when
-        // it is UTF-8.
-        const bool sameIndices = g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr);
+        // The layout's indices are the text's own where it is UTF-8.
+        const bool visualOrder = hasRightToLeftRun() &&
+                                 g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr);
         GraphemeBreaks breaks(text);
         for (size_t pos = 0; pos < text.size();) {
             size_t next = breaks.next(pos);
-            double order = static_cast<double>(pieces.size());
-            if (sameIndices) {
+            int order = static_cast<int>(pieces.size());
+            if (visualOrder) {
                 PangoRectangle at;
                 pango_layout_index_to_pos(layout_, static_cast<int>(pos), &at);
                 order = std::min(at.x, at.x + at.width);
@@ -236,34 +238,23 @@ private:
             pieces.push_back({pos, next, order});
             pos = next;
         }
-        std::stable_sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.order < b.order; });
-        double ascent = 0, descent = 0;
-        for (Piece& piece : pieces) {
-            TextMeasurer::setText(layout_, std::string_view(text).substr(piece.begin, piece.end - piece.begin));
-            PangoRectangle logical;
-            pango_layout_get_extents(layout_, nullptr, &logical);
-            piece.baseline = pango_layout_get_baseline(layout_) / double(PANGO_SCALE);
-            ascent = std::max(ascent, piece.baseline);
-            descent = std::max(descent, logical.height / double(PANGO_SCALE) - piece.baseline);
-        }
-        const double top = y + (line.lineHeight() - (ascent + descent)) / 2;
-        const double baselineY = top + ascent;
+        if (visualOrder)
+            std::stable_sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.order < b.order; });
         double pen = x;
         Rect inkAll, advanceAll;
-        bool anyInk = false, anyAdvance = false;
+        bool anyInk = false;
         for (const Piece& piece : pieces) {
             TextMeasurer::setText(layout_, std::string_view(text).substr(piece.begin, piece.end - piece.begin));
             PangoRectangle ink, logical;
             pango_layout_get_extents(layout_, &ink, &logical);
-            const double pieceTop = baselineY - piece.baseline;
-            cairo_move_to(cr_, pen, pieceTop);
+            const double top = baselineY - pango_layout_get_baseline(layout_) / double(PANGO_SCALE);
+            cairo_move_to(cr_, pen, top);
             pango_cairo_show_layout(cr_, layout_);
             if (lineObserver()) {
-                Rect advance = placed(logical, pen, pieceTop);
-                advanceAll = anyAdvance ? unite(advanceAll, advance) : advance;
-                anyAdvance = true;
+                Rect advance = placed(logical, pen, top);
+                advanceAll = &piece == &pieces.front() ? advance : unite(advanceAll, advance);
                 if (ink.width > 0 && ink.height > 0) {
-                    Rect r = placed(ink, pen, pieceTop);
+                    Rect r = placed(ink, pen, top);
                     inkAll = anyInk ? unite(inkAll, r) : r;
                     anyInk = true;
                 }
@@ -271,6 +262,14 @@ private:
             pen += logical.width / double(PANGO_SCALE);
         }
         if (lineObserver()) report(text, box, inkAll, advanceAll);
+    }
+
+    // Whether the layout's line holds a run read right to left.
+    bool hasRightToLeftRun() const {
+        PangoLayoutLine* first = pango_layout_get_line_readonly(layout_, 0);
+        for (GSList* run = first ? first->runs : nullptr; run; run = run->next)
+            if (static_cast<PangoGlyphItem*>(run->data)->item->analysis.level % 2 == 1) return true;
+        return false;
     }
 
     // One font map for the process, kept to the end: the fonts it has opened
