@@ -21,9 +21,11 @@ class Window;
 // tree; it never lays out or changes a view. A view that cannot be drawn (an
 // image that did not decode) is drawn as an empty one: its background only.
 //
-// Text is laid out in lines by Font (the same lines layout measures, with the
-// same glyphs), then each line is drawn by Pango where Font's measure of it
-// puts it, and clipped to its view, as the phone cuts text that does not fit.
+// Text is drawn only as lines Font laid out within a width and a line limit
+// (TextLine: the same lines layout measures, with the same glyphs), each
+// placed by its measure and drawn as wide as it was measured, and clipped to
+// its view, as the phone cuts text that does not fit: no control hands Pango
+// more text than it shows.
 // Main thread only, like the views it reads.
 class Renderer {
 public:
