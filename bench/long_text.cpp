@@ -30,11 +30,32 @@
 // before the next, and the record of every message shown stays.
 // These report ms_show (the show itself), ms_draw (layout and picture) and
 // ms_per_round (both).
+// BM_TextFieldLongText/10, BM_TextFieldShortText/10: a text field (200 by 30
+// points, 15 points) whose text is set to 2 MB of characters never seen
+// before (as BM_LongTextNewEachRound's), or to a short one, then drawn with
+// its window. A field shows one line: its picture should cost about what the
+// short text's does.
+//
+// One-line layouts of text no one controls, cut at the head, the middle and
+// the tail as labels, buttons and screens cut names and titles
+// (Font::lines(text, width, mode, 1), bold 15, at 80 and 300 points), each
+// mode timed apart (ms_head, ms_middle, ms_tail, a layout each), with the
+// resident memory before them (mb_resident_at_start, the text made) and at
+// their peak (mb_peak):
+// BM_OneLineFlags: 7 MB of regional indicators in a row, which pair into
+// flags from the run's start. BM_OneLineJoinedEmoji: 7 MB of "a" then
+// U+200D, an emoji and a spacing mark over and over, one run of joining code
+// points in which each emoji starts a character. BM_OneLineShortName: a short
+// name. A layout of the long ones should cost about what reading the text once
+// does (tens of milliseconds), not what reading its run again for each
+// character the line shows does.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -48,6 +69,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Renderer.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/Toast.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -107,6 +129,18 @@ std::string chineseText(int round) {
 
 std::string shortMessage(int round) { return "服务繁忙，请稍后再试" + std::to_string(round); }
 
+constexpr size_t kHostileRunBytes = 7 * 1024 * 1024;
+
+// About 7 MB of a piece over and over, after `head`.
+std::string runOf(const std::u32string& piece, const std::u32string& head = U"") {
+    std::string text, unit;
+    for (char32_t c : head) platform::appendCodePoint(text, c);
+    for (char32_t c : piece) platform::appendCodePoint(unit, c);
+    text.reserve(kHostileRunBytes + unit.size());
+    while (text.size() + unit.size() <= kHostileRunBytes) text += unit;
+    return text;
+}
+
 // The resident memory a benchmark reports beside its time.
 struct MemoryCounters {
     double atStart = 0, at1 = 0, at5 = 0, atEnd = 0, peak = 0;
@@ -148,13 +182,14 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Rounds of a label's text set, laid out and drawn; `textFor(round)` gives each
-// round's text. Reported: milliseconds a round, and the resident memory before
-// round 1, after rounds 1, 5 and the last, and at its peak. The time is the
-// layout and the picture, not the making of the text nor handing it to the
-// label.
-template <class TextFor>
-void drawRounds(benchmark::State& state, bool oneLine, TextFor&& textFor) {
+// Rounds of a view's text set, laid out and drawn; `addView(window)` puts the
+// view in the window and gives what sets its text, and `textFor(round)` gives
+// each round's text. Reported: milliseconds a round, and the resident memory
+// before round 1, after rounds 1, 5 and the last, and at its peak. The time is
+// the layout and the picture, not the making of the text nor handing it to
+// the view.
+template <class AddView, class TextFor>
+void drawRounds(benchmark::State& state, AddView&& addView, TextFor&& textFor) {
     platform::testing::TestContext context;
     platform::Screen::setProfile({375, 667, 2});
     const int rounds = static_cast<int>(state.range(0));
@@ -164,21 +199,16 @@ void drawRounds(benchmark::State& state, bool oneLine, TextFor&& textFor) {
     for (auto _ : state) {
         auto window = platform::Window::create({0, 0, 375, 667});
         window->setBackgroundColor(platform::Color::whiteColor());
-        auto label =
-            platform::Label::create(oneLine ? platform::Rect{10, 10, 80, 20} : platform::Rect{0, 10, 375, 600});
-        label->setFont(platform::Font::boldSystemFontOfSize(15));
-        label->setNumberOfLines(oneLine ? 1 : 0);
-        label->setLineBreakMode(oneLine ? platform::LineBreakMode::TruncateTail : platform::LineBreakMode::WordWrap);
-        window->addSubview(label);
+        const std::function<void(std::string)> setText = addView(*window);
         window->makeKeyAndVisible();
         // A first picture, not counted: the faces load on first use.
-        label->setText("张三");
+        setText("张三");
         window->layoutIfNeeded();
         benchmark::DoNotOptimize(platform::Renderer::draw(*window, 2));
         memory.start();
         seconds = 0;
         for (int round = 1; round <= rounds; ++round) {
-            label->setText(textFor(round));
+            setText(textFor(round));
             const auto start = std::chrono::steady_clock::now();
             window->layoutIfNeeded();
             auto picture = platform::Renderer::draw(*window, 2);
@@ -191,6 +221,39 @@ void drawRounds(benchmark::State& state, bool oneLine, TextFor&& textFor) {
     }
     state.counters["ms_per_round"] = 1000 * seconds / rounds;
     memory.report(state);
+}
+
+// The name label: one line of 80 by 20 points, its tail truncated; or, without
+// a line limit, 375 points wide, wrapping words.
+template <class TextFor>
+void drawLabelRounds(benchmark::State& state, bool oneLine, TextFor&& textFor) {
+    drawRounds(
+        state,
+        [oneLine](platform::Window& window) {
+            auto label =
+                platform::Label::create(oneLine ? platform::Rect{10, 10, 80, 20} : platform::Rect{0, 10, 375, 600});
+            label->setFont(platform::Font::boldSystemFontOfSize(15));
+            label->setNumberOfLines(oneLine ? 1 : 0);
+            label->setLineBreakMode(oneLine ? platform::LineBreakMode::TruncateTail
+                                            : platform::LineBreakMode::WordWrap);
+            window.addSubview(label);
+            return [label](std::string text) { label->setText(std::move(text)); };
+        },
+        textFor);
+}
+
+// A text field of 200 by 30 points, its text set from code.
+template <class TextFor>
+void drawFieldRounds(benchmark::State& state, TextFor&& textFor) {
+    drawRounds(
+        state,
+        [](platform::Window& window) {
+            auto field = platform::TextField::create({10, 10, 200, 30});
+            field->setFont(platform::Font::systemFontOfSize(15));
+            window.addSubview(field);
+            return [field](std::string text) { field->setText(std::move(text)); };
+        },
+        textFor);
 }
 
 // Rounds of a text shown over a window and drawn: `show(root, text)` puts it
@@ -243,6 +306,35 @@ void showRounds(benchmark::State& state, TextFor&& textFor, Show&& show, TakeDow
     memory.report(state);
 }
 
+// One-line layouts of `text` at the width state.range(0), bold 15, cut at the
+// head, the middle and the tail: milliseconds a layout in each mode, over
+// `rounds` layouts each, and the resident memory before them and at its peak.
+void oneLineLayouts(benchmark::State& state, const std::string& text, int rounds) {
+    platform::testing::TestContext context;
+    const double width = static_cast<double>(state.range(0));
+    const platform::Font font = platform::Font::boldSystemFontOfSize(15);
+    // A first layout, not counted: the faces load on first use.
+    benchmark::DoNotOptimize(font.lines("张三", width, platform::LineBreakMode::TruncateTail, 1));
+    const std::pair<const char*, platform::LineBreakMode> modes[] = {
+        {"ms_head", platform::LineBreakMode::TruncateHead},
+        {"ms_middle", platform::LineBreakMode::TruncateMiddle},
+        {"ms_tail", platform::LineBreakMode::TruncateTail}};
+    bench::resetPeakMemory();
+    state.counters["mb_resident_at_start"] = bench::statusMegabytes("VmRSS");
+    for (auto _ : state) {
+        for (const auto& [name, mode] : modes) {
+            const auto start = std::chrono::steady_clock::now();
+            for (int round = 0; round < rounds; ++round) {
+                auto lines = font.lines(text, width, mode, 1);
+                if (lines.size() != 1) state.SkipWithError("not one line");
+                benchmark::DoNotOptimize(lines);
+            }
+            state.counters[name] = 1000 * secondsSince(start) / rounds;
+        }
+    }
+    state.counters["mb_peak"] = bench::statusMegabytes("VmHWM");
+}
+
 // An alert as a failed request shows its reply's message: no title, "确定".
 // Closed by its button after each picture.
 template <class TextFor>
@@ -280,26 +372,37 @@ void toastRounds(benchmark::State& state, TextFor&& textFor) {
 
 void BM_LongTextNewEachRound(benchmark::State& state) {
     std::mt19937 random(20261215);
-    drawRounds(state, true, [&](int) { return newClusters(random); });
+    drawLabelRounds(state, true, [&](int) { return newClusters(random); });
 }
 BENCHMARK(BM_LongTextNewEachRound)->Arg(20)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_LongTextShortName(benchmark::State& state) {
-    drawRounds(state, true, [](int round) { return "张三" + std::to_string(round); });
+    drawLabelRounds(state, true, [](int round) { return "张三" + std::to_string(round); });
 }
 BENCHMARK(BM_LongTextShortName)->Arg(20)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_LongTextNoLineLimit(benchmark::State& state) {
     std::mt19937 random(20261216);
-    drawRounds(state, false, [&](int) { return newClusters(random); });
+    drawLabelRounds(state, false, [&](int) { return newClusters(random); });
 }
 BENCHMARK(BM_LongTextNoLineLimit)->Arg(5)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_LongTextOneCluster(benchmark::State& state) { drawRounds(state, true, oneCluster); }
+void BM_LongTextOneCluster(benchmark::State& state) { drawLabelRounds(state, true, oneCluster); }
 BENCHMARK(BM_LongTextOneCluster)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_LongTextZwjChain(benchmark::State& state) { drawRounds(state, true, zwjChain); }
+void BM_LongTextZwjChain(benchmark::State& state) { drawLabelRounds(state, true, zwjChain); }
 BENCHMARK(BM_LongTextZwjChain)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_TextFieldLongText(benchmark::State& state) {
+    std::mt19937 random(20261217);
+    drawFieldRounds(state, [&](int) { return newClusters(random); });
+}
+BENCHMARK(BM_TextFieldLongText)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_TextFieldShortText(benchmark::State& state) {
+    drawFieldRounds(state, [](int round) { return "张三" + std::to_string(round); });
+}
+BENCHMARK(BM_TextFieldShortText)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_AlertLongMessage(benchmark::State& state) { alertRounds(state, chineseText); }
 BENCHMARK(BM_AlertLongMessage)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -312,6 +415,17 @@ BENCHMARK(BM_ToastLongMessage)->Arg(10)->Iterations(1)->Unit(benchmark::kMillise
 
 void BM_ToastShortMessage(benchmark::State& state) { toastRounds(state, shortMessage); }
 BENCHMARK(BM_ToastShortMessage)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_OneLineFlags(benchmark::State& state) { oneLineLayouts(state, runOf(U"\U0001F1E8"), 5); }
+BENCHMARK(BM_OneLineFlags)->Arg(80)->Arg(300)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_OneLineJoinedEmoji(benchmark::State& state) {
+    oneLineLayouts(state, runOf(U"\u200D\U0001F600\u0903", U"a"), 5);
+}
+BENCHMARK(BM_OneLineJoinedEmoji)->Arg(80)->Arg(300)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_OneLineShortName(benchmark::State& state) { oneLineLayouts(state, "张三丰 Zhang Sanfeng", 50); }
+BENCHMARK(BM_OneLineShortName)->Arg(80)->Arg(300)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -4,14 +4,15 @@
 // boundary are ICU's reading the whole text at once. The lines of a layout
 // are the text as shown (each character longer than Font::kLongestCharacter
 // by its bounded prefix), paragraph by paragraph, less only the blanks where
-// a line breaks and those that close a paragraph past the edge; a line no
-// wider than the width unless it is one character, and of at most
-// Font::kMostCharactersInLine characters. A limit on lines keeps the same
-// first lines; its last one, when truncated, is the rest of the text from
-// where that line starts, cut where the mode cuts, and a clipped single line
-// ends with the first character past the edge or at the most characters. The
-// measured size is the widest line by the number of lines, and no face keeps
-// more measured clusters than its bound.
+// a line breaks and those that close a paragraph on a line without room for
+// them; a line no wider than the width unless it is one character, and of at
+// most Font::kMostCharactersInLine characters. A limit on lines keeps the
+// same first lines; its last one, when truncated, is the rest of the text
+// from where that line starts, cut where the mode cuts, and a clipped single
+// line ends with the first character past the edge or at the most
+// characters. The measured size is the widest line by the number of lines,
+// each line is drawn as wide as it was measured, and no face keeps more
+// measured clusters than its bound.
 // Input: five bytes of layout, then the text (at most 4 KB of it):
 //   [0] line break mode, LineBreakMode's order, modulo 6
 //   [1] line limit, modulo 4
@@ -31,6 +32,7 @@
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Graphemes.h"
 #include "platform/graphics/TextMeasurer.h"
+#include "platform/ui/Renderer.h"
 #include "platform/testing/IcuGraphemes.h"
 
 namespace {
@@ -38,12 +40,15 @@ namespace {
 using platform::Font;
 using platform::GraphemeBreaks;
 using platform::LineBreakMode;
+using platform::Renderer;
 using platform::TextMeasurer;
 
 constexpr size_t kLongestText = 4096;
 constexpr double kSizes[] = {10, 15, 17};
 // Widths summed in another order differ in their last bits only.
 constexpr double kTolerance = 1e-6;
+// A line drawn is as wide as measured to half a point.
+constexpr double kDrawnSlack = 0.5;
 constexpr std::string_view kEllipsis = "\xE2\x80\xA6";  // "…"
 
 // Where a line may break, dropped at the break.
@@ -147,21 +152,35 @@ struct Source {
     size_t paragraph = 0, offset = 0;
 };
 
+// Blanks that close a paragraph stay on its last line when the line has room
+// for them: they are dropped only when the line with them would be wider than
+// the width or hold more than the most characters.
+void checkClosingBlanks(const Font& font, std::string_view line, std::string_view dropped, double width) {
+    if (dropped.empty()) return;
+    const std::string whole = std::string(line) + std::string(dropped);
+    FUZZ_CHECK(font.widthOf(whole) > width - kTolerance || charactersIn(whole) > Font::kMostCharactersInLine);
+}
+
 // Lines without a limit: the paragraphs in turn, each line where the last
 // one ended past the blanks there. Gives where each line starts.
 std::vector<Source> checkUnbounded(const Font& font, const std::vector<std::string>& paragraphs,
                                    const std::vector<std::string>& lines, double width) {
     std::vector<Source> sources;
     size_t k = 0, offset = 0;
-    bool started = false;  // the paragraph has given a line
+    bool started = false;           // the paragraph has given a line
+    std::string_view previousLine;  // the last line given
     for (const std::string& line : lines) {
         FUZZ_CHECK(line.find('\n') == std::string::npos);
-        if (started) offset = pastBlanks(paragraphs[k], offset);
-        if (started && offset == paragraphs[k].size()) {
-            ++k;
-            offset = 0;
-            started = false;
-            FUZZ_CHECK(k < paragraphs.size());
+        if (started) {
+            const size_t end = offset;
+            offset = pastBlanks(paragraphs[k], offset);
+            if (offset == paragraphs[k].size()) {
+                checkClosingBlanks(font, previousLine, std::string_view(paragraphs[k]).substr(end), width);
+                ++k;
+                offset = 0;
+                started = false;
+                FUZZ_CHECK(k < paragraphs.size());
+            }
         }
         const std::string_view p = paragraphs[k];
         FUZZ_CHECK(!line.empty() || p.empty());
@@ -170,6 +189,7 @@ std::vector<Source> checkUnbounded(const Font& font, const std::vector<std::stri
         sources.push_back({k, offset});
         offset += line.size();
         started = true;
+        previousLine = line;
 
         // Without the blanks that close it, wider than the width only when one character.
         GraphemeBreaks breaks(line);
@@ -179,6 +199,7 @@ std::vector<Source> checkUnbounded(const Font& font, const std::vector<std::stri
             FUZZ_CHECK(font.widthOf(std::string_view(line).substr(0, end)) <= width + kTolerance);
     }
     FUZZ_CHECK(k + 1 == paragraphs.size() && pastBlanks(paragraphs[k], offset) == paragraphs[k].size());
+    checkClosingBlanks(font, previousLine, std::string_view(paragraphs[k]).substr(offset), width);
     return sources;
 }
 
@@ -259,6 +280,12 @@ void checkLayout(const Font& font, std::string_view text, double width, LineBrea
     double widest = 0;
     for (const auto& line : lines) widest = std::max(widest, font.widthOf(line));
     FUZZ_CHECK(std::abs(size.width - widest) <= kTolerance);
+
+    // Each line is drawn as wide as it was measured, whatever Pango makes of
+    // its characters' neighbours.
+    const auto laid = font.layout(text, width, mode, maxLines);
+    FUZZ_CHECK(platform::textsOf(laid) == lines);
+    for (const auto& line : laid) FUZZ_CHECK(std::abs(Renderer::drawnAdvance(line) - line.advance()) <= kDrawnSlack);
 }
 
 }  // namespace

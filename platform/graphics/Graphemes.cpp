@@ -1,64 +1,26 @@
 #include "platform/graphics/Graphemes.h"
 
-#include <unicode/ubrk.h>
 #include <unicode/uchar.h>
 #include <unicode/ucpmap.h>
-#include <unicode/utext.h>
+#include <unicode/uset.h>
+#include <unicode/utf8.h>
 
-#include <climits>
-#include <memory>
-#include <vector>
+#include <cstdint>
 
 namespace platform {
 
 namespace {
 
-// Character break iterators kept per thread and lent out, one to each object
-// that needs ICU, so nested readers on one thread never share one and none is
-// opened per text.
-class IteratorPool {
-public:
-    ~IteratorPool() {
-        for (UBreakIterator* it : free_) ubrk_close(it);
-    }
-    UBreakIterator* take() {
-        if (!free_.empty()) {
-            UBreakIterator* it = free_.back();
-            free_.pop_back();
-            return it;
-        }
-        UErrorCode status = U_ZERO_ERROR;
-        UBreakIterator* it = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status);
-        if (U_FAILURE(status)) {
-            if (it) ubrk_close(it);
-            return nullptr;
-        }
-        return it;
-    }
-    void give(UBreakIterator* it) {
-        if (free_.size() < 4)
-            free_.push_back(it);
-        else
-            ubrk_close(it);
-    }
-
-private:
-    std::vector<UBreakIterator*> free_;
-};
-
-IteratorPool& pool() {
-    thread_local IteratorPool p;
-    return p;
-}
-
 size_t sequenceLength(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
 
+bool isTrailByte(char b) { return (static_cast<unsigned char>(b) & 0xC0) == 0x80; }
+
 // The code point ending at `end`, and where it starts; U+FFFD when the bytes
-// before `end` are no whole UTF-8 sequence.
+// before `end` are no whole UTF-8 sequence (one byte of them).
 char32_t previousCodePoint(std::string_view s, size_t end, size_t& start) {
     start = end - 1;
     size_t floor = end >= 4 ? end - 4 : 0;
-    while (start > floor && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
+    while (start > floor && isTrailByte(s[start])) --start;
     size_t i = start;
     char32_t c = nextCodePoint(s, i);
     if (i != end) {
@@ -68,8 +30,16 @@ char32_t previousCodePoint(std::string_view s, size_t end, size_t& start) {
     return c;
 }
 
-// A run of joining code points at least this long is read without ICU.
-constexpr size_t kLongRun = 64;
+// The code point at `i` as ICU reads UTF-8, moving `i` past it: a byte that
+// starts no sequence, or the longest start of one that stops short, is one
+// U+FFFD. Where nextCodePoint gives a U+FFFD a byte, the rules follow ICU.
+char32_t readUtf8(std::string_view s, size_t& i) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(s.data());
+    const size_t length = s.size();
+    UChar32 c = 0;
+    U8_NEXT_OR_FFFD(bytes, i, length, c);
+    return static_cast<char32_t>(c);
+}
 
 UGraphemeClusterBreak kindOf(char32_t c) {
     static const UCPMap* const map = [] {
@@ -84,53 +54,160 @@ UGraphemeClusterBreak kindOf(char32_t c) {
 
 bool isPictographic(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_EXTENDED_PICTOGRAPHIC); }
 
-// Code points that join the character before them whatever it is (but a
-// control): marks, joiners and spacing marks; and an emoji that a joiner
-// joins to an emoji before it, across marks. Fed one code point at a time,
-// it tells whether each joins; a run of the same mark asks the property once.
-// A virama is noted: newer rules join a consonant after it, so a caller
-// leaves such a run to ICU.
-class JoiningRun {
-public:
-    explicit JoiningRun(bool afterPictographic) : pictographic_(afterPictographic) {}
+bool isControlKind(UGraphemeClusterBreak k) { return k == U_GCB_CONTROL || k == U_GCB_CR || k == U_GCB_LF; }
 
-    bool joins(char32_t c) {
-        if (c != last_) {
-            last_ = c;
-            kind_ = kindOf(c);
-            if (kind_ == U_GCB_EXTEND && u_getCombiningClass(static_cast<UChar32>(c)) == 9) sawVirama_ = true;
+// A set of code points written as ICU's rules write it.
+class CodePointSet {
+public:
+    explicit CodePointSet(const char16_t* pattern) {
+        UErrorCode status = U_ZERO_ERROR;
+        set_ = uset_openPattern(pattern, -1, &status);
+        if (U_FAILURE(status)) {
+            if (set_) uset_close(set_);
+            set_ = nullptr;
+            return;
         }
-        switch (kind_) {
-            case U_GCB_EXTEND:
-                joinerAfterPictographic_ = false;
-                return true;
-            case U_GCB_ZWJ:
-                joinerAfterPictographic_ = pictographic_;
-                pictographic_ = false;
-                return true;
-            case U_GCB_SPACING_MARK:
-                pictographic_ = joinerAfterPictographic_ = false;
-                return true;
-            default:
-                break;
+        uset_freeze(set_);
+        const int32_t ranges = uset_getItemCount(set_);
+        UChar32 first = 0, last = 0, unused = 0;
+        if (ranges > 0 && uset_getItem(set_, 0, &first, &unused, nullptr, 0, &status) == 0 &&
+            uset_getItem(set_, ranges - 1, &unused, &last, nullptr, 0, &status) == 0 && U_SUCCESS(status)) {
+            low_ = static_cast<char32_t>(first);
+            high_ = static_cast<char32_t>(last);
         }
-        const bool pictographic = isPictographic(c);
-        const bool joined = pictographic && joinerAfterPictographic_;
-        pictographic_ = pictographic;
-        joinerAfterPictographic_ = false;
-        return joined;
     }
-    bool sawVirama() const { return sawVirama_; }
+    ~CodePointSet() {
+        if (set_) uset_close(set_);
+    }
+    CodePointSet(const CodePointSet&) = delete;
+    CodePointSet& operator=(const CodePointSet&) = delete;
+
+    bool contains(char32_t c) const { return c >= low_ && c <= high_ && uset_contains(set_, static_cast<UChar32>(c)); }
 
 private:
-    bool pictographic_;
-    bool joinerAfterPictographic_ = false;
-    bool sawVirama_ = false;
-    char32_t last_ = 0x110000;
-    UGraphemeClusterBreak kind_ = U_GCB_OTHER;
+    USet* set_ = nullptr;
+    char32_t low_ = 1, high_ = 0;  // the span of the set: nothing when it did not open
 };
 
-bool isControlKind(UGraphemeClusterBreak k) { return k == U_GCB_CONTROL || k == U_GCB_CR || k == U_GCB_LF; }
+// The Indic conjunct rule as the ICU the app links (72) states it: a linking
+// consonant, then extending marks of a combining class or joiners among which
+// a virama, join the linking consonant after them (ka, virama, ssa: one
+// character).
+const CodePointSet& linkingConsonants() {
+    static const CodePointSet set(
+        u"[\\p{Gujr}\\p{sc=Telu}\\p{sc=Mlym}\\p{sc=Orya}\\p{sc=Beng}\\p{sc=Deva}"
+        u"&\\p{Indic_Syllabic_Category=Consonant}]");
+    return set;
+}
+
+const CodePointSet& viramas() {
+    static const CodePointSet set(
+        u"[\\p{Gujr}\\p{sc=Telu}\\p{sc=Mlym}\\p{sc=Orya}\\p{sc=Beng}\\p{sc=Deva}"
+        u"&\\p{Indic_Syllabic_Category=Virama}]");
+    return set;
+}
+
+// What may stand between the consonants the conjunct rule joins (every virama
+// is also an extending mark of a combining class).
+bool linksConsonants(char32_t c, UGraphemeClusterBreak kind) {
+    return kind == U_GCB_ZWJ || (kind == U_GCB_EXTEND && u_getCombiningClass(static_cast<UChar32>(c)) != 0) ||
+           viramas().contains(c);
+}
+
+enum class Rule { Break, Join, Flags, Emoji, Conjunct };
+
+// What the rules say between two code points by themselves: a break, none,
+// or a rule whose answer lies before them (the regional indicators in a row,
+// an emoji before the joiner and its marks, a consonant and a virama before
+// the marks). `pictographic()` tells whether `b` is an emoji; it is asked
+// only after a joiner.
+template <class Pictographic>
+Rule ruleBetween(char32_t a, UGraphemeClusterBreak ka, char32_t b, UGraphemeClusterBreak kb,
+                 Pictographic&& pictographic) {
+    // A control stands alone but for CR LF.
+    if (isControlKind(ka)) return ka == U_GCB_CR && kb == U_GCB_LF ? Rule::Join : Rule::Break;
+    // Marks, joiners and spacing marks join what stands before them, and a
+    // prepended sign what follows it.
+    if (kb == U_GCB_EXTEND || kb == U_GCB_ZWJ || kb == U_GCB_SPACING_MARK) return Rule::Join;
+    if (isControlKind(kb)) return Rule::Break;
+    if (ka == U_GCB_PREPEND) return Rule::Join;
+    // Hangul jamo and syllables.
+    if (ka == U_GCB_L && (kb == U_GCB_L || kb == U_GCB_V || kb == U_GCB_LV || kb == U_GCB_LVT)) return Rule::Join;
+    if ((ka == U_GCB_LV || ka == U_GCB_V) && (kb == U_GCB_V || kb == U_GCB_T)) return Rule::Join;
+    if ((ka == U_GCB_LVT || ka == U_GCB_T) && kb == U_GCB_T) return Rule::Join;
+    if (ka == U_GCB_REGIONAL_INDICATOR && kb == U_GCB_REGIONAL_INDICATOR) return Rule::Flags;
+    // Emoji and linking consonants are all of the kind Other (a test holds
+    // ICU's properties to it).
+    if (kb != U_GCB_OTHER) return Rule::Break;
+    if (ka == U_GCB_ZWJ && pictographic()) return Rule::Emoji;
+    if (linksConsonants(a, ka) && linkingConsonants().contains(b)) return Rule::Conjunct;
+    return Rule::Break;
+}
+
+// What reading one character forwards has seen that a rule looks back at.
+class ForwardContext {
+public:
+    bool joins(Rule rule) const {
+        switch (rule) {
+            case Rule::Join:
+                return true;
+            case Rule::Break:
+                return false;
+            case Rule::Flags:
+                return flags_ % 2 == 1;
+            case Rule::Emoji:
+                return emoji_ == Emoji::Joiner;
+            case Rule::Conjunct:
+                return consonant_ && virama_;
+        }
+        return false;
+    }
+
+    // Asks the properties of the code point to take next, once for a run of
+    // one mark.
+    void look(char32_t c, UGraphemeClusterBreak kind) {
+        if (c == last_) return;
+        last_ = c;
+        pictographic_ = kind == U_GCB_OTHER && isPictographic(c);
+        linking_ = kind == U_GCB_OTHER && linkingConsonants().contains(c);
+    }
+    bool pictographic() const { return pictographic_; }
+
+    // Takes the code point looked at last into the character.
+    void take(UGraphemeClusterBreak kind) {
+        flags_ = kind == U_GCB_REGIONAL_INDICATOR ? flags_ + 1 : 0;
+        if (pictographic_)
+            emoji_ = Emoji::Seen;
+        else if (emoji_ == Emoji::Seen && kind == U_GCB_ZWJ)
+            emoji_ = Emoji::Joiner;
+        else if (emoji_ != Emoji::Seen || kind != U_GCB_EXTEND)
+            emoji_ = Emoji::None;
+        if (linking_) {
+            consonant_ = true;
+            virama_ = false;
+        } else if (consonant_ && linksConsonants(last_, kind)) {
+            virama_ = virama_ || viramas().contains(last_);
+        } else {
+            consonant_ = virama_ = false;
+        }
+    }
+
+private:
+    enum class Emoji { None, Seen, Joiner };  // an emoji and marks since; and a joiner after them
+    size_t flags_ = 0;                        // regional indicators in a row
+    Emoji emoji_ = Emoji::None;
+    bool consonant_ = false;  // a linking consonant, and only what links consonants since
+    bool virama_ = false;     // among which a virama
+    // The code point looked at last, and its properties.
+    char32_t last_ = 0x110000;
+    bool pictographic_ = false, linking_ = false;
+};
+
+// A regional indicator's UTF-8: F0 9F 87 A6 to F0 9F 87 BF.
+bool isFlagAt(std::string_view s, size_t i) {
+    return i + 4 <= s.size() && s[i] == '\xF0' && s[i + 1] == '\x9F' && s[i + 2] == '\x87' &&
+           static_cast<unsigned char>(s[i + 3]) >= 0xA6 && static_cast<unsigned char>(s[i + 3]) <= 0xBF;
+}
 
 }  // namespace
 
@@ -183,8 +260,12 @@ size_t GraphemeBreaks::boundedPrefix(std::string_view cluster, size_t limit) {
     size_t safe = 0;
     bool afterVirama = false;  // a virama and only marks since: the next consonant would join it
     for (size_t i = 0; i < cluster.size();) {
+        const size_t from = i;
         const char32_t c = nextCodePoint(cluster, i);
         if (i > limit) break;
+        // A byte that is not UTF-8 may start a sequence that the bytes after
+        // the prefix complete: the line would show another character.
+        const bool whole = c != 0xFFFD || cluster.substr(from, i - from) == "\xEF\xBF\xBD";
         const auto kind = static_cast<UGraphemeClusterBreak>(u_getIntPropertyValue(c, UCHAR_GRAPHEME_CLUSTER_BREAK));
         if (u_getCombiningClass(c) == 9)
             afterVirama = true;
@@ -201,139 +282,160 @@ size_t GraphemeBreaks::boundedPrefix(std::string_view cluster, size_t limit) {
             case U_GCB_REGIONAL_INDICATOR:
                 break;
             default:
-                if (!afterVirama) safe = i;
+                if (!afterVirama && whole) safe = i;
         }
     }
     return safe;
 }
 
-GraphemeBreaks::GraphemeBreaks(std::string_view text) : text_(text) {}
-
-GraphemeBreaks::~GraphemeBreaks() {
-    if (iterator_) pool().give(iterator_);
-    if (utext_) {
-        utext_close(utext_);
-        delete utext_;
-    }
+char32_t GraphemeBreaks::readAt(size_t& i) {
+    ++read_;
+    return readUtf8(text_, i);
 }
 
-bool GraphemeBreaks::readyIcu() {
-    if (iterator_) return true;
-    if (icuFailed_ || text_.size() > static_cast<size_t>(INT32_MAX)) return false;
-    UBreakIterator* it = pool().take();
-    if (!it) {
-        icuFailed_ = true;
-        return false;
+// A byte that is not a trail byte always starts a code point in ICU's reading,
+// so the code point that ends at `end` is read from the nearest such byte
+// within reach; failing that, or when that byte's reading stops short, the
+// last byte is one U+FFFD of its own.
+char32_t GraphemeBreaks::readBefore(size_t end, size_t& start) {
+    ++read_;
+    size_t lead = end - 1;
+    const size_t floor = end >= 4 ? end - 4 : 0;
+    while (lead > floor && isTrailByte(text_[lead])) --lead;
+    if (!isTrailByte(text_[lead])) {
+        size_t i = lead;
+        const char32_t c = readUtf8(text_, i);
+        if (i >= end) {
+            start = lead;
+            return c;
+        }
     }
-    auto ut = std::make_unique<UText>();
-    *ut = UTEXT_INITIALIZER;
-    UErrorCode status = U_ZERO_ERROR;
-    utext_openUTF8(ut.get(), text_.data(), static_cast<int64_t>(text_.size()), &status);
-    if (U_SUCCESS(status)) ubrk_setUText(it, ut.get(), &status);
-    if (U_FAILURE(status)) {
-        utext_close(ut.get());
-        pool().give(it);
-        icuFailed_ = true;
-        return false;
-    }
-    iterator_ = it;
-    utext_ = ut.release();
-    return true;
+    start = end - 1;
+    return 0xFFFD;
 }
 
-// A character whose marks, joiners and joined emoji run on for kLongRun bytes
-// or more ends where that run ends: no rule joins what follows such a run
-// (GB9, GB9a and GB11 are the only ones that reach into it). Read here in one
-// cheap pass, where ICU would cost several times as much on a character of
-// megabytes. 0 when the run is short, follows a control or holds a virama:
-// ICU decides.
-size_t GraphemeBreaks::longCharacterEnd(size_t offset, char32_t first, size_t afterFirst) const {
-    if (isControlKind(kindOf(first))) return 0;
-    JoiningRun run(isPictographic(first));
-    size_t pos = afterFirst;
-    while (pos < text_.size()) {
-        size_t next = pos;
-        if (!run.joins(nextCodePoint(text_, next))) break;
-        pos = next;
-    }
-    return pos - offset >= kLongRun && !run.sawVirama() ? pos : 0;
-}
-
-// The start of the character that ends at `offset` when it ends in such a
-// run: read back over the run, then forwards over it from the code point
-// before it, which starts the character when it is an ordinary one (nothing
-// prepended, no jamo, no regional indicator) or a control starts the run.
-// npos when ICU must decide.
-size_t GraphemeBreaks::longCharacterStart(size_t offset) const {
-    size_t from = offset;
-    while (from > 0) {
+// Whether the joiner at `joiner` follows an emoji and extending marks only.
+bool GraphemeBreaks::emojiJoinerBefore(size_t joiner) {
+    for (size_t pos = joiner; pos > 0;) {
         size_t start = 0;
-        const char32_t c = previousCodePoint(text_, from, start);
-        const UGraphemeClusterBreak k = kindOf(c);
-        bool joining = k == U_GCB_EXTEND || k == U_GCB_ZWJ || k == U_GCB_SPACING_MARK;
-        if (!joining && start > 0 && isPictographic(c)) {
-            size_t unused = 0;
-            joining = previousCodePoint(text_, start, unused) == 0x200D;
-        }
-        if (!joining) break;
-        from = start;
+        const char32_t c = readBefore(pos, start);
+        if (kindOf(c) != U_GCB_EXTEND) return isPictographic(c);
+        pos = start;
     }
-    if (offset - from < kLongRun) return std::string_view::npos;
-    // What stands before the run: nothing, a control, or the base.
-    size_t baseStart = 0;
-    const char32_t base = from > 0 ? previousCodePoint(text_, from, baseStart) : 0;
-    const UGraphemeClusterBreak baseKind = from > 0 ? kindOf(base) : U_GCB_CONTROL;
-    const bool runStarts = isControlKind(baseKind);
-    size_t lastStart = runStarts ? from : std::string_view::npos;
-    JoiningRun run(!runStarts && isPictographic(base));
+    return false;
+}
+
+// Whether what ends at `end` is a linking consonant and marks among which a
+// virama.
+bool GraphemeBreaks::conjunctBefore(size_t end) {
     bool virama = false;
-    for (size_t pos = from; pos < offset;) {
-        size_t next = pos;
-        const char32_t c = nextCodePoint(text_, next);
-        if (!run.joins(c)) {
-            lastStart = pos;  // an emoji no joiner joins starts a character
-            virama = virama || run.sawVirama();
-            run = JoiningRun(true);
+    for (size_t pos = end; pos > 0;) {
+        size_t start = 0;
+        const char32_t c = readBefore(pos, start);
+        if (!linksConsonants(c, kindOf(c))) return virama && linkingConsonants().contains(c);
+        virama = virama || viramas().contains(c);
+        pos = start;
+    }
+    return false;
+}
+
+// Whether an odd number of regional indicators in a row ends at `end`. The run
+// is counted back to its start once: the run counted last is remembered, and
+// a count that reaches its end takes its start.
+bool GraphemeBreaks::oddFlagsBefore(size_t end) {
+    if (end <= flagsStart_ || end > flagsEnd_) {
+        size_t start = end;
+        while (start >= 4) {
+            if (start == flagsEnd_ && flagsEnd_ > flagsStart_) {
+                start = flagsStart_;
+                break;
+            }
+            ++read_;
+            if (!isFlagAt(text_, start - 4)) break;
+            start -= 4;
         }
-        pos = next;
+        flagsStart_ = start;
+        flagsEnd_ = end;
     }
-    if (virama || run.sawVirama()) return std::string_view::npos;
-    if (lastStart != std::string_view::npos) return lastStart;
-    // Bytes that are not UTF-8 may stand for U+FFFD with a byte before them,
-    // by ICU's reading.
-    const bool invalidBase = base == 0xFFFD && text_.substr(baseStart, from - baseStart) != "\xEF\xBF\xBD";
-    if (baseKind != U_GCB_OTHER || invalidBase) return std::string_view::npos;
-    if (baseStart > 0) {
-        size_t unused = 0;
-        const char32_t before = previousCodePoint(text_, baseStart, unused);
-        if (kindOf(before) == U_GCB_PREPEND || u_getCombiningClass(static_cast<UChar32>(before)) == 9)
-            return std::string_view::npos;
-    }
-    return baseStart;
+    return (end - flagsStart_) / 4 % 2 == 1;
 }
 
 size_t GraphemeBreaks::next(size_t offset) {
     size_t i = offset;
-    char32_t c = nextCodePoint(text_, i);
+    const char32_t c = nextCodePoint(text_, i);
     if (i >= text_.size()) return text_.size();
     size_t after = i;
+    read_ += 2;
     if (alwaysSplits(c) && alwaysSplits(nextCodePoint(text_, after))) return i;
-    if (size_t end = longCharacterEnd(offset, c, i)) return end;
-    if (!readyIcu()) return i;  // no rules to follow: one code point each
-    int32_t b = ubrk_following(iterator_, static_cast<int32_t>(offset));
-    return b == UBRK_DONE || static_cast<size_t>(b) <= offset ? i : static_cast<size_t>(b);
+    size_t pos = offset;
+    char32_t a = readAt(pos);
+    UGraphemeClusterBreak ka = kindOf(a);
+    ForwardContext context;
+    context.look(a, ka);
+    context.take(ka);
+    // A mark, joiner or spacing mark taken twice in a row: more of it join
+    // and change nothing the rules look back at.
+    bool repeating = false;
+    while (pos < text_.size()) {
+        size_t end = pos;
+        const char32_t b = readAt(end);
+        if (b == a && repeating) {
+            pos = end;
+            continue;
+        }
+        const UGraphemeClusterBreak kb = b == a ? ka : kindOf(b);
+        context.look(b, kb);
+        if (!context.joins(ruleBetween(a, ka, b, kb, [&] { return context.pictographic(); }))) return pos;
+        context.take(kb);
+        repeating = b == a && (kb == U_GCB_EXTEND || kb == U_GCB_ZWJ || kb == U_GCB_SPACING_MARK);
+        a = b;
+        ka = kb;
+        pos = end;
+    }
+    return text_.size();
 }
 
+// Reads back one code point at a time until the rules break before one. What
+// a rule looks back at is read as far as it goes (an emoji's marks, a
+// conjunct's marks: all of the character or of the one before), but for the
+// regional indicators in a row, counted once a run.
 size_t GraphemeBreaks::previous(size_t offset) {
     size_t start = 0;
-    char32_t c = previousCodePoint(text_, offset, start);
+    const char32_t c = previousCodePoint(text_, offset, start);
     if (start == 0) return 0;
     size_t before = 0;
+    read_ += 2;
     if (alwaysSplits(c) && alwaysSplits(previousCodePoint(text_, start, before))) return start;
-    if (size_t begin = longCharacterStart(offset); begin != std::string_view::npos) return begin;
-    if (!readyIcu()) return start;
-    int32_t b = ubrk_preceding(iterator_, static_cast<int32_t>(offset));
-    return b == UBRK_DONE || static_cast<size_t>(b) >= offset ? start : static_cast<size_t>(b);
+    size_t bStart = 0;
+    char32_t b = readBefore(offset, bStart);
+    UGraphemeClusterBreak kb = kindOf(b);
+    while (bStart > 0) {
+        size_t aStart = 0;
+        const char32_t a = readBefore(bStart, aStart);
+        const UGraphemeClusterBreak ka = a == b ? kb : kindOf(a);
+        bool joins = false;
+        switch (ruleBetween(a, ka, b, kb, [b] { return isPictographic(b); })) {
+            case Rule::Join:
+                joins = true;
+                break;
+            case Rule::Break:
+                break;
+            case Rule::Flags:
+                joins = oddFlagsBefore(bStart);
+                break;
+            case Rule::Emoji:
+                joins = emojiJoinerBefore(aStart);
+                break;
+            case Rule::Conjunct:
+                joins = conjunctBefore(bStart);
+                break;
+        }
+        if (!joins) return bStart;
+        b = a;
+        kb = ka;
+        bStart = aStart;
+    }
+    return 0;
 }
 
 }  // namespace platform

@@ -4,25 +4,27 @@
 #include <string>
 #include <string_view>
 
-struct UBreakIterator;
-struct UText;
-
 namespace platform {
 
 // Where UTF-8 text splits into user-perceived characters: Unicode's extended
-// grapheme clusters, by ICU's character break rules, so a base character keeps
-// its combining marks, variation selectors, emoji modifiers and joined
-// sequences, a flag its two regional indicators, and a Hangul syllable its
-// jamo. Reads the text in place, forwards or backwards from any boundary, and
-// only as far as asked: a caller that needs the first or last few characters
-// of a long text does not pay for the rest. Bytes that are not UTF-8 stand for
-// U+FFFD. The text must outlive the object; one object is for one thread.
+// grapheme clusters, by the character break rules of the ICU the app links
+// (Unicode's, and ICU's conjunct rule for six Indic scripts), so a base
+// character keeps its combining marks, variation selectors, emoji modifiers
+// and joined sequences, a flag its two regional indicators, a Hangul syllable
+// its jamo, and a consonant the consonants a virama joins to it. The rules
+// are applied here, code point by code point with ICU's properties, not by a
+// break iterator: the text is read in place, forwards or backwards from any
+// boundary, and only as far as asked. A caller that needs the first or last
+// few characters of a long text does not pay for the rest, and an answer
+// costs the character it gives and what the rules look back at around it,
+// whatever the text: a run of regional indicators read backwards is counted
+// once, where ICU's iterator would read a long run again for each character.
+// Bytes that are not UTF-8 stand for U+FFFD as ICU reads them: a byte that
+// starts no sequence, or the longest start of one that stops short, is one.
+// The text must outlive the object; one object is for one thread.
 class GraphemeBreaks {
 public:
-    explicit GraphemeBreaks(std::string_view text);
-    ~GraphemeBreaks();
-    GraphemeBreaks(const GraphemeBreaks&) = delete;
-    GraphemeBreaks& operator=(const GraphemeBreaks&) = delete;
+    explicit GraphemeBreaks(std::string_view text) : text_(text) {}
 
     std::string_view text() const { return text_; }
     // The first boundary after `offset`, itself a boundary below the text's
@@ -30,9 +32,13 @@ public:
     size_t next(size_t offset);
     size_t previous(size_t offset);
 
+    // How many code points this object has read so far, those it looked at
+    // around a boundary included: what its answers have cost.
+    size_t codePointsRead() const { return read_; }
+
     // Code points between any two of which the rules always break, whatever
     // stands around them: ASCII, the common CJK ideographs, symbols and
-    // punctuation, full-width forms. Text made of them is split without ICU.
+    // punctuation, full-width forms. Text made of them is split at a glance.
     static bool alwaysSplits(char32_t c);
 
     // How much of one character's bytes stands for all of it when it is
@@ -40,19 +46,23 @@ public:
     // ends on a whole code point and stays one character whatever follows it,
     // so it is not cut after a prepended sign, a joiner, a Hangul jamo or
     // syllable, a regional indicator or a virama and the marks after it,
-    // which may join the next character. The whole when it is no longer than
+    // which may join the next character, nor after bytes that are not UTF-8,
+    // which the next bytes may complete. The whole when it is no longer than
     // `limit`; 0 when no prefix is safe.
     static size_t boundedPrefix(std::string_view cluster, size_t limit);
 
 private:
-    bool readyIcu();
-    size_t longCharacterEnd(size_t offset, char32_t first, size_t afterFirst) const;
-    size_t longCharacterStart(size_t offset) const;
+    char32_t readAt(size_t& i);
+    char32_t readBefore(size_t end, size_t& start);
+    bool emojiJoinerBefore(size_t joiner);
+    bool conjunctBefore(size_t end);
+    bool oddFlagsBefore(size_t end);
 
     std::string_view text_;
-    UBreakIterator* iterator_ = nullptr;
-    UText* utext_ = nullptr;
-    bool icuFailed_ = false;
+    size_t read_ = 0;
+    // The run of regional indicators last counted: [flagsStart_, flagsEnd_),
+    // flagsStart_ where the run starts. Empty when none was.
+    size_t flagsStart_ = 0, flagsEnd_ = 0;
 };
 
 // Decodes the code point at `i` and moves `i` past it; a byte that does not

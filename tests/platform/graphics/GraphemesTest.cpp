@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unicode/uchar.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -76,7 +77,10 @@ TEST(GraphemesTest, SplitsTextIntoWhatIsDrawnAsOneCharacter) {
         {"a syllable and a trailing jamo", "\uAC00\u11A8", {"\uAC00\u11A8"}},
         {"variation selector", "\u263A\uFE0F.", {"\u263A\uFE0F", "."}},
         {"a zero-width space stands alone", "a\u200Bb", {"a", "\u200B", "b"}},
+        {"a conjunct of consonants", "\u0915\u094D\u0937\u093F", {"\u0915\u094D\u0937\u093F"}},
+        {"consonants under marks but no virama", "\u0915\u0301\u0915", {"\u0915\u0301", "\u0915"}},
         {"a cut sequence", "a\xE4\xB8", {"a", "\xE4\xB8"}},
+        {"a cut sequence under a mark", "\xE4\xB8\u0301\xF0\x9F\x87", {"\xE4\xB8\u0301", "\xF0\x9F\x87"}},
         {"stray bytes", "\x80\xFFz", {"\x80", "\xFF", "z"}},
         {"an overlong form", "\xC0\xAF\x61", {"\xC0", "\xAF", "a"}},
     };
@@ -87,25 +91,33 @@ TEST(GraphemesTest, SplitsTextIntoWhatIsDrawnAsOneCharacter) {
     }
 }
 
-// Text that is split without ICU is split where ICU splits it: every code
-// point taken on that path is one between which and any other of them the
-// rules break, and mixed text of every kind reads the same in both directions
-// as ICU reading it whole.
+// Text is split where ICU's iterator splits it: every code point split at a
+// glance is one between which and any other of them the rules break, every
+// emoji and consonant is of the kind the rules take them to be, and mixed
+// text of every kind (conjuncts and consonants that only look like them,
+// flags, emoji, jamo, bytes that are not UTF-8 in every way) reads the same in
+// both directions as ICU reading it whole.
 TEST(GraphemesTest, AgreesWithIcuEverywhere) {
     for (char32_t c = 0; c <= 0x10FFFF; ++c) {
-        if (!GraphemeBreaks::alwaysSplits(c)) continue;
-        ASSERT_EQ(u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_GRAPHEME_CLUSTER_BREAK), U_GCB_OTHER)
+        const auto u = static_cast<UChar32>(c);
+        if (!GraphemeBreaks::alwaysSplits(c) && !u_hasBinaryProperty(u, UCHAR_EXTENDED_PICTOGRAPHIC) &&
+            u_getIntPropertyValue(u, UCHAR_INDIC_SYLLABIC_CATEGORY) != U_INSC_CONSONANT)
+            continue;
+        ASSERT_EQ(u_getIntPropertyValue(u, UCHAR_GRAPHEME_CLUSTER_BREAK), U_GCB_OTHER)
             << std::hex << static_cast<uint32_t>(c);
     }
 
     const std::vector<std::string> pieces = {
-        "a",        " ",      "Z",      "中",     "，",         "Ｂ",         "\u0301",     "\u036F",     "\u1AB0",
-        "\u20DD",   "\u200D", "\u200B", "\uFE0F", "\U0001F1E8", "\U0001F1F3", "\U0001F44B", "\U0001F3FD", "\U0001F468",
-        "\u1100",   "\u1161", "\u11A8", "\uAC00", "\u0915",     "\u094D",     "\u0600",     "\r",         "\t",
-        "\xE4\xB8", "\xFF",   "\x80",   "\xC0",   "\u00E9",     "\u00AD",     "\u2026",     "\uFFE5"};
+        "a",          " ",          "Z",          "中",           "，",           "Ｂ",       "\u0301",
+        "\u036F",     "\u1AB0",     "\u20DD",     "\u200D",       "\u200B",       "\uFE0F",   "\U0001F1E8",
+        "\U0001F1F3", "\U0001F44B", "\U0001F3FD", "\U0001F468",   "\u1100",       "\u1161",   "\u11A8",
+        "\uAC00",     "\u0915",     "\u094D",     "\u0600",       "\r",           "\t",       "\xE4\xB8",
+        "\xFF",       "\x80",       "\xC0",       "\u00E9",       "\u00AD",       "\u2026",   "\uFFE5",
+        "\n",         "\u0937",     "\u093C",     "\u0951",       "\u093F",       "\u200C",   "\u0B95",
+        "\u0BCD",     "\u00A9",     "\u0903",     "\xF0\x9F\x87", "\xED\xA0\x80", "\xE0\x80", "\xF4\x90"};
     std::mt19937 random(7);
     std::uniform_int_distribution<size_t> pick(0, pieces.size() - 1), length(1, 24);
-    for (int round = 0; round < 3000; ++round) {
+    for (int round = 0; round < 4000; ++round) {
         std::string text;
         for (size_t n = length(random); n > 0; --n) text += pieces[pick(random)];
         ASSERT_NO_FATAL_FAILURE(expectSplitsAsIcu(text));
@@ -128,9 +140,10 @@ TEST(GraphemesTest, CodePointsWrittenReadBack) {
 
 // A character too long to draw whole stands as a prefix of at most the limit
 // that stays one character before whatever may follow it, the next
-// character included: never cut after a sign or joiner that would join it.
-// Where every cut would join (a run of prepended signs, of Hangul jamo), none
-// is made.
+// character included: never cut after a sign or joiner that would join it,
+// nor after bytes that are not UTF-8, which the next bytes could complete.
+// Where every cut would join (a run of prepended signs, of Hangul jamo, a
+// virama and marks after a byte that is not UTF-8), none is made.
 TEST(GraphemesTest, ABoundedPrefixStaysOneCharacterWhateverFollows) {
     auto times = [](std::string_view piece, int n) {
         std::string out;
@@ -153,10 +166,14 @@ TEST(GraphemesTest, ABoundedPrefixStaysOneCharacterWhateverFollows) {
         {"leading jamo", times("\u1100", 40) + "\u1161", 0},
         {"a syllable and trailing jamo", "\uAC00" + times("\u11A8", 30), 0},
         {"prepended signs", times("\u0600", 40) + "a", 0},
+        {"a byte that is not UTF-8 under a virama and marks", "\xCC\u094D" + times("\u0301", 31), 0},
+        {"a cut sequence under marks", "\xE4\xB8" + times("\u0301", 40), 64},
         {"short enough", "e\u0301", 3},
     };
-    const std::vector<std::string> next = {"a",      "中",     "\U0001F600", "\U0001F1EF", "\u1161",
-                                           "\u11A8", "\u0915", "\uAC00",     " ",          "\u2026"};
+    // What may start the next character, bytes that are not UTF-8 included:
+    // a trail byte would complete a sequence the prefix cut short.
+    const std::vector<std::string> next = {"a",      "中",     "\U0001F600", "\U0001F1EF", "\u1161", "\u11A8",
+                                           "\u0915", "\uAC00", " ",          "\u2026",     "\x80",   "\xA5\x8D"};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(platform::testing::icuGraphemeBoundaries(c.cluster), std::vector<size_t>{c.cluster.size()});
@@ -171,16 +188,20 @@ TEST(GraphemesTest, ABoundedPrefixStaysOneCharacterWhateverFollows) {
     }
 }
 
-// Characters whose marks, joiners and joined emoji run on for hundreds of
-// bytes are read without ICU: they still split exactly where ICU splits them,
-// forwards and backwards, whatever stands before and after the run (a
-// control, a prepended sign, jamo, indicators, a virama, a joiner).
+// Runs whose splits the rules decide far back: marks, joiners and joined
+// emoji for hundreds of bytes, regional indicators in a row (paired from the
+// run's start), consonants joined by viramas, bytes that are not UTF-8 under
+// marks. They split exactly where ICU splits them, forwards and backwards,
+// whatever stands before and after them (a control, a prepended sign, jamo,
+// indicators, a virama, a joiner).
 TEST(GraphemesTest, LongRunsSplitAsIcuSplitsThem) {
-    const std::vector<std::string> runs = {"\u0301", "\u0301\u0308", "\u200D", "\U0001F600\u200D", "\u200D\U0001F600",
-                                           "\uFE0F", "\U0001F3FB",   "\u0903", "\u094D",           "\U000E0067"};
-    const std::vector<std::string> pieces = {"a",      "中",     "\U0001F600", "\U0001F1E8", "\u1100",  "\u1161",
-                                             "\uAC00", "\u0600", "\u0915",     "\r\n",       "\t",      " ",
-                                             "\u200B", "\xFF",   "\u2764",     "\xF3\x81",   "\xE4\xB8"};
+    const std::vector<std::string> runs = {
+        "\u0301",     "\u0301\u0308", "\u200D",       "\U0001F600\u200D", "\u200D\U0001F600",
+        "\uFE0F",     "\U0001F3FB",   "\u0903",       "\u094D",           "\U000E0067",
+        "\U0001F1E8", "\u0915\u094D", "\u0915\u0301", "\xE4\xB8",         "\u200D\U0001F600\u0903"};
+    const std::vector<std::string> pieces = {
+        "a",  "中", "\U0001F600", "\U0001F1E8", "\u1100", "\u1161",   "\uAC00",   "\u0600", "\u0915", "\r\n",
+        "\t", " ",  "\u200B",     "\xFF",       "\u2764", "\xF3\x81", "\xE4\xB8", "\u0937", "\u200C"};
     std::mt19937 random(11);
     std::uniform_int_distribution<size_t> pickRun(0, runs.size() - 1), pickPiece(0, pieces.size() - 1), length(0, 60),
         count(1, 5);
@@ -188,11 +209,79 @@ TEST(GraphemesTest, LongRunsSplitAsIcuSplitsThem) {
         std::string text;
         for (size_t n = count(random); n > 0; --n) {
             text += pieces[pickPiece(random)];
-            // One or two kinds of joining code points, each repeated.
+            // One or two kinds of run, each repeated.
             for (size_t kinds = 1 + random() % 2; kinds > 0; --kinds)
                 for (size_t k = length(random), r = pickRun(random); k > 0; --k) text += runs[r];
         }
         text += pieces[pickPiece(random)];
         ASSERT_NO_FATAL_FAILURE(expectSplitsAsIcu(text));
+    }
+}
+
+namespace {
+
+std::string runOf(std::string_view piece, size_t times) {
+    std::string out;
+    out.reserve(piece.size() * times);
+    for (size_t i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
+size_t codePointCount(std::string_view text) {
+    size_t n = 0;
+    for (size_t i = 0; i < text.size(); ++n) nextCodePoint(text, i);
+    return n;
+}
+
+}  // namespace
+
+// Reading costs about what it answers, whatever shape a long text takes: the
+// characters read and what the rules look back at around them, a run of
+// regional indicators counted once. Read whole backwards, forwards, or from
+// both ends in turn until they meet (as a line cut in its middle reads it), a
+// text costs a few readings of each code point, where reading a run again at
+// every character would cost thousands.
+TEST(GraphemesTest, ReadingCostsAboutWhatItAnswers) {
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"emoji joined across spacing marks", "a" + runOf("\u200D\U0001F600\u0903", 3000)},
+        {"emoji after two joiners", runOf("\U0001F600\u200D\u200D", 3000)},
+        {"an even run of flags", runOf("\U0001F1E8", 6000)},
+        {"an odd run of flags", "a" + runOf("\U0001F1E8", 6001)},
+        {"flags under marks", runOf("\U0001F1E8\U0001F1F3\u0301", 3000)},
+        {"consonants under marks", runOf("\u0915\u0301", 6000)},
+        {"consonants joined by viramas", runOf("\u0915\u094D", 6000) + "\u0915"},
+        {"a letter under marks", "a" + runOf("\u0301", 12000)},
+        {"emoji after a letter's marks", runOf("b" + runOf("\u0301", 60) + "\u200D\U0001F600", 200)},
+        {"cut sequences under marks", runOf("\xE4\xB8\u0301", 6000)},
+        {"leading jamo", runOf("\u1100", 12000)},
+    };
+    constexpr size_t kReadingsEach = 6;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t codePoints = codePointCount(c.text);
+        GraphemeBreaks backwards(c.text);
+        std::vector<size_t> fromTail;
+        for (size_t pos = c.text.size(); pos > 0; pos = backwards.previous(pos)) fromTail.push_back(pos);
+        EXPECT_LE(backwards.codePointsRead(), kReadingsEach * codePoints);
+
+        GraphemeBreaks forwards(c.text);
+        std::vector<size_t> fromHead;
+        for (size_t pos = 0; pos < c.text.size();) fromHead.push_back(pos = forwards.next(pos));
+        EXPECT_LE(forwards.codePointsRead(), kReadingsEach * codePoints);
+        std::reverse(fromTail.begin(), fromTail.end());
+        EXPECT_EQ(fromTail, fromHead);
+
+        GraphemeBreaks bothEnds(c.text);
+        size_t head = 0, tail = c.text.size();
+        while (head < tail) {
+            head = bothEnds.next(head);
+            if (head < tail) tail = bothEnds.previous(tail);
+        }
+        EXPECT_EQ(head, tail);
+        EXPECT_LE(bothEnds.codePointsRead(), kReadingsEach * codePoints);
     }
 }
