@@ -244,6 +244,12 @@ public:
             if (head.space) {
                 const bool opening = firstLine && lineEnd == begin;
                 do {
+                    // A line full of characters ends here: the rest of the
+                    // run lies at the break, dropped unmeasured.
+                    if (count >= Font::kMostCharactersInLine) {
+                        blanksAtBreak_ = true;
+                        return make(lineEnd, line);
+                    }
                     const Cluster c = *stream_.peek(0);
                     stream_.take(1);
                     ++count;
@@ -254,9 +260,8 @@ public:
                         blanks.add(c.metrics);
                         blanksEnd = c.end;
                     }
-                    if (line.then(blanks).width() > maxWidth_ + kEpsilon || count >= Font::kMostCharactersInLine) {
-                        // Nothing more fits: the rest of the run lies at the
-                        // break, dropped unmeasured.
+                    if (line.then(blanks).width() > maxWidth_ + kEpsilon) {
+                        // Nothing more fits: so too.
                         blanksAtBreak_ = true;
                         return make(lineEnd, line);
                     }
