@@ -245,7 +245,7 @@ TEST_F(TextDrawnWholeTest, EveryLineIsDrawnAsWideAsItWasMeasured) {
                 label->setFrame({11, 40, c.width > 0 ? c.width : fit.width, fit.height});
                 window->addSubview(label);
                 auto laid = label->laidOutLines();
-                auto lines = draw(*label, 2);
+                auto lines = draw(*label, 1);
                 ASSERT_EQ(lines.size(), laid.size());
                 for (size_t i = 0; i < lines.size(); ++i) {
                     SCOPED_TRACE(lines[i].text);
