@@ -1,11 +1,12 @@
 #pragma once
 
-// Text as a reply may send it, of characters no one has measured, for tests
-// that check a screen costs what it shows.
+// Text as a reply may send it, of characters no one has measured or of one
+// piece over and over, for tests that check a screen costs what it shows.
 
 #include <cstdint>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "platform/graphics/Graphemes.h"
 
@@ -24,6 +25,19 @@ inline std::string unseenText(size_t bytes, unsigned seed, int marks = 2) {
         for (int k = 0; k < marks; ++k) appendCodePoint(text, mark(random));
     }
     return text;
+}
+
+// `piece` `times` over.
+inline std::string repeated(std::string_view piece, size_t times) {
+    std::string out;
+    out.reserve(piece.size() * times);
+    for (size_t i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
+// `piece` over and over until the text holds at least `bytes` bytes.
+inline std::string repeatedTo(std::string_view piece, size_t bytes) {
+    return repeated(piece, piece.empty() ? 0 : (bytes + piece.size() - 1) / piece.size());
 }
 
 }  // namespace platform::testing

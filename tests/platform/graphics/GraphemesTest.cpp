@@ -8,6 +8,7 @@
 
 #include "platform/graphics/Graphemes.h"
 #include "platform/testing/IcuGraphemes.h"
+#include "platform/testing/UnseenText.h"
 
 using namespace platform;
 
@@ -220,12 +221,6 @@ TEST(GraphemesTest, LongRunsSplitAsIcuSplitsThem) {
 
 namespace {
 
-std::string runOf(std::string_view piece, size_t times) {
-    std::string out;
-    out.reserve(piece.size() * times);
-    for (size_t i = 0; i < times; ++i) out += piece;
-    return out;
-}
 
 size_t codePointCount(std::string_view text) {
     size_t n = 0;
@@ -247,17 +242,17 @@ TEST(GraphemesTest, ReadingCostsAboutWhatItAnswers) {
         std::string text;
     };
     const std::vector<Case> cases = {
-        {"emoji joined across spacing marks", "a" + runOf("\u200D\U0001F600\u0903", 3000)},
-        {"emoji after two joiners", runOf("\U0001F600\u200D\u200D", 3000)},
-        {"an even run of flags", runOf("\U0001F1E8", 6000)},
-        {"an odd run of flags", "a" + runOf("\U0001F1E8", 6001)},
-        {"flags under marks", runOf("\U0001F1E8\U0001F1F3\u0301", 3000)},
-        {"consonants under marks", runOf("\u0915\u0301", 6000)},
-        {"consonants joined by viramas", runOf("\u0915\u094D", 6000) + "\u0915"},
-        {"a letter under marks", "a" + runOf("\u0301", 12000)},
-        {"emoji after a letter's marks", runOf("b" + runOf("\u0301", 60) + "\u200D\U0001F600", 200)},
-        {"cut sequences under marks", runOf("\xE4\xB8\u0301", 6000)},
-        {"leading jamo", runOf("\u1100", 12000)},
+        {"emoji joined across spacing marks", "a" + platform::testing::repeated("\u200D\U0001F600\u0903", 3000)},
+        {"emoji after two joiners", platform::testing::repeated("\U0001F600\u200D\u200D", 3000)},
+        {"an even run of flags", platform::testing::repeated("\U0001F1E8", 6000)},
+        {"an odd run of flags", "a" + platform::testing::repeated("\U0001F1E8", 6001)},
+        {"flags under marks", platform::testing::repeated("\U0001F1E8\U0001F1F3\u0301", 3000)},
+        {"consonants under marks", platform::testing::repeated("\u0915\u0301", 6000)},
+        {"consonants joined by viramas", platform::testing::repeated("\u0915\u094D", 6000) + "\u0915"},
+        {"a letter under marks", "a" + platform::testing::repeated("\u0301", 12000)},
+        {"emoji after a letter's marks", platform::testing::repeated("b" + platform::testing::repeated("\u0301", 60) + "\u200D\U0001F600", 200)},
+        {"cut sequences under marks", platform::testing::repeated("\xE4\xB8\u0301", 6000)},
+        {"leading jamo", platform::testing::repeated("\u1100", 12000)},
     };
     constexpr size_t kReadingsEach = 6;
     for (const auto& c : cases) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/graphics/Font.h"
+#include "platform/testing/UnseenText.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/Graphemes.h"
 #include "platform/graphics/TextMeasurer.h"
@@ -129,12 +130,6 @@ TEST(LongTextTest, TheMeasurersCachesStayBoundedAndKeepWhatIsCommon) {
 
 namespace {
 
-std::string repeated(std::string_view piece, size_t times) {
-    std::string out;
-    out.reserve(piece.size() * times);
-    for (size_t i = 0; i < times; ++i) out += piece;
-    return out;
-}
 
 }  // namespace
 
@@ -146,14 +141,14 @@ std::string repeated(std::string_view piece, size_t times) {
 // still ends in "…", though the chain of emoji and the run of ideographs are
 // wider than Pango's widths can say (past 2^31 of its units).
 TEST(LongTextTest, HostileCharactersAndRunsCostWhatALineShows) {
-    const std::string marks = "a" + repeated("\u0301", 1'000'000);
+    const std::string marks = "a" + platform::testing::repeated("\u0301", 1'000'000);
     const std::string marksPrefix = marks.substr(0, 63);  // "a" and 31 marks
-    const std::string selectors = "a" + repeated("\uFE00", 700'000);
+    const std::string selectors = "a" + platform::testing::repeated("\uFE00", 700'000);
     const std::string emoji = "\U0001F600", joiner = "\u200D";
-    const std::string chain = repeated(emoji + joiner, 300'000) + emoji;
+    const std::string chain = platform::testing::repeated(emoji + joiner, 300'000) + emoji;
     const std::string spaces = "ab" + std::string(2'000'000, ' ') + "cd";
-    const std::string zeroWidth = "ab" + repeated("\u200B", 700'000) + "cd";
-    const std::string ideographs = repeated("中", 150'000);
+    const std::string zeroWidth = "ab" + platform::testing::repeated("\u200B", 700'000) + "cd";
+    const std::string ideographs = platform::testing::repeated("中", 150'000);
     const std::string ellipsis = "\u2026";
     struct Case {
         const char* name;
@@ -169,7 +164,7 @@ TEST(LongTextTest, HostileCharactersAndRunsCostWhatALineShows) {
         {"a letter under variation selectors", selectors + "xyz", selectors.substr(0, 64) + "xyz", true, true},
         {"a chain of joined emoji", chain, ellipsis, true, true},
         {"megabytes of blanks", spaces, "ab ", false, true},
-        {"zero-width spaces", zeroWidth, "ab" + repeated("\u200B", Font::kMostCharactersInLine - 2) + ellipsis, true,
+        {"zero-width spaces", zeroWidth, "ab" + platform::testing::repeated("\u200B", Font::kMostCharactersInLine - 2) + ellipsis, true,
          false},
         {"a run of ideographs", ideographs, "中中", false, false},
     };
@@ -202,7 +197,7 @@ TEST(LongTextTest, HostileCharactersAndRunsCostWhatALineShows) {
     EXPECT_EQ(font.lines(spaces, 80, LineBreakMode::TruncateTail, 2), (std::vector<std::string>{"ab", "cd"}));
     EXPECT_EQ(font.lines(spaces, 80, LineBreakMode::WordWrap, 0), (std::vector<std::string>{"ab", "cd"}));
     // A narrow label of zero-width characters wraps them in lines of the most.
-    const std::string narrow = repeated("\u200B", 2500);
+    const std::string narrow = platform::testing::repeated("\u200B", 2500);
     const auto wrapped = font.lines(narrow, 80, LineBreakMode::WordWrap, 0);
     ASSERT_EQ(wrapped.size(), 3u);
     EXPECT_EQ(wrapped[0].size(), 3 * Font::kMostCharactersInLine);

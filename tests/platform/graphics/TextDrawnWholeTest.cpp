@@ -8,6 +8,7 @@
 
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Screen.h"
+#include "platform/testing/UnseenText.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/TextField.h"
@@ -143,15 +144,10 @@ TEST_F(TextDrawnWholeTest, EveryLaidOutLineIsDrawnInsideItsLabel) {
 // by: the line drawn is the line laid out, its glyphs' advance its measure,
 // inside the label, and a few bytes however long the character.
 TEST_F(TextDrawnWholeTest, ALongCharacterIsDrawnAsItWasMeasured) {
-    auto times = [](std::string_view piece, size_t n) {
-        std::string out;
-        for (size_t i = 0; i < n; ++i) out += piece;
-        return out;
-    };
     const Font font = Font::boldSystemFontOfSize(15);
     for (const std::string& text :
-         {"名" + times("e\u0301", 1) + "a" + times("\u0301", 100'000) + "字",
-          "表情" + times("\U0001F600\u200D", 100'000) + "\U0001F600", "a" + times("\uFE0F", 100'000)}) {
+         {"名" + platform::testing::repeated("e\u0301", 1) + "a" + platform::testing::repeated("\u0301", 100'000) + "字",
+          "表情" + platform::testing::repeated("\U0001F600\u200D", 100'000) + "\U0001F600", "a" + platform::testing::repeated("\uFE0F", 100'000)}) {
         auto label = Label::create({11, 40, 120, 20});
         label->setFont(font);
         label->setText(text);
@@ -259,12 +255,6 @@ TEST_F(TextDrawnWholeTest, EveryLineIsDrawnAsWideAsItWasMeasured) {
             }
 }
 
-std::string textOfRepeats(std::string_view piece, size_t bytes) {
-    std::string out;
-    out.reserve(bytes + piece.size());
-    while (out.size() < bytes) out += piece;
-    return out;
-}
 
 // A field shows one line: the whole text where it fits, as aligned, else its
 // start as far as the box shows it, laid out no further than the character
@@ -282,10 +272,10 @@ TEST_F(TextDrawnWholeTest, AFieldLaysOutOnlyWhatItShows) {
         {"short, left", "中国工商银行", false, TextAlignment::Left, true, false},
         {"short, centred", "招商银行 6789", false, TextAlignment::Center, true, false},
         {"short, secure", "123456", true, TextAlignment::Left, true, false},
-        {"CJK with marks", textOfRepeats("银\u0301行\u0308", 2 << 20), false, TextAlignment::Center, false, true},
-        {"one long character", "a" + textOfRepeats("\u0301", 2 << 20), false, TextAlignment::Left, false, false},
-        {"one Latin word", textOfRepeats("abcdefghij", 2 << 20), false, TextAlignment::Right, false, true},
-        {"secure", textOfRepeats("8", 2 << 20), true, TextAlignment::Left, false, true},
+        {"CJK with marks", platform::testing::repeatedTo("银\u0301行\u0308", 2 << 20), false, TextAlignment::Center, false, true},
+        {"one long character", "a" + platform::testing::repeatedTo("\u0301", 2 << 20), false, TextAlignment::Left, false, false},
+        {"one Latin word", platform::testing::repeatedTo("abcdefghij", 2 << 20), false, TextAlignment::Right, false, true},
+        {"secure", platform::testing::repeatedTo("8", 2 << 20), true, TextAlignment::Left, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -304,7 +294,7 @@ TEST_F(TextDrawnWholeTest, AFieldLaysOutOnlyWhatItShows) {
         const auto& line = lines[0];
         EXPECT_LE(line.text.size(), 64 * 3 * Font::kLongestCharacter);
         if (c.whole) {
-            EXPECT_EQ(line.text, c.secure ? textOfRepeats("•", 3 * c.text.size()) : c.text);
+            EXPECT_EQ(line.text, c.secure ? platform::testing::repeatedTo("•", 3 * c.text.size()) : c.text);
             double x = c.alignment == TextAlignment::Center ? 20 + (200 - line.advance.width()) / 2 : 20;
             EXPECT_NEAR(line.advance.minX(), x, 0.5);
         } else {
@@ -325,7 +315,7 @@ TEST_F(TextDrawnWholeTest, AFieldLaysOutOnlyWhatItShows) {
 TEST_F(TextDrawnWholeTest, ATextViewLaysOutTheLinesItsBoxShows) {
     auto view = TextView::create({20, 100, 300, 100});
     view->setFont(Font::systemFontOfSize(14));
-    view->setText(textOfRepeats("意见反馈 feedback ", 2 << 20));
+    view->setText(platform::testing::repeatedTo("意见反馈 feedback ", 2 << 20));
     window->addSubview(view);
     drawn.clear();
     ASSERT_TRUE(Renderer::draw(*window, 2));

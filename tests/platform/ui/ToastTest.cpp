@@ -143,21 +143,16 @@ TEST(ToastTest, TheHistoryStaysBoundedInRecordsAndBytes) {
 // them, a long chain of joined emoji) is held as what shows, in the label and
 // in the record; one whose lines show all of it is held as it is.
 TEST(ToastTest, ALabelAndItsRecordHoldNoMoreThanItShows) {
-    auto repeat = [](std::string_view piece, size_t bytes) {
-        std::string out;
-        while (out.size() < bytes) out += piece;
-        return out;
-    };
     struct Case {
         const char* name;
         std::string text;
         bool keptAsItIs;
     };
     const Case cases[] = {
-        {"one character of 2 MB", "a" + repeat("\u0301", 2 << 20), false},
+        {"one character of 2 MB", "a" + platform::testing::repeatedTo("\u0301", 2 << 20), false},
         {"blanks between two words", "ab" + std::string(2 << 20, ' ') + "cd", false},
-        {"a chain of joined emoji", repeat("\U0001F600\u200D", 1400 << 10) + "\U0001F600", false},
-        {"words wrapped at a blank", "服务器返回的消息 " + repeat("很长", 120), true},
+        {"a chain of joined emoji", platform::testing::repeatedTo("\U0001F600\u200D", 1400 << 10) + "\U0001F600", false},
+        {"words wrapped at a blank", "服务器返回的消息 " + platform::testing::repeatedTo("很长", 120), true},
         {"a few blanks at a break", "消息很长很长很长很长很长很长很长很长很长很长很长很长很长  结尾", true},
     };
     for (const Case& c : cases) {
