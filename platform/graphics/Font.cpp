@@ -1,6 +1,7 @@
 #include "platform/graphics/Font.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <map>
 #include <string>
@@ -441,6 +442,11 @@ double Font::advance(char32_t c) const {
     appendCodePoint(utf8, c);
     TextMeasurer::Face face(pointSize_, bold_);
     return face.metrics(utf8, c).advance;
+}
+
+int Font::linesFitting(double height) const {
+    double fit = std::floor(height / lineHeight() + 1e-9);
+    return fit >= 1 ? static_cast<int>(std::min(fit, 100000.0)) : 0;
 }
 
 double Font::widthOf(std::string_view text) const { return extentOf(text).width; }

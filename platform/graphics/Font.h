@@ -88,6 +88,9 @@ public:
     double pointSize() const { return pointSize_; }
     bool isBold() const { return bold_; }
     double lineHeight() const { return pointSize_ * 1.2; }
+    // How many whole lines fit in `height` (one that fits exactly counts), at
+    // most 100,000: the limit that keeps a layout to what a box can show.
+    int linesFitting(double height) const;
 
     // Width of one code point, and of a line of text without wrapping.
     double advance(char32_t c) const;

@@ -21,9 +21,8 @@ constexpr double kTextInset = 16;
 // reads no further than they show, whatever the text's length.
 std::vector<TextLine> linesWithin(const Font& font, const std::string& text, double room) {
     // A whole line that fits exactly must not be lost to rounding.
-    double fit = std::floor(room / font.lineHeight() + 1e-9);
-    if (text.empty() || !(fit >= 1)) return {};
-    int maxLines = static_cast<int>(std::min(fit, 100000.0));
+    int maxLines = font.linesFitting(room);
+    if (text.empty() || maxLines == 0) return {};
     return font.layout(text, AlertLayout::kTextWidth, LineBreakMode::TruncateTail, maxLines);
 }
 

@@ -1,8 +1,5 @@
 #include "platform/ui/Label.h"
 
-#include <algorithm>
-#include <cmath>
-
 namespace platform {
 
 Label::Label(Rect frame) : View(frame) { setUserInteractionEnabled(false); }
@@ -11,10 +8,7 @@ std::vector<TextLine> Label::laidOutLines() const {
     if (text_.empty()) return {};
     double width = bounds().width() > 0 ? bounds().width() : Font::kUnbounded;
     int maxLines = numberOfLines_;
-    if (maxLines == 0) {
-        double fit = std::floor(std::max(0.0, bounds().height()) / font_.lineHeight() + 1e-9);
-        maxLines = static_cast<int>(std::min(fit, 100000.0)) + 2;
-    }
+    if (maxLines == 0) maxLines = font_.linesFitting(bounds().height()) + 2;
     return font_.layout(text_, width, lineBreakMode_, maxLines);
 }
 

@@ -587,10 +587,7 @@ private:
         // With no limit on lines, those the content can show and one more at
         // each edge where the centred block overflows it.
         int maxLines = label->numberOfLines();
-        if (maxLines == 0)
-            maxLines = static_cast<int>(
-                           std::min(std::floor(std::max(0.0, content.height()) / font.lineHeight() + 1e-9), 100000.0)) +
-                       2;
+        if (maxLines == 0) maxLines = font.linesFitting(content.height()) + 2;
         auto lines = title.empty() ? std::vector<TextLine>{}
                                    : font.layout(title, room + 0.001, label->lineBreakMode(), maxLines);
         double titleWidth = 0;
@@ -615,11 +612,10 @@ private:
     // its edge included.
     void drawFieldText(const TextField& field, Rect box) {
         bool empty = field.text().empty();
-        const Font& font = field.font();
-        auto lines = empty                        ? font.layout(field.placeholder(), box.width(), LineBreakMode::Clip, 1)
-                     : field.isSecureTextEntry() ? font.layout(dots(field.text(), Font::kMostCharactersInLine),
-                                                               box.width(), LineBreakMode::Clip, 1)
-                                                 : font.layout(field.text(), box.width(), LineBreakMode::Clip, 1);
+        std::string secure;
+        if (!empty && field.isSecureTextEntry()) secure = dots(field.text(), Font::kMostCharactersInLine);
+        std::string_view shown = empty ? field.placeholder() : field.isSecureTextEntry() ? secure : field.text();
+        auto lines = field.font().layout(shown, box.width(), LineBreakMode::Clip, 1);
         bool fits = !lines.empty() && lines.front().width() <= box.width() + 1e-9;
         text_.drawLines(lines, empty ? kPlaceholderGray : field.textColor(),
                         fits ? field.textAlignment() : TextAlignment::Left, box);
