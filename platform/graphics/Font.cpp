@@ -1,9 +1,13 @@
 #include "platform/graphics/Font.h"
 
+#include <unicode/uchar.h>
+#include <unicode/uscript.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,12 +39,14 @@ struct Extent {
     }
 };
 
-// One user-perceived character of a paragraph: its bytes and measure.
+// What a paragraph is measured by: one user-perceived character, or a run of
+// characters that join (see Paragraph), with its bytes and measure.
 struct Cluster {
     size_t begin = 0, end = 0;
     ClusterMetrics metrics;
     bool space = false;  // a place where a line may break, dropped at the break
     bool wide = false;   // CJK and the like: a line may break before and after it
+    bool run = false;    // several characters that join, cut between them only as measured cut
 };
 
 // East Asian wide and full-width characters, and emoji: a line may break
@@ -54,11 +60,74 @@ bool isWide(char32_t c) {
 
 bool isBlankCodePoint(char32_t c) { return c == ' ' || c == '\t' || c == 0x3000 || c == 0x2006; }
 
+// Letters that join their neighbours, so the shaper draws them in forms that
+// depend on them (Arabic, Syriac, N'Ko, Mongolian…): Unicode's joining types
+// other than non-joining and transparent.
+bool joins(char32_t c) {
+    if (c < 0x600) return false;
+    switch (u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_JOINING_TYPE)) {
+        case U_JT_DUAL_JOINING:
+        case U_JT_RIGHT_JOINING:
+        case U_JT_LEFT_JOINING:
+        case U_JT_JOIN_CAUSING:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Characters of the scripts whose letters join, and those they share (the
+// Arabic comma, digits): Pango draws a space beside one in its font.
+bool ofJoiningScript(char32_t c) {
+    if (c < 0x600) return false;
+    static constexpr UScriptCode kScripts[] = {
+        USCRIPT_ARABIC,    USCRIPT_SYRIAC,          USCRIPT_NKO,     USCRIPT_MONGOLIAN,
+        USCRIPT_MANDAIC,   USCRIPT_MANICHAEAN,      USCRIPT_PHAGS_PA, USCRIPT_PSALTER_PAHLAVI,
+        USCRIPT_ADLAM,     USCRIPT_HANIFI_ROHINGYA, USCRIPT_SOGDIAN, USCRIPT_CHORASMIAN,
+        USCRIPT_OLD_UYGHUR};
+    for (UScriptCode script : kScripts)
+        if (uscript_hasScript(static_cast<UChar32>(c), script)) return true;
+    return false;
+}
+
+bool isTransparent(char32_t c) {
+    return c >= 0x300 && u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_JOINING_TYPE) == U_JT_TRANSPARENT;
+}
+
+// Decodes the code point that ends at `i` and moves `i` to its start.
+char32_t previousCodePoint(std::string_view s, size_t& i) {
+    size_t start = i - 1;
+    while (start > 0 && i - start < 4 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
+    size_t at = start;
+    char32_t c = nextCodePoint(s, at);
+    if (at != i) {  // not one whole sequence: its last byte stands alone
+        start = i - 1;
+        c = 0xFFFD;
+    }
+    i = start;
+    return c;
+}
+
+// A run of characters that join is measured shaped, as one piece of at most
+// this many bytes (a longer run is measured, and drawn, in pieces this long);
+// a character of more bytes than kLongestJoined is measured alone.
+constexpr size_t kLongestRun = Font::kLongestCharacter;
+constexpr size_t kLongestJoined = 32;
+// How many blanks and marks a blank looks past for the character whose font
+// Pango draws it in.
+constexpr size_t kBlankReach = 64;
+
 // One paragraph (no "\n"), split into clusters and measured in the face only
 // as far as it is read, from either end: a label that shows one line of a
 // long text measures that line, not the text. A character longer than
 // Font::kLongestCharacter stands as its bounded prefix, in its measure and in
 // the text of the lines made of it.
+//
+// What is measured is what the shaper draws. Characters that join their
+// neighbours are read as runs, each measured shaped as one piece: a word of
+// Arabic is as wide as it is drawn joined, and a run cut at a line's edge or
+// by "…" is measured as cut (piece()). A blank beside a character of a
+// joining script is measured in that character's font, as Pango draws it.
 class Paragraph {
 public:
     Paragraph(std::string_view text, TextMeasurer::Face& face) : breaks_(text), face_(face) {}
@@ -81,12 +150,46 @@ public:
     }
 
     // The cluster that starts at `begin` (a boundary below size()), and the
-    // one that ends at `end` (a boundary above 0).
-    Cluster at(size_t begin) { return make(begin, breaks_.next(begin)); }
-    Cluster before(size_t end) { return make(breaks_.previous(end), end); }
+    // one that ends at `end` (a boundary above 0): a character, or a run of
+    // joining characters read on from there.
+    Cluster at(size_t begin) {
+        size_t end = breaks_.next(begin);
+        if (startsRun(begin, end))
+            for (size_t next; end < size() && (next = breaks_.next(end)) - begin <= kLongestRun &&
+                              startsRun(end, next);)
+                end = next;
+        return make(begin, end);
+    }
+    Cluster before(size_t end) {
+        size_t begin = breaks_.previous(end);
+        if (startsRun(begin, end))
+            for (size_t prev; begin > 0 && end - (prev = breaks_.previous(begin)) <= kLongestRun &&
+                              startsRun(prev, begin);)
+                begin = prev;
+        return make(begin, end);
+    }
+
+    // A run's characters from its start to `cut` (or from `cut` to its end),
+    // measured as they stand cut: the most of them for which `fits` holds of
+    // the measure, and where it is cut; nothing when none fits. At least one
+    // character when `atLeastOne`.
+    template <class Fits>
+    std::optional<std::pair<size_t, Extent>> piece(const Cluster& run, bool fromStart, Fits&& fits,
+                                                   bool atLeastOne = false) {
+        std::vector<size_t> cuts;  // the boundaries inside the run, in order
+        for (size_t pos = breaks_.next(run.begin); pos < run.end; pos = breaks_.next(pos)) cuts.push_back(pos);
+        for (size_t k = 0; k < cuts.size(); ++k) {
+            // The longest first: from the start, the last cut; from the end, the first.
+            size_t cut = fromStart ? cuts[cuts.size() - 1 - k] : cuts[k];
+            Extent e = measured(fromStart ? run.begin : cut, fromStart ? cut : run.end);
+            const bool last = k + 1 == cuts.size();
+            if (fits(e) || (atLeastOne && last)) return std::pair{cut, e};
+        }
+        return std::nullopt;
+    }
 
     // Reads on from `begin` while what is read fits `limit`, at most `most`
-    // characters: where it stopped (the end, just past the first cluster that
+    // clusters: where it stopped (the end, just past the first cluster that
     // reached beyond the limit, or after the most) and the extent of what it
     // read.
     std::pair<size_t, Extent> readWhileFits(size_t begin, double limit, size_t most = Font::kMostCharactersInLine) {
@@ -118,6 +221,22 @@ public:
 private:
     std::string_view text(size_t begin, size_t end) const { return breaks_.text().substr(begin, end - begin); }
 
+    // Whether the character [begin, end) is one that joins into a run.
+    bool startsRun(size_t begin, size_t end) const {
+        if (end - begin > kLongestJoined) return false;
+        size_t i = begin;
+        return joins(nextCodePoint(breaks_.text(), i));
+    }
+
+    // Characters of a run measured shaped, as one piece.
+    Extent measured(size_t begin, size_t end) {
+        std::string_view piece = text(begin, end);
+        size_t i = 0;
+        Extent e;
+        e.add(face_.metrics(piece, nextCodePoint(piece, i)));
+        return e;
+    }
+
     Cluster make(size_t begin, size_t end) {
         std::string_view piece = text(begin, end);
         if (piece.size() > Font::kLongestCharacter) piece = cut(begin, end);
@@ -126,10 +245,49 @@ private:
         Cluster c;
         c.begin = begin;
         c.end = end;
-        c.metrics = face_.metrics(piece, first);
         c.space = isBlankCodePoint(first);
         c.wide = isWide(first) && !c.space;
+        c.run = joins(first) && breaks_.next(begin) < end;
+        c.metrics = c.space ? blank(piece, begin, end) : face_.metrics(piece, first);
         return c;
+    }
+
+    // A blank is drawn in the font of the character before it, past other
+    // blanks and marks (at a paragraph's start, of the one after them): one
+    // of a joining script is measured with it, the difference being the
+    // blank's. Tabs go to Pango's tab stops, measured alone.
+    ClusterMetrics blank(std::string_view piece, size_t begin, size_t end) {
+        const std::string_view all = breaks_.text();
+        char32_t beside = 0;
+        bool after = false;
+        size_t pos = begin, reach = 0;
+        while (pos > 0 && reach++ < kBlankReach) {
+            char32_t c = previousCodePoint(all, pos);
+            if (!isBlankCodePoint(c) && !isTransparent(c)) {
+                beside = c;
+                break;
+            }
+        }
+        if (pos == 0 && beside == 0) {
+            for (pos = end, reach = 0; pos < all.size() && reach++ < kBlankReach;) {
+                char32_t c = nextCodePoint(all, pos);
+                if (!isBlankCodePoint(c)) {
+                    beside = c;
+                    after = true;
+                    break;
+                }
+            }
+        }
+        size_t i = 0;
+        const char32_t first = nextCodePoint(piece, i);
+        if (first == '\t' || !ofJoiningScript(beside)) return face_.metrics(piece, first);
+        std::string alone, with;
+        appendCodePoint(alone, beside);
+        with = after ? std::string(piece) + alone : alone + std::string(piece);
+        ClusterMetrics m;
+        m.advance = face_.metrics(with, after ? first : beside).advance - face_.metrics(alone, beside).advance;
+        m.inkRight = m.advance;
+        return m;
     }
 
     // What a long character shows, remembered for the lines made of it.
@@ -187,6 +345,13 @@ public:
         while (taken_ + n < ahead_.size() && ahead_[taken_ + n].begin < pos) ++n;
         take(n);
         if (ahead_.empty()) next_ = std::max(next_, pos);
+    }
+    // Reads on from `pos`, a boundary inside the next cluster (a run cut
+    // there): what was read ahead is read again from there.
+    void restartAt(size_t pos) {
+        ahead_.clear();
+        taken_ = 0;
+        next_ = pos;
     }
 
 private:
@@ -271,12 +436,18 @@ public:
             }
             // How many of the unit's clusters fit after the line and its
             // waiting blanks, measured only until one does not.
-            Extent with = line.then(blanks);
+            const Extent before = line.then(blanks);
+            Extent with = before, fitting = before;
             size_t fit = 0;
-            bool whole = false;
+            bool whole = false, full = false;
             while (true) {
                 with.add(stream_.peek(fit)->metrics);
-                if (with.width() > maxWidth_ + kEpsilon || count + fit >= Font::kMostCharactersInLine) break;
+                if (with.width() > maxWidth_ + kEpsilon) break;
+                if (count + fit >= Font::kMostCharactersInLine) {
+                    full = true;
+                    break;
+                }
+                fitting = with;
                 if (!continuesUnit(head, ++fit)) {
                     whole = true;
                     break;
@@ -289,6 +460,24 @@ public:
                 stream_.take(fit);
                 count += fit;
                 continue;
+            }
+            // Where a line breaks between characters (a unit wider than a
+            // whole line, or any character in CharWrap), a run of joined
+            // letters that does not fit whole gives the line as many of its
+            // letters as fit, measured as they stand cut; the rest of the run
+            // opens the next line, read again from there.
+            const bool betweenCharacters = lineEnd == begin || !byWords_;
+            if (const Cluster* over = stream_.peek(fit); betweenCharacters && !full && over->run) {
+                const Cluster run = *over;
+                auto part = paragraph_.piece(
+                    run, true, [&](const Extent& e) { return fitting.then(e).width() <= maxWidth_ + kEpsilon; },
+                    fit == 0 && lineEnd == begin);
+                if (part) {
+                    line = fitting.then(part->second);
+                    stream_.take(fit);
+                    stream_.restartAt(part->first);
+                    return make(part->first, line);
+                }
             }
             if (lineEnd > begin) return make(lineEnd, line);  // the unit starts the next line
             // A unit wider than a whole line breaks between its characters:
@@ -356,7 +545,18 @@ Line truncate(Paragraph& paragraph, size_t begin, double maxWidth, LineBreakMode
         one.add(c.metrics);
         Extent nextFront = takeFront ? front.then(one) : front;
         Extent nextBack = takeFront ? back : one.then(back);
-        if (nextFront.then(ellipsis).then(nextBack).width() > maxWidth + kEpsilon) break;
+        if (nextFront.then(ellipsis).then(nextBack).width() > maxWidth + kEpsilon) {
+            // A run of joined letters gives as many of them as fit, measured cut.
+            auto fits = [&](const Extent& e) {
+                return (takeFront ? front.then(e) : front).then(ellipsis).then(takeFront ? back : e.then(back)).width() <=
+                       maxWidth + kEpsilon;
+            };
+            if (auto part = c.run ? paragraph.piece(c, takeFront, fits) : std::nullopt) {
+                kept.emplace_back(takeFront, takeFront ? head : tail);
+                (takeFront ? head : tail) = part->first;
+            }
+            break;
+        }
         front = nextFront;
         back = nextBack;
         kept.emplace_back(takeFront, takeFront ? head : tail);
@@ -462,6 +662,20 @@ std::vector<std::string> textsOf(const std::vector<TextLine>& lines) {
     std::vector<std::string> out;
     out.reserve(lines.size());
     for (const auto& line : lines) out.push_back(line.text());
+    return out;
+}
+
+std::vector<TextPiece> piecesOf(const TextLine& line) {
+    std::vector<TextPiece> out;
+    const std::string& text = line.text();
+    if (text.empty()) return out;
+    TextMeasurer::Face face(line.pointSize(), line.isBold());
+    Paragraph paragraph(text, face);
+    for (size_t pos = 0; pos < text.size();) {
+        Cluster c = paragraph.at(pos);
+        out.push_back({c.begin, c.end, c.metrics.advance});
+        pos = c.end;
+    }
     return out;
 }
 

@@ -54,12 +54,24 @@ private:
 // The texts of laid-out lines.
 std::vector<std::string> textsOf(const std::vector<TextLine>& lines);
 
+// A laid-out line as it was measured, a piece at a time in the order of its
+// text: a character, or a run of characters that join, shaped as one piece;
+// its bytes and the pen's advance over it (a blank's is that of the font it
+// is drawn in beside its neighbours).
+struct TextPiece {
+    size_t begin = 0, end = 0;
+    double advance = 0;
+};
+std::vector<TextPiece> piecesOf(const TextLine& line);
+
 // A font by name and point size. Text is measured with the glyphs that draw it
 // (see TextMeasurer): whatever the name, the app's own fonts at the point
 // size, regular or bold, the CJK one first, falling back as drawing does.
 // Text is read as user-perceived characters (see Graphemes.h): lines break
 // between words, and before and after each East Asian wide character or
-// emoji, never inside a character. A layout with a limit on lines reads and
+// emoji, never inside a character. Characters that join their neighbours
+// (Arabic, Syriac, N'Ko, Mongolian…) are measured a run at a time, shaped as
+// the run is drawn, and a run cut by a line's edge or "…" as it stands cut. A layout with a limit on lines reads and
 // measures only as far as its last line shows. A line is 1.2 em high.
 //
 // What any text costs is bounded by what it shows: a character of more than

@@ -176,17 +176,9 @@ public:
         pango_layout_get_extents(layout_, nullptr, &logical);
         double whole = logical.width / double(PANGO_SCALE);
         if (std::abs(whole - line.advance()) <= kSameWidth) return whole;
-        // Drawn a character at a time, each laid out alone.
-        const std::string& text = line.text();
-        GraphemeBreaks breaks(text);
+        // Drawn a piece at a time, each as measured.
         double sum = 0;
-        for (size_t pos = 0; pos < text.size();) {
-            size_t next = breaks.next(pos);
-            TextMeasurer::setText(layout_, std::string_view(text).substr(pos, next - pos));
-            pango_layout_get_extents(layout_, nullptr, &logical);
-            sum += logical.width / double(PANGO_SCALE);
-            pos = next;
-        }
+        for (const TextPiece& piece : piecesOf(line)) sum += piece.advance;
         return sum;
     }
 
@@ -209,9 +201,10 @@ private:
         hasFace_ = true;
     }
 
-    // The line a character at a time, each laid out alone as it was measured,
-    // on the baseline the whole line has, in the order it shows them
-    // (right-to-left runs included). The layout holds the whole line.
+    // The line a piece at a time as it was measured (a character, or a run
+    // of characters that join, each laid out alone, the pen moved by its
+    // measure), on the baseline the whole line has, in the order it shows
+    // them (right-to-left runs included). The layout holds the whole line.
     void drawByCharacters(const TextLine& line, double x, double y, Rect box) {
         const std::string& text = line.text();
         PangoRectangle whole;
@@ -219,31 +212,29 @@ private:
         const double baselineY = y + (line.lineHeight() - whole.height / double(PANGO_SCALE)) / 2 +
                                  pango_layout_get_baseline(layout_) / double(PANGO_SCALE);
         struct Piece {
-            size_t begin, end;
+            TextPiece piece;
             int order;  // where the whole line puts it, left to right
         };
         std::vector<Piece> pieces;
         // The layout's indices are the text's own where it is UTF-8.
         const bool visualOrder = hasRightToLeftRun() &&
                                  g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr);
-        GraphemeBreaks breaks(text);
-        for (size_t pos = 0; pos < text.size();) {
-            size_t next = breaks.next(pos);
+        for (const TextPiece& piece : piecesOf(line)) {
             int order = static_cast<int>(pieces.size());
             if (visualOrder) {
                 PangoRectangle at;
-                pango_layout_index_to_pos(layout_, static_cast<int>(pos), &at);
+                pango_layout_index_to_pos(layout_, static_cast<int>(piece.begin), &at);
                 order = std::min(at.x, at.x + at.width);
             }
-            pieces.push_back({pos, next, order});
-            pos = next;
+            pieces.push_back({piece, order});
         }
         if (visualOrder)
             std::stable_sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.order < b.order; });
         double pen = x;
         Rect inkAll, advanceAll;
         bool anyInk = false;
-        for (const Piece& piece : pieces) {
+        for (const Piece& one : pieces) {
+            const TextPiece& piece = one.piece;
             TextMeasurer::setText(layout_, std::string_view(text).substr(piece.begin, piece.end - piece.begin));
             PangoRectangle ink, logical;
             pango_layout_get_extents(layout_, &ink, &logical);
@@ -251,15 +242,16 @@ private:
             cairo_move_to(cr_, pen, top);
             pango_cairo_show_layout(cr_, layout_);
             if (lineObserver()) {
+                logical.width = static_cast<int>(std::lround(piece.advance * PANGO_SCALE));
                 Rect advance = placed(logical, pen, top);
-                advanceAll = &piece == &pieces.front() ? advance : unite(advanceAll, advance);
+                advanceAll = &one == &pieces.front() ? advance : unite(advanceAll, advance);
                 if (ink.width > 0 && ink.height > 0) {
                     Rect r = placed(ink, pen, top);
                     inkAll = anyInk ? unite(inkAll, r) : r;
                     anyInk = true;
                 }
             }
-            pen += logical.width / double(PANGO_SCALE);
+            pen += piece.advance;
         }
         if (lineObserver()) report(text, box, inkAll, advanceAll);
     }
