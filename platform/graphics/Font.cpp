@@ -116,6 +116,8 @@ constexpr size_t kLongestJoined = 32;
 // How many blanks and marks a blank looks past for the character whose font
 // Pango draws it in.
 constexpr size_t kBlankReach = 64;
+// How far a paragraph is read for the strong character that gives its direction.
+constexpr size_t kDirectionReach = 4096;
 
 // One paragraph (no "\n"), split into clusters and measured in the face only
 // as far as it is read, from either end: a label that shows one line of a
@@ -203,6 +205,10 @@ public:
         return {pos, e};
     }
 
+    // Whether a blank was measured beside its neighbours: a line cut from
+    // the paragraph may then stand otherwise than the paragraph did.
+    bool measuredInContext() const { return contextual_; }
+
     // Where the run of blank characters from `pos` (a boundary) ends, read
     // without measuring: two blanks in a row always split, so only a blank
     // that something else follows asks the break rules (it may carry marks).
@@ -252,42 +258,67 @@ private:
         return c;
     }
 
-    // A blank is drawn in the font of the character before it, past other
-    // blanks and marks (at a paragraph's start, of the one after them): one
-    // of a joining script is measured with it, the difference being the
-    // blank's. Tabs go to Pango's tab stops, measured alone.
+    // Pango draws a blank in the font of a character beside it, chosen by
+    // what stands on both sides of the blanks (the character before, past
+    // other blanks and marks, and the one after). Beside a character of a
+    // joining script, a blank is measured between the two, less what they
+    // measure alone. Tabs go to Pango's tab stops, measured alone.
     ClusterMetrics blank(std::string_view piece, size_t begin, size_t end) {
         const std::string_view all = breaks_.text();
-        char32_t beside = 0;
-        bool after = false;
-        size_t pos = begin, reach = 0;
-        while (pos > 0 && reach++ < kBlankReach) {
-            char32_t c = previousCodePoint(all, pos);
-            if (!isBlankCodePoint(c) && !isTransparent(c)) {
-                beside = c;
+        char32_t before = 0, after = 0;
+        for (size_t pos = begin, reach = 0; pos > 0 && reach < kBlankReach; ++reach)
+            if (char32_t c = previousCodePoint(all, pos); !isBlankCodePoint(c) && !isTransparent(c)) {
+                before = c;
                 break;
             }
+        for (size_t pos = end, reach = 0; pos < all.size() && reach < kBlankReach; ++reach)
+            if (char32_t c = nextCodePoint(all, pos); !isBlankCodePoint(c)) {
+                after = c;
+                break;
+            }
+        size_t i = 0;
+        const char32_t first = nextCodePoint(piece, i);
+        if (first == '\t' || !(ofJoiningScript(before) || ofJoiningScript(after))) return face_.metrics(piece, first);
+        contextual_ = true;
+        // The window reads in the paragraph's direction, as the line does.
+        const char32_t mark = rightToLeft() ? 0x200F : 0x200E;
+        std::string window, side;
+        appendCodePoint(window, mark);
+        double sides = 0;
+        if (before) {
+            appendCodePoint(side, before);
+            sides += face_.metrics(side, before).advance;
+            window += side;
         }
-        if (pos == 0 && beside == 0) {
-            for (pos = end, reach = 0; pos < all.size() && reach++ < kBlankReach;) {
-                char32_t c = nextCodePoint(all, pos);
-                if (!isBlankCodePoint(c)) {
-                    beside = c;
-                    after = true;
+        window += piece;
+        if (after) {
+            side.clear();
+            appendCodePoint(side, after);
+            sides += face_.metrics(side, after).advance;
+            window += side;
+        }
+        ClusterMetrics m;
+        m.advance = face_.metrics(window, mark).advance - sides;
+        m.inkRight = m.advance;
+        return m;
+    }
+
+    // Whether the paragraph reads right to left: its first strong character
+    // (within reach) is, as Pango finds a line's direction.
+    bool rightToLeft() {
+        if (direction_ < 0) {
+            direction_ = 0;
+            const std::string_view all = breaks_.text();
+            for (size_t pos = 0, n = 0; pos < all.size() && n < kDirectionReach; ++n) {
+                const auto d = u_charDirection(static_cast<UChar32>(nextCodePoint(all, pos)));
+                if (d == U_LEFT_TO_RIGHT) break;
+                if (d == U_RIGHT_TO_LEFT || d == U_RIGHT_TO_LEFT_ARABIC) {
+                    direction_ = 1;
                     break;
                 }
             }
         }
-        size_t i = 0;
-        const char32_t first = nextCodePoint(piece, i);
-        if (first == '\t' || !ofJoiningScript(beside)) return face_.metrics(piece, first);
-        std::string alone, with;
-        appendCodePoint(alone, beside);
-        with = after ? std::string(piece) + alone : alone + std::string(piece);
-        ClusterMetrics m;
-        m.advance = face_.metrics(with, after ? first : beside).advance - face_.metrics(alone, beside).advance;
-        m.inkRight = m.advance;
-        return m;
+        return direction_ == 1;
     }
 
     // What a long character shows, remembered for the lines made of it.
@@ -310,6 +341,8 @@ private:
     GraphemeBreaks breaks_;
     TextMeasurer::Face& face_;
     std::map<size_t, Cut> cuts_;  // the long characters read, by where they start
+    int direction_ = -1;          // unknown, left to right, right to left
+    bool contextual_ = false;     // a blank was measured beside its neighbours
 };
 
 // Clusters read forwards, each measured once: a wrapper that looks ahead at a
@@ -602,9 +635,16 @@ std::vector<Line> layOut(std::string_view text, const Font& font, double maxWidt
         std::string_view para = text.substr(start, lastParagraph ? std::string_view::npos : nl - start);
         if (!para.empty() && para.back() == '\r') para.remove_suffix(1);
         Paragraph paragraph(para, face);
+        // A blank measured beside a neighbour the line does not hold, or
+        // read in a direction other than the line's, is measured again as
+        // the line stands, as it is drawn.
+        auto add = [&](Line line) {
+            if (paragraph.measuredInContext()) line.extent = extentOfLine(line.text, face);
+            out.push_back(std::move(line));
+        };
         if (clipsOneLine) {
             auto [end, extent] = paragraph.readWhileFits(0, maxWidth);
-            out.push_back({paragraph.shown(0, end), extent});
+            add({paragraph.shown(0, end), extent});
             return out;
         }
         LineFiller filler(paragraph, maxWidth, byWords);
@@ -616,12 +656,12 @@ std::vector<Line> layOut(std::string_view text, const Font& font, double maxWidt
                 size_t from = filler.position();
                 auto [end, extent] = paragraph.readWhileFits(from, maxWidth);
                 if (lastParagraph && end == paragraph.size() && extent.width() <= maxWidth + kEpsilon)
-                    out.push_back({paragraph.shown(from, end), extent});
+                    add({paragraph.shown(from, end), extent});
                 else
                     out.push_back(truncate(paragraph, from, maxWidth, mode, face));
                 return out;
             }
-            out.push_back(filler.next());
+            add(filler.next());
             if (lastAllowed) return out;
         }
         if (lastParagraph) return out;

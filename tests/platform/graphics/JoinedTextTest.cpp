@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+#include <pango/pangocairo.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/Font.h"
+#include "platform/graphics/Screen.h"
+#include "platform/graphics/TextMeasurer.h"
+#include "platform/testing/UnseenText.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Renderer.h"
+#include "tests/platform/ControlsFixture.h"
+
+using namespace platform;
+
+namespace {
+
+// Pango's own layout of one line in the app's fonts, as the renderer makes
+// it: what a line of joined letters looks like shaped whole.
+class PangoLine {
+public:
+    PangoLine(const std::string& text, const Font& font) {
+        PangoFontMap* map = TextMeasurer::newFontMap();
+        context_ = pango_font_map_create_context(map);
+        g_object_unref(map);
+        TextMeasurer::prepareContext(context_);
+        layout_ = pango_layout_new(context_);
+        TextMeasurer::prepareLayout(layout_, font.pointSize(), font.isBold());
+        TextMeasurer::setText(layout_, text);
+    }
+    ~PangoLine() {
+        g_object_unref(layout_);
+        g_object_unref(context_);
+    }
+    PangoLine(const PangoLine&) = delete;
+    PangoLine& operator=(const PangoLine&) = delete;
+
+    double advance() const {
+        PangoRectangle logical;
+        pango_layout_get_extents(layout_, nullptr, &logical);
+        return logical.width / double(PANGO_SCALE);
+    }
+    PangoLayout* layout() const { return layout_; }
+
+private:
+    PangoContext* context_ = nullptr;
+    PangoLayout* layout_ = nullptr;
+};
+
+double shapedWhole(const std::string& text, const Font& font) { return PangoLine(text, font).advance(); }
+
+class JoinedTextTest : public ControlsTest {
+protected:
+    void SetUp() override {
+        ControlsTest::SetUp();
+        window = makePictureWindow();
+        window->makeKeyAndVisible();
+        Renderer::setLineObserver([this](const Renderer::DrawnLine& line) { all.push_back(line); });
+    }
+    void TearDown() override {
+        Renderer::setLineObserver(nullptr);
+        Screen::reset();
+        ControlsTest::TearDown();
+    }
+
+    std::shared_ptr<Label> label(const std::string& text, const Font& font, double width, int lines,
+                                 LineBreakMode mode) {
+        auto l = Label::create();
+        l->setFont(font);
+        l->setText(text);
+        l->setNumberOfLines(lines);
+        l->setLineBreakMode(mode);
+        Size fit = l->sizeThatFits({width, 0});
+        l->setFrame({12, 40, width > 0 ? width : fit.width, fit.height});
+        window->addSubview(l);
+        return l;
+    }
+
+    // Draws the window; `drawn` holds the lines drawn in the label.
+    std::shared_ptr<Image> draw(const View& in, double scale) {
+        all.clear();
+        auto picture = Renderer::draw(*window, scale);
+        EXPECT_TRUE(picture);
+        drawn.clear();
+        const Rect f = in.frame();
+        for (const auto& line : all)
+            if (std::abs(line.box.minX() - f.minX()) < 1e-3 && std::abs(line.box.minY() - f.minY()) < 1e-3 &&
+                std::abs(line.box.width() - f.width()) < 1e-3)
+                drawn.push_back(line);
+        return picture;
+    }
+
+    std::shared_ptr<Window> window;
+    std::vector<Renderer::DrawnLine> all, drawn;
+};
+
+struct RunShape {
+    const char* name;
+    double width;  // 0: as wide as its one line needs
+    int numberOfLines;
+    LineBreakMode mode;
+};
+
+const std::vector<RunShape> kRunShapes = {
+    {"one line", 0, 1, LineBreakMode::TruncateTail},
+    {"tail cut", 110, 1, LineBreakMode::TruncateTail},
+    {"head cut", 110, 1, LineBreakMode::TruncateHead},
+    {"middle cut", 110, 1, LineBreakMode::TruncateMiddle},
+    {"wrapped by words", 120, 0, LineBreakMode::WordWrap},
+    {"wrapped by characters", 100, 0, LineBreakMode::CharWrap},
+    {"two lines, tail cut", 90, 2, LineBreakMode::TruncateTail},
+};
+
+// Arabic as people write it: words with spaces, marks, the Arabic comma,
+// digits of both kinds, lam-alef, a long word, and Latin beside it.
+const std::vector<std::string> kArabic = {
+    "مرحبا بالعالم",
+    "السلام عليكم ورحمة الله وبركاته",
+    "مَرْحَبًا بِكُمْ، لا شكرا ١٢٣ و 456",
+    "رقم الطلب 2026 تم الدفع بنجاح.",
+    "مستشفياتهمومستشفياتهم",
+};
+
+}  // namespace
+
+// A line of Arabic is measured as the shaper draws it, its letters joined:
+// whatever the label's shape, the line is drawn whole, as wide as Pango lays
+// the same line out shaped whole, and inside its label.
+TEST_F(JoinedTextTest, ArabicLinesAreDrawnAtTheWidthOfTheLineShapedWhole) {
+    for (const Font& font : {Font::systemFontOfSize(15), Font::boldSystemFontOfSize(17)})
+        for (const auto& text : kArabic)
+            for (const RunShape& shape : kRunShapes) {
+                SCOPED_TRACE(font.describe() + ", " + shape.name + ": " + text);
+                auto l = label(text, font, shape.width, shape.numberOfLines, shape.mode);
+                auto laid = l->laidOutLines();
+                draw(*l, 1);
+                ASSERT_EQ(drawn.size(), laid.size());
+                for (size_t i = 0; i < laid.size(); ++i) {
+                    SCOPED_TRACE(laid[i].text());
+                    const double whole = shapedWhole(laid[i].text(), font);
+                    EXPECT_NEAR(laid[i].advance(), whole, 0.5);
+                    EXPECT_NEAR(drawn[i].advance.width(), whole, 0.5);
+                    EXPECT_LE(laid[i].width(), l->frame().width() + 0.5);
+                }
+                l->removeFromSuperview();
+            }
+}
+
+// The picture shows the joined forms: the label's pixels are Pango's own
+// drawing of the same line, placed where the label's line starts.
+TEST_F(JoinedTextTest, ThePictureShowsTheJoinedForms) {
+    const Font font = Font::systemFontOfSize(17);
+    const std::string text = "مرحبا بالعالم، لا شكرا";
+    auto l = label(text, font, 0, 1, LineBreakMode::TruncateTail);
+    l->setBackgroundColor(Color::whiteColor());
+    const double scale = 2;
+    auto picture = draw(*l, scale);
+    ASSERT_TRUE(picture);
+    ASSERT_EQ(drawn.size(), 1u);
+    ASSERT_EQ(drawn[0].text, text);
+
+    // Pango's drawing of the line, from the pen's start the label used.
+    const int w = picture->pixelWidth(), h = picture->pixelHeight();
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, scale, scale);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    PangoLine line(text, font);
+    PangoRectangle logical;
+    pango_layout_get_extents(line.layout(), nullptr, &logical);
+    cairo_move_to(cr, drawn[0].advance.minX() - logical.x / double(PANGO_SCALE),
+                  drawn[0].advance.minY() - logical.y / double(PANGO_SCALE));
+    pango_cairo_show_layout(cr, line.layout());
+    cairo_surface_flush(surface);
+    const auto* pango = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface));
+    const int stride = cairo_image_surface_get_stride(surface) / 4;
+
+    const Rect f = l->frame();
+    int inked = 0, differing = 0;
+    for (int y = static_cast<int>(f.minY() * scale); y < static_cast<int>(f.maxY() * scale); ++y)
+        for (int x = static_cast<int>(f.minX() * scale); x < static_cast<int>(f.maxX() * scale); ++x) {
+            const uint32_t mine = picture->pixels()[static_cast<size_t>(y) * w + x] | 0xFF000000u;
+            const uint32_t theirs = pango[static_cast<size_t>(y) * stride + x] | 0xFF000000u;
+            inked += theirs != 0xFFFFFFFFu;
+            differing += mine != theirs;
+        }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    EXPECT_GT(inked, 500);
+    EXPECT_EQ(differing, 0) << "of " << inked << " inked pixels";
+}
+
+// A run of joined letters cut by a line's edge or by "…" is measured as it
+// stands cut, and gives its line as many letters as fit: lines of one long
+// word hold several letters each, lose none and repeat none, and each is as
+// wide as Pango shapes it; "…" keeps letters beside it.
+TEST_F(JoinedTextTest, ARunCutByABreakOrAnEllipsisIsMeasuredAsCut) {
+    const Font font = Font::systemFontOfSize(17);
+    const std::string word = "مستشفياتهمومستشفياتهم";  // one run of 21 letters, 42 bytes
+    for (LineBreakMode mode : {LineBreakMode::WordWrap, LineBreakMode::CharWrap}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        auto lines = font.layout(word, 60, mode);
+        ASSERT_GT(lines.size(), 2u);
+        std::string joined;
+        for (const auto& line : lines) {
+            SCOPED_TRACE(line.text());
+            joined += line.text();
+            EXPECT_GE(line.text().size(), 4u) << "two letters at least";
+            EXPECT_LE(line.width(), 60 + 1e-6);
+            EXPECT_NEAR(line.advance(), shapedWhole(line.text(), font), 0.01);
+        }
+        EXPECT_EQ(joined, word);
+        // Each line but the last is as full as it can be: its next letter
+        // would not fit, measured as it would stand.
+        for (size_t i = 0; i + 1 < lines.size(); ++i) {
+            std::string more = lines[i].text() + lines[i + 1].text().substr(0, 2);
+            EXPECT_GT(font.measure(more).width, 60) << more;
+        }
+    }
+    for (LineBreakMode mode : {LineBreakMode::TruncateTail, LineBreakMode::TruncateHead, LineBreakMode::TruncateMiddle}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        auto lines = font.layout(word, 90, mode, 1);
+        ASSERT_EQ(lines.size(), 1u);
+        const std::string& text = lines[0].text();
+        EXPECT_NE(text.find("…"), std::string::npos);
+        EXPECT_GE(text.size(), std::string("…").size() + 8) << "four letters at least: " << text;
+        EXPECT_LE(lines[0].width(), 90 + 1e-6) << text;
+        EXPECT_NEAR(lines[0].advance(), shapedWhole(text, font), 0.01) << text;
+    }
+}
+
+// A run longer than a piece is measured in pieces, and drawn as measured.
+TEST_F(JoinedTextTest, ARunLongerThanAPieceIsDrawnAsMeasured) {
+    const Font font = Font::boldSystemFontOfSize(13);
+    const std::string run = platform::testing::repeated("بيت", 30);  // 90 letters that join
+    for (const RunShape& shape : kRunShapes) {
+        SCOPED_TRACE(shape.name);
+        auto l = label(run, font, shape.width, shape.numberOfLines, shape.mode);
+        auto laid = l->laidOutLines();
+        draw(*l, 1);
+        ASSERT_EQ(drawn.size(), laid.size());
+        for (size_t i = 0; i < laid.size(); ++i) {
+            SCOPED_TRACE(laid[i].text());
+            EXPECT_NEAR(drawn[i].advance.width(), laid[i].advance(), 0.5);
+            EXPECT_LE(drawn[i].advance.maxX(), l->frame().maxX() + 0.5);
+        }
+        l->removeFromSuperview();
+    }
+}
