@@ -21,6 +21,11 @@
 // BM_LongTextZwjChain/10: the same with one character of 2 MB made of emoji
 // joined by U+200D (one extended grapheme cluster). Beside
 // BM_LongTextShortName.
+// BM_LongTextArabicWord/10: the name label holds one word of 2 MB of Arabic
+// letters drawn at random, all joined (a run measured a bounded piece at a
+// time, new pieces every round); BM_LongTextArabicWords/10: 2 MB of such
+// words of three to eight letters between spaces. Beside
+// BM_LongTextArabicShort/10, a short Arabic name.
 // BM_AlertLongMessage/10, BM_AlertShortMessage/10: an alert without title, its
 // message 2 MB of Chinese text (or a short one) and the cancel button "确定",
 // shown over the window and drawn; closed by its button after each picture.
@@ -45,7 +50,8 @@
 // BM_OneLineFlags: 7 MB of regional indicators in a row, which pair into
 // flags from the run's start. BM_OneLineJoinedEmoji: 7 MB of "a" then
 // U+200D, an emoji and a spacing mark over and over, one run of joining code
-// points in which each emoji starts a character. BM_OneLineShortName: a short
+// points in which each emoji starts a character. BM_OneLineArabicWord: 7 MB
+// of Arabic letters that join, one run. BM_OneLineShortName: a short
 // name. A layout of the long ones should cost about what reading the text once
 // does (tens of milliseconds), not what reading its run again for each
 // character the line shows does.
@@ -53,6 +59,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -124,6 +131,25 @@ std::string chineseText(int round) {
     text.reserve(kLongTextBytes + 4);
     for (size_t i = static_cast<size_t>(round); text.size() + 3 <= kLongTextBytes; ++i)
         platform::appendCodePoint(text, words[i % words.size()]);
+    return text;
+}
+
+// About 2 MB of Arabic letters that join, drawn at random (another draw each
+// round): one word when `wordLetters` is 0, else words of three to
+// `wordLetters` letters between spaces.
+std::string arabicText(int round, int wordLetters) {
+    std::mt19937 random(static_cast<uint32_t>(round) * 7919u);
+    std::uniform_int_distribution<uint32_t> letter(0x0628, 0x063A), length(3, std::max(3, wordLetters));
+    std::string text;
+    text.reserve(kLongTextBytes + 4);
+    for (int left = wordLetters ? static_cast<int>(length(random)) : -1; text.size() + 3 <= kLongTextBytes;) {
+        if (left == 0) {
+            text += ' ';
+            left = static_cast<int>(length(random));
+        }
+        platform::appendCodePoint(text, letter(random));
+        --left;
+    }
     return text;
 }
 
@@ -393,6 +419,21 @@ BENCHMARK(BM_LongTextOneCluster)->Arg(10)->Iterations(1)->Unit(benchmark::kMilli
 void BM_LongTextZwjChain(benchmark::State& state) { drawLabelRounds(state, true, zwjChain); }
 BENCHMARK(BM_LongTextZwjChain)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+void BM_LongTextArabicWord(benchmark::State& state) {
+    drawLabelRounds(state, true, [](int round) { return arabicText(round, 0); });
+}
+BENCHMARK(BM_LongTextArabicWord)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_LongTextArabicWords(benchmark::State& state) {
+    drawLabelRounds(state, true, [](int round) { return arabicText(round, 8); });
+}
+BENCHMARK(BM_LongTextArabicWords)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_LongTextArabicShort(benchmark::State& state) {
+    drawLabelRounds(state, true, [](int round) { return "سارة " + std::to_string(round); });
+}
+BENCHMARK(BM_LongTextArabicShort)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 void BM_TextFieldLongText(benchmark::State& state) {
     std::mt19937 random(20261217);
     drawFieldRounds(state, [&](int) { return newClusters(random); });
@@ -423,6 +464,9 @@ void BM_OneLineJoinedEmoji(benchmark::State& state) {
     oneLineLayouts(state, runOf(U"\u200D\U0001F600\u0903", U"a"), 5);
 }
 BENCHMARK(BM_OneLineJoinedEmoji)->Arg(80)->Arg(300)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_OneLineArabicWord(benchmark::State& state) { oneLineLayouts(state, runOf(U"\u0645\u0633\u062A\u0634\u0641\u0649"), 5); }
+BENCHMARK(BM_OneLineArabicWord)->Arg(80)->Arg(300)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_OneLineShortName(benchmark::State& state) { oneLineLayouts(state, "张三丰 Zhang Sanfeng", 50); }
 BENCHMARK(BM_OneLineShortName)->Arg(80)->Arg(300)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -252,3 +252,29 @@ TEST_F(JoinedTextTest, ARunLongerThanAPieceIsDrawnAsMeasured) {
         l->removeFromSuperview();
     }
 }
+
+// Arabic from a reply costs what it shows: one joined word of 2 MB, or 2 MB
+// of words, laid out in one line (cut at either end or in the middle,
+// clipped), or in three wrapped lines, measures a few pieces, not the text.
+TEST(JoinedTextCostTest, ALongRunOrManyWordsMeasureWhatTheLineShows) {
+    const Font font = Font::boldSystemFontOfSize(15.25);
+    const std::string word = platform::testing::repeatedTo("مستشفياتهم", 2 * 1024 * 1024);
+    const std::string words = platform::testing::repeatedTo("السلام عليكم ورحمة الله ", 2 * 1024 * 1024);
+    struct Case {
+        LineBreakMode mode;
+        int lines;
+    };
+    const Case cases[] = {{LineBreakMode::TruncateTail, 1}, {LineBreakMode::TruncateHead, 1},
+                          {LineBreakMode::TruncateMiddle, 1}, {LineBreakMode::Clip, 1},
+                          {LineBreakMode::WordWrap, 3},     {LineBreakMode::CharWrap, 3}};
+    for (const std::string* text : {&word, &words})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(c.mode)) + (text == &word ? " word" : " words"));
+            auto measured = [&] { return TextMeasurer::Face(font.pointSize(), font.isBold()).cacheSize().measured; };
+            const size_t before = measured();
+            auto lines = font.layout(*text, 200, c.mode, c.lines);
+            ASSERT_EQ(lines.size(), static_cast<size_t>(c.lines));
+            for (const auto& line : lines) EXPECT_LT(line.text().size(), 400u) << line.text();
+            EXPECT_LT(measured() - before, 400u);
+        }
+}
