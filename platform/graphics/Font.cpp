@@ -174,20 +174,32 @@ public:
     // A run's characters from its start to `cut` (or from `cut` to its end),
     // measured as they stand cut: the most of them for which `fits` holds of
     // the measure, and where it is cut; nothing when none fits. At least one
-    // character when `atLeastOne`.
+    // character when `atLeastOne`. A run's width grows with its characters,
+    // so the cut is searched by halves: a few measures, not one a character.
     template <class Fits>
     std::optional<std::pair<size_t, Extent>> piece(const Cluster& run, bool fromStart, Fits&& fits,
                                                    bool atLeastOne = false) {
         std::vector<size_t> cuts;  // the boundaries inside the run, in order
         for (size_t pos = breaks_.next(run.begin); pos < run.end; pos = breaks_.next(pos)) cuts.push_back(pos);
-        for (size_t k = 0; k < cuts.size(); ++k) {
-            // The longest first: from the start, the last cut; from the end, the first.
-            size_t cut = fromStart ? cuts[cuts.size() - 1 - k] : cuts[k];
-            Extent e = measured(fromStart ? run.begin : cut, fromStart ? cut : run.end);
-            const bool last = k + 1 == cuts.size();
-            if (fits(e) || (atLeastOne && last)) return std::pair{cut, e};
+        if (cuts.empty()) return std::nullopt;
+        // The part of k characters (1 to cuts.size()) and its measure.
+        auto part = [&](size_t k) {
+            size_t cut = fromStart ? cuts[k - 1] : cuts[cuts.size() - k];
+            return std::pair{cut, measured(fromStart ? run.begin : cut, fromStart ? cut : run.end)};
+        };
+        std::optional<std::pair<size_t, Extent>> best;
+        for (size_t low = 1, high = cuts.size(); low <= high;) {
+            const size_t k = low + (high - low) / 2;
+            auto candidate = part(k);
+            if (fits(candidate.second)) {
+                best = candidate;
+                low = k + 1;
+            } else {
+                high = k - 1;
+            }
         }
-        return std::nullopt;
+        if (!best && atLeastOne) best = part(1);
+        return best;
     }
 
     // Reads on from `begin` while what is read fits `limit`, at most `most`
