@@ -48,7 +48,7 @@ public:
     // laid out in (and clipped to), where its glyphs' ink lies, and the span
     // its glyphs' advances take (from the pen's start to its end). A line is
     // drawn whole, one piece, or a character at a time, a piece each: the
-    // pieces in the order drawn, each with the span its advance takes.
+    // pieces as drawn, left to right, each with the span its advance takes.
     struct DrawnPiece {
         std::string text;
         Rect advance;
