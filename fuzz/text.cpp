@@ -10,9 +10,10 @@
 // same first lines; its last one, when truncated, is the rest of the text
 // from where that line starts, cut where the mode cuts, and a clipped single
 // line ends with the first character past the edge or at the most
-// characters. The measured size is the widest line by the number of lines,
-// each line is drawn as wide as it was measured, and no face keeps more
-// measured clusters than its bound.
+// characters. The measured size is the widest line by the number of lines;
+// a label showing the lines is drawn, and the painter draws each line laid
+// out, in turn, as wide as it was measured, whole or a character at a time;
+// no face keeps more measured clusters than its bound.
 // Input: five bytes of layout, then the text (at most 4 KB of it):
 //   [0] line break mode, LineBreakMode's order, modulo 6
 //   [1] line limit, modulo 4
@@ -32,16 +33,22 @@
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Graphemes.h"
 #include "platform/graphics/TextMeasurer.h"
-#include "platform/ui/Renderer.h"
 #include "platform/testing/IcuGraphemes.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Renderer.h"
+#include "platform/ui/Window.h"
 
 namespace {
 
 using platform::Font;
 using platform::GraphemeBreaks;
+using platform::Label;
 using platform::LineBreakMode;
 using platform::Renderer;
+using platform::TextLine;
 using platform::TextMeasurer;
+using platform::Window;
 
 constexpr size_t kLongestText = 4096;
 constexpr double kSizes[] = {10, 15, 17};
@@ -245,6 +252,55 @@ void checkClipped(const Font& font, std::string_view line, std::string_view para
                charactersIn(line) == Font::kMostCharactersInLine);
 }
 
+// The lines drawn: a label of the text, as wide as the layout and a line
+// taller than its lines (with no limit it lays out as many as its box
+// shows, one more than the text has), on a window drawn by the renderer.
+// The painter reports each line laid out, in turn (an empty one draws
+// nothing), its pen's advance the line's measure whatever Pango makes of its
+// characters' neighbours, its pieces the line's characters, side by side.
+void checkDrawn(const Font& font, std::string_view text, double width, LineBreakMode mode, int maxLines,
+                const std::vector<TextLine>& laid) {
+    const double height = static_cast<double>(laid.size() + 1) * font.lineHeight();
+    auto window = Window::create({0, 0, width, height});
+    auto label = Label::create({0, 0, width, height});
+    label->setFont(font);
+    label->setText(std::string(text));
+    label->setNumberOfLines(maxLines);
+    label->setLineBreakMode(mode);
+    window->addSubview(label);
+    window->makeKeyAndVisible();
+    platform::Application::shared().setStatusBarHidden(true);
+    FUZZ_CHECK(platform::textsOf(label->laidOutLines()) == platform::textsOf(laid));
+
+    std::vector<Renderer::DrawnLine> drawn;
+    Renderer::setLineObserver([&](const Renderer::DrawnLine& line) { drawn.push_back(line); });
+    // A small picture: what the painter lays out is in points, whatever the scale.
+    const bool pictured = Renderer::draw(*window, std::min(0.25, 16000 / height)) != nullptr;
+    Renderer::setLineObserver(nullptr);
+    FUZZ_CHECK(pictured);
+
+    size_t k = 0;
+    for (const TextLine& line : laid) {
+        if (line.text().empty()) continue;
+        FUZZ_CHECK(k < drawn.size());
+        const Renderer::DrawnLine& d = drawn[k++];
+        FUZZ_CHECK(d.text == line.text());
+        FUZZ_CHECK(std::abs(d.advance.width() - line.advance()) <= kDrawnSlack);
+        FUZZ_CHECK(!d.pieces.empty());
+        size_t bytes = 0;
+        double pen = d.pieces.front().advance.minX();
+        for (const Renderer::DrawnPiece& piece : d.pieces) {
+            FUZZ_CHECK(!piece.text.empty());
+            FUZZ_CHECK(std::abs(piece.advance.minX() - pen) <= kTolerance);
+            pen = piece.advance.maxX();
+            bytes += piece.text.size();
+        }
+        FUZZ_CHECK(bytes == line.text().size());
+        FUZZ_CHECK(d.pieces.size() > 1 || d.pieces.front().text == line.text());
+    }
+    FUZZ_CHECK(k == drawn.size());
+}
+
 void checkLayout(const Font& font, std::string_view text, double width, LineBreakMode mode, int maxLines) {
     const auto all = font.lines(text, width, mode, 0);
     const auto lines = maxLines > 0 ? font.lines(text, width, mode, maxLines) : all;
@@ -281,11 +337,9 @@ void checkLayout(const Font& font, std::string_view text, double width, LineBrea
     for (const auto& line : lines) widest = std::max(widest, font.widthOf(line));
     FUZZ_CHECK(std::abs(size.width - widest) <= kTolerance);
 
-    // Each line is drawn as wide as it was measured, whatever Pango makes of
-    // its characters' neighbours.
     const auto laid = font.layout(text, width, mode, maxLines);
     FUZZ_CHECK(platform::textsOf(laid) == lines);
-    for (const auto& line : laid) FUZZ_CHECK(std::abs(Renderer::drawnAdvance(line) - line.advance()) <= kDrawnSlack);
+    checkDrawn(font, text, width, mode, maxLines, laid);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "platform/ui/Label.h"
 
+#include <algorithm>
+
 namespace platform {
 
 Label::Label(Rect frame) : View(frame) { setUserInteractionEnabled(false); }
@@ -8,7 +10,9 @@ std::vector<TextLine> Label::laidOutLines() const {
     if (text_.empty()) return {};
     double width = bounds().width() > 0 ? bounds().width() : Font::kUnbounded;
     int maxLines = numberOfLines_;
-    if (maxLines == 0) maxLines = font_.linesFitting(bounds().height()) + 2;
+    // With no limit, the lines the bounds show, from the first (at least
+    // one), the last cut as the mode says.
+    if (maxLines == 0) maxLines = std::max(1, font_.linesFitting(bounds().height()));
     return font_.layout(text_, width, lineBreakMode_, maxLines);
 }
 

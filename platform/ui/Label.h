@@ -31,8 +31,8 @@ public:
     void setLineBreakMode(LineBreakMode m) { lineBreakMode_ = m; }
 
     // The lines as drawn in the current bounds, and their texts. With no
-    // limit on lines, only those the bounds can show are laid out, and one
-    // more at each edge where the centred block overflows them.
+    // limit on lines, only those the bounds can show are laid out, from the
+    // first (at least one), the last cut as the line break mode says.
     std::vector<TextLine> laidOutLines() const;
     std::vector<std::string> displayedLines() const;
 

@@ -163,23 +163,13 @@ public:
             double top = y + (line.lineHeight() - logical.height / double(PANGO_SCALE)) / 2;
             cairo_move_to(cr_, x, top);
             pango_cairo_show_layout(cr_, layout_);
-            if (lineObserver()) report(line.text(), box, placed(ink, x, top), placed(logical, x, top));
+            if (lineObserver()) {
+                const Rect advance = placed(logical, x, top);
+                report(line.text(), box, placed(ink, x, top), advance, {{line.text(), advance}});
+            }
             return;
         }
         drawByCharacters(line, x, y, box);
-    }
-
-    double drawnAdvance(const TextLine& line) {
-        setFace(line.pointSize(), line.isBold());
-        TextMeasurer::setText(layout_, line.text());
-        PangoRectangle logical;
-        pango_layout_get_extents(layout_, nullptr, &logical);
-        double whole = logical.width / double(PANGO_SCALE);
-        if (std::abs(whole - line.advance()) <= kSameWidth) return whole;
-        // Drawn a piece at a time, each as measured.
-        double sum = 0;
-        for (const TextPiece& piece : piecesOf(line)) sum += piece.advance;
-        return sum;
     }
 
     int unknownGlyphs(const TextLine& line) {
@@ -233,6 +223,7 @@ private:
         double pen = x;
         Rect inkAll, advanceAll;
         bool anyInk = false;
+        std::vector<Renderer::DrawnPiece> drawn;
         for (const Piece& one : pieces) {
             const TextPiece& piece = one.piece;
             TextMeasurer::setText(layout_, std::string_view(text).substr(piece.begin, piece.end - piece.begin));
@@ -245,6 +236,7 @@ private:
                 logical.width = static_cast<int>(std::lround(piece.advance * PANGO_SCALE));
                 Rect advance = placed(logical, pen, top);
                 advanceAll = &one == &pieces.front() ? advance : unite(advanceAll, advance);
+                drawn.push_back({text.substr(piece.begin, piece.end - piece.begin), advance});
                 if (ink.width > 0 && ink.height > 0) {
                     Rect r = placed(ink, pen, top);
                     inkAll = anyInk ? unite(inkAll, r) : r;
@@ -253,7 +245,7 @@ private:
             }
             pen += piece.advance;
         }
-        if (lineObserver()) report(text, box, inkAll, advanceAll);
+        if (lineObserver()) report(text, box, inkAll, advanceAll, std::move(drawn));
     }
 
     // Whether the layout's line holds a run read right to left.
@@ -286,12 +278,14 @@ private:
         return inPicture(x0, y0, x0 + r.width / double(PANGO_SCALE), y0 + r.height / double(PANGO_SCALE));
     }
 
-    void report(const std::string& line, Rect box, Rect ink, Rect advance) const {
+    void report(const std::string& line, Rect box, Rect ink, Rect advance,
+                std::vector<Renderer::DrawnPiece> pieces) const {
         Renderer::DrawnLine drawn;
         drawn.text = line;
         drawn.box = inPicture(box.minX(), box.minY(), box.maxX(), box.maxY());
         drawn.ink = ink;
         drawn.advance = advance;
+        drawn.pieces = std::move(pieces);
         lineObserver()(drawn);
     }
 
@@ -373,6 +367,22 @@ std::string dots(std::string_view text, size_t most) {
             ++n;
         }
     return out;
+}
+
+// Whether a field's one line, no wider than its box, holds the text's first
+// paragraph whole: a line holds at most Font::kMostCharactersInLine
+// characters, however narrow, and one cut there does not.
+bool holdsParagraph(const TextLine& line, std::string_view shown) {
+    const std::string& text = line.text();
+    // Fewer bytes than the most characters, fewer characters.
+    if (text.size() < Font::kMostCharactersInLine) return true;
+    GraphemeBreaks breaks(text);
+    size_t characters = 0;
+    for (size_t pos = 0; pos < text.size(); pos = breaks.next(pos)) ++characters;
+    if (characters < Font::kMostCharactersInLine) return true;
+    if (!shown.starts_with(text)) return false;
+    const std::string_view rest = shown.substr(text.size());
+    return rest.empty() || rest.front() == '\n' || rest.starts_with("\r\n") || rest == "\r";
 }
 
 class Painter {
@@ -505,7 +515,6 @@ public:
     }
 
     int unknownGlyphs(const TextLine& line) { return text_.unknownGlyphs(line); }
-    double drawnAdvance(const TextLine& line) { return text_.drawnAdvance(line); }
 
 private:
     // "9:41" in the device's time zone.
@@ -576,10 +585,10 @@ private:
         auto label = button.titleLabel();
         const Font& font = label->font();
         double room = std::max(0.0, content.width() - imageSize.width);
-        // With no limit on lines, those the content can show and one more at
-        // each edge where the centred block overflows it.
+        // With no limit on lines, those the content can show (at least one),
+        // the last cut as the title's mode says: the title stays in the button.
         int maxLines = label->numberOfLines();
-        if (maxLines == 0) maxLines = font.linesFitting(content.height()) + 2;
+        if (maxLines == 0) maxLines = std::max(1, font.linesFitting(content.height()));
         auto lines = title.empty() ? std::vector<TextLine>{}
                                    : font.layout(title, room + 0.001, label->lineBreakMode(), maxLines);
         double titleWidth = 0;
@@ -608,7 +617,8 @@ private:
         if (!empty && field.isSecureTextEntry()) secure = dots(field.text(), Font::kMostCharactersInLine);
         std::string_view shown = empty ? field.placeholder() : field.isSecureTextEntry() ? secure : field.text();
         auto lines = field.font().layout(shown, box.width(), LineBreakMode::Clip, 1);
-        bool fits = !lines.empty() && lines.front().width() <= box.width() + 1e-9;
+        bool fits =
+            !lines.empty() && lines.front().width() <= box.width() + 1e-9 && holdsParagraph(lines.front(), shown);
         text_.drawLines(lines, empty ? kPlaceholderGray : field.textColor(),
                         fits ? field.textAlignment() : TextAlignment::Left, box);
     }
@@ -880,10 +890,6 @@ auto withPainter(F&& f) {
 }
 
 }  // namespace
-
-double Renderer::drawnAdvance(const TextLine& line) {
-    return withPainter([&](Painter& painter) { return painter.drawnAdvance(line); });
-}
 
 int Renderer::missingGlyphs(std::string_view text, const Font& font) {
     return withPainter([&](Painter& painter) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
@@ -43,19 +44,21 @@ public:
     // (drawn as boxes).
     static int missingGlyphs(std::string_view text, const Font& font = Font());
 
-    // How far the pen moves over a laid-out line as it is drawn: Pango's
-    // advance of the line whole, or of its characters one at a time where
-    // the whole would not be as wide as the line's measure.
-    static double drawnAdvance(const TextLine& line);
-
     // One line of text as drawn, in points of the picture: the box it was
     // laid out in (and clipped to), where its glyphs' ink lies, and the span
-    // its glyphs' advances take (from the pen's start to its end).
+    // its glyphs' advances take (from the pen's start to its end). A line is
+    // drawn whole, one piece, or a character at a time, a piece each: the
+    // pieces as drawn, left to right, each with the span its advance takes.
+    struct DrawnPiece {
+        std::string text;
+        Rect advance;
+    };
     struct DrawnLine {
         std::string text;
         Rect box;
         Rect ink;
         Rect advance;
+        std::vector<DrawnPiece> pieces;
     };
     // Told of every line drawn from now on (nothing: no longer told). For
     // tests that check text is drawn whole.

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <string_view>
 
 #include "platform/core/MainQueue.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Font.h"
+#include "platform/graphics/Graphemes.h"
 #include "platform/ui/TextAlignment.h"
 
 namespace platform {
@@ -39,18 +41,46 @@ size_t& historyBytes() {
     return bytes;
 }
 
+// Whether the lines show all of the text: each line the text's next bytes,
+// between two only the blanks where they break (a few characters) and the
+// end of a paragraph, after the last only blanks. A character shown by its
+// prefix, or more blanks at a break, and they do not. Reads no further than
+// the lines and a few blanks each.
+bool showsAll(std::string_view text, const std::vector<std::string>& lines) {
+    constexpr int kBlanksAtBreak = 4;
+    size_t pos = 0;
+    auto skipBlanks = [&] {
+        for (int n = 0; n < kBlanksAtBreak && pos < text.size(); ++n) {
+            size_t next = pos;
+            const char32_t c = nextCodePoint(text, next);
+            if (c != ' ' && c != '\t' && c != 0x3000 && c != 0x2006) return;
+            pos = next;
+        }
+    };
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) {
+            skipBlanks();
+            if (text.substr(pos).starts_with("\r\n"))
+                pos += 2;
+            else if (text.substr(pos).starts_with("\n"))
+                pos += 1;
+        }
+        if (!text.substr(pos).starts_with(lines[i])) return false;
+        pos += lines[i].size();
+    }
+    skipBlanks();
+    return pos == text.size() || (pos + 1 == text.size() && text[pos] == '\r');
+}
+
 // What the label holds: the text itself when its lines show all of it (but
 // the blanks where they break, a few a line), else the lines shown, joined,
 // the last cut with "…". Never more than the lines show: a reply's text of
 // megabytes that shows as a character's prefix, or as two words with blanks
 // between them, is kept as what shows.
 std::string shownText(const std::string& text, const Font& font, double maxWidth, int maxLines) {
-    constexpr size_t kBlanksAtBreak = 4;
     // A layout one line longer tells whether the text goes on past the limit.
     auto lines = font.lines(text, maxWidth, LineBreakMode::TruncateTail, maxLines + 1);
-    size_t shownBytes = 0;
-    for (const auto& line : lines) shownBytes += line.size() + kBlanksAtBreak;
-    if (lines.size() <= static_cast<size_t>(maxLines) && text.size() <= shownBytes) return text;
+    if (lines.size() <= static_cast<size_t>(maxLines) && showsAll(text, lines)) return text;
     if (lines.size() > static_cast<size_t>(maxLines))
         lines = font.lines(text, maxWidth, LineBreakMode::TruncateTail, maxLines);
     std::string shown;

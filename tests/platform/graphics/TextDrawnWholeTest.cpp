@@ -8,7 +8,9 @@
 
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Screen.h"
+#include "platform/graphics/TextMeasurer.h"
 #include "platform/testing/UnseenText.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/TextField.h"
@@ -276,6 +278,8 @@ TEST_F(TextDrawnWholeTest, AFieldLaysOutOnlyWhatItShows) {
         {"one long character", "a" + platform::testing::repeatedTo("\u0301", 2 << 20), false, TextAlignment::Left, false, false},
         {"one Latin word", platform::testing::repeatedTo("abcdefghij", 2 << 20), false, TextAlignment::Right, false, true},
         {"secure", platform::testing::repeatedTo("8", 2 << 20), true, TextAlignment::Left, false, true},
+        {"narrow, past a line's most characters", "AB" + platform::testing::repeated("\u200B", 3000) + "END", false,
+         TextAlignment::Right, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -311,24 +315,147 @@ TEST_F(TextDrawnWholeTest, AFieldLaysOutOnlyWhatItShows) {
     }
 }
 
-// A text view lays out the lines its box shows, not the rest of its text.
-TEST_F(TextDrawnWholeTest, ATextViewLaysOutTheLinesItsBoxShows) {
-    auto view = TextView::create({20, 100, 300, 100});
-    view->setFont(Font::systemFontOfSize(14));
-    view->setText(platform::testing::repeatedTo("意见反馈 feedback ", 2 << 20));
-    window->addSubview(view);
-    drawn.clear();
-    ASSERT_TRUE(Renderer::draw(*window, 2));
-    size_t inside = 0;
-    Rect box;
-    for (auto& line : drawn)
-        if (line.box.minY() >= 100 && line.box.maxY() <= 200) {
-            ++inside;
-            EXPECT_LE(line.advance.width(), line.box.width() + kTolerance);
-            EXPECT_LT(line.advance.minY(), line.box.maxY());
-            box = line.box;
+// A text view, and a label and a button with no limit on lines, lay out the
+// lines their box shows and no more of a long text: a text view the lines
+// whose tops lie in its box, a label and a button those that fit, from the
+// first, inside their view. Only those lines' characters are measured.
+TEST_F(TextDrawnWholeTest, TextViewsLabelsAndButtonsLayOutTheLinesTheirBoxShows) {
+    struct Case {
+        const char* name;
+        std::shared_ptr<View> view;
+        Font font;
+        Rect box;  // where its lines stand
+        size_t lines;
+    };
+    const Rect frame{20, 100, 300, 100};
+    // Each in a face of its own, of characters no one has measured.
+    const Font viewFont = Font::systemFontOfSize(14.25), labelFont = Font::systemFontOfSize(14.5),
+               buttonFont = Font::systemFontOfSize(15.25);
+    const std::string viewText = platform::testing::unseenText(200 << 10, 21),
+                      labelText = platform::testing::unseenText(200 << 10, 22),
+                      buttonText = platform::testing::unseenText(200 << 10, 23);
+    auto view = TextView::create(frame);
+    view->setFont(viewFont);
+    view->setText(viewText);
+    auto label = Label::create(frame);
+    label->setFont(labelFont);
+    label->setText(labelText);
+    label->setNumberOfLines(0);
+    label->setLineBreakMode(LineBreakMode::CharWrap);
+    auto button = Button::create(frame);
+    button->setTitle(buttonText);
+    button->titleLabel()->setFont(buttonFont);
+    button->titleLabel()->setNumberOfLines(0);
+    const Rect inset = frame.inset({8, 5, 8, 5});
+    const Case cases[] = {
+        {"text view", view, viewFont, inset, static_cast<size_t>(std::ceil(inset.height() / viewFont.lineHeight()))},
+        {"label", label, labelFont, frame, 5},
+        {"button", button, buttonFont, frame, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->addSubview(c.view);
+        TextMeasurer::Face face(c.font.pointSize(), c.font.isBold());
+        const size_t before = face.cacheSize().measured;
+        drawn.clear();
+        ASSERT_TRUE(Renderer::draw(*window, 2));
+        const size_t measured = face.cacheSize().measured - before;
+        EXPECT_GT(measured, 50u) << "the lines shown are measured";
+        EXPECT_LT(measured, 1000u) << "the box's lines hold about a hundred characters, the text 29,000";
+        std::vector<Renderer::DrawnLine> lines;
+        for (auto& line : drawn)
+            if (line.box.intersects(frame)) lines.push_back(line);
+        EXPECT_EQ(lines.size(), c.lines);
+        for (auto& line : lines) {
+            SCOPED_TRACE(line.text);
+            EXPECT_LE(line.advance.width(), c.box.width() + kTolerance);
+            EXPECT_GE(line.ink.minY(), frame.minY() - kTolerance) << "inside the view";
+            EXPECT_LT(line.advance.minY(), c.box.maxY());
+            if (c.view != view) EXPECT_LE(line.ink.maxY(), frame.maxY() + kTolerance) << "inside the view";
         }
-    EXPECT_GT(inside, 0u);
-    EXPECT_EQ(inside, static_cast<size_t>(std::ceil(box.height() / view->font().lineHeight() - 1e-9)))
-        << "the lines whose tops lie in the box, and no more";
+        ASSERT_FALSE(lines.empty());
+        const std::string_view text = c.view == view ? viewText : c.view == label ? labelText : buttonText;
+        EXPECT_TRUE(text.starts_with(lines.front().text)) << "from the first line";
+        c.view->removeFromSuperview();
+    }
+}
+
+// A label with no limit on lines whose text is taller than its box shows the
+// lines that fit, from the first, the last cut as its mode says; as the
+// message list's content label does for a push of many short paragraphs (its
+// box as tall as the lines measured with its limit, 59).
+TEST_F(TextDrawnWholeTest, ALabelWithNoLineLimitShowsItsFirstLines) {
+    std::string text;
+    for (int i = 1; i <= 80; ++i) text += "第" + std::to_string(i) + "段消息\n";
+    const Font font = Font::fontWithName("Helvetica", 14);
+    const double lineHeight = font.lineHeight();
+    struct Case {
+        const char* name;
+        LineBreakMode mode;
+        double height;
+        size_t lines;
+    };
+    const Case cases[] = {
+        {"the message list's", LineBreakMode::CharWrap, font.measure(text, 355, LineBreakMode::CharWrap, 59).height,
+         59},
+        {"words, three lines and a half", LineBreakMode::WordWrap, 3.5 * lineHeight, 3},
+        {"tail truncated, three lines and a half", LineBreakMode::TruncateTail, 3.5 * lineHeight, 3},
+        {"middle truncated, two lines", LineBreakMode::TruncateMiddle, 2 * lineHeight, 2},
+        {"shorter than a line", LineBreakMode::CharWrap, 10, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto label = Label::create({10, 30, 355, c.height});
+        label->setFont(font);
+        label->setText(text);
+        label->setNumberOfLines(0);
+        label->setLineBreakMode(c.mode);
+        window->addSubview(label);
+        auto lines = draw(*label, 2);
+        ASSERT_EQ(lines.size(), c.lines);
+        EXPECT_EQ(lines.front().text, "第1段消息");
+        if (c.mode == LineBreakMode::CharWrap || c.mode == LineBreakMode::WordWrap)
+            EXPECT_EQ(lines.back().text, "第" + std::to_string(c.lines) + "段消息") << "cut at its wrap";
+        else
+            EXPECT_NE(lines.back().text.find("…"), std::string::npos) << "cut with its mode's \"…\"";
+        if (c.height >= lineHeight)
+            for (auto& line : lines) {
+                SCOPED_TRACE(line.text);
+                EXPECT_GE(line.ink.minY(), label->frame().minY() - kTolerance);
+                EXPECT_LE(line.ink.maxY(), label->frame().maxY() + kTolerance);
+            }
+        label->removeFromSuperview();
+    }
+}
+
+// A line drawn a piece at a time (after a space that follows a character
+// only the emoji font has) places its pieces in the order the line shows
+// them: a right-to-left run from its right, a word of joined letters whole.
+TEST_F(TextDrawnWholeTest, ALineDrawnACharacterAtATimeKeepsRightToLeftRunsInTheirOrder) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> leftToRight;
+    };
+    const Case cases[] = {
+        {"🅰 אבג end", {"🅰", " ", "ג", "ב", "א", " ", "e", "n", "d"}},
+        {"🅰 אבג مرحبا بكم end", {"🅰", " ", "بكم", " ", "مرحبا", " ", "ג", "ב", "א", " ", "e", "n", "d"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto label = Label::create({11, 40, 300, 30});
+        label->setFont(Font::systemFontOfSize(15));
+        label->setText(c.text);
+        window->addSubview(label);
+        auto lines = draw(*label, 2);
+        ASSERT_EQ(lines.size(), 1u);
+        std::vector<std::string> pieces;
+        double pen = lines[0].advance.minX();
+        for (auto& piece : lines[0].pieces) {
+            pieces.push_back(piece.text);
+            EXPECT_NEAR(piece.advance.minX(), pen, kTolerance) << "side by side, left to right";
+            pen = piece.advance.maxX();
+        }
+        EXPECT_EQ(pieces, c.leftToRight);
+        label->removeFromSuperview();
+    }
 }

@@ -138,10 +138,12 @@ TEST(ToastTest, TheHistoryStaysBoundedInRecordsAndBytes) {
     EXPECT_EQ(history.back().text, "喜欢成功，获得149P币");
 }
 
-// A message that fits its lines but shows little of its bytes (a character of
-// megabytes shown as its prefix, two words with megabytes of blanks between
-// them, a long chain of joined emoji) is held as what shows, in the label and
-// in the record; one whose lines show all of it is held as it is.
+// A message that fits its lines but does not show all of its bytes (a
+// character of megabytes, or a few bytes past the longest, shown as its
+// prefix, two words with megabytes of blanks between them, a long chain of
+// joined emoji) is held as what shows, in the label and in the record; one
+// whose lines show all of it, but a few blanks of any width at each break and
+// its paragraphs' ends, is held as it is.
 TEST(ToastTest, ALabelAndItsRecordHoldNoMoreThanItShows) {
     struct Case {
         const char* name;
@@ -154,6 +156,11 @@ TEST(ToastTest, ALabelAndItsRecordHoldNoMoreThanItShows) {
         {"a chain of joined emoji", platform::testing::repeatedTo("\U0001F600\u200D", 1400 << 10) + "\U0001F600", false},
         {"words wrapped at a blank", "服务器返回的消息 " + platform::testing::repeatedTo("很长", 120), true},
         {"a few blanks at a break", "消息很长很长很长很长很长很长很长很长很长很长很长很长很长  结尾", true},
+        // 22 ideographs fill the first line of 335 points.
+        {"three ideographic spaces at a break", platform::testing::repeated("消息", 11) + "\u3000\u3000\u3000" + "结尾",
+         true},
+        {"paragraphs", "第一段\r\n\n第三段 \n  第四段", true},
+        {"a character a few bytes past the longest", "a" + platform::testing::repeated("\u0301", 32) + "b", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
