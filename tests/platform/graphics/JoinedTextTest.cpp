@@ -12,7 +12,7 @@
 #include "platform/testing/UnseenText.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Renderer.h"
-#include "tests/platform/ControlsFixture.h"
+#include "tests/platform/DrawnLinesFixture.h"
 
 using namespace platform;
 
@@ -52,20 +52,8 @@ private:
 
 double shapedWhole(const std::string& text, const Font& font) { return PangoLine(text, font).advance(); }
 
-class JoinedTextTest : public ControlsTest {
+class JoinedTextTest : public DrawnLinesTest {
 protected:
-    void SetUp() override {
-        ControlsTest::SetUp();
-        window = makePictureWindow();
-        window->makeKeyAndVisible();
-        Renderer::setLineObserver([this](const Renderer::DrawnLine& line) { all.push_back(line); });
-    }
-    void TearDown() override {
-        Renderer::setLineObserver(nullptr);
-        Screen::reset();
-        ControlsTest::TearDown();
-    }
-
     std::shared_ptr<Label> label(const std::string& text, const Font& font, double width, int lines,
                                  LineBreakMode mode) {
         auto l = Label::create();
@@ -78,23 +66,6 @@ protected:
         window->addSubview(l);
         return l;
     }
-
-    // Draws the window; `drawn` holds the lines drawn in the label.
-    std::shared_ptr<Image> draw(const View& in, double scale) {
-        all.clear();
-        auto picture = Renderer::draw(*window, scale);
-        EXPECT_TRUE(picture);
-        drawn.clear();
-        const Rect f = in.frame();
-        for (const auto& line : all)
-            if (std::abs(line.box.minX() - f.minX()) < 1e-3 && std::abs(line.box.minY() - f.minY()) < 1e-3 &&
-                std::abs(line.box.width() - f.width()) < 1e-3)
-                drawn.push_back(line);
-        return picture;
-    }
-
-    std::shared_ptr<Window> window;
-    std::vector<Renderer::DrawnLine> all, drawn;
 };
 
 struct RunShape {
@@ -128,22 +99,25 @@ const std::vector<std::string> kArabic = {
 
 // A line of Arabic is measured as the shaper draws it, its letters joined:
 // whatever the label's shape, the line is drawn whole, as wide as Pango lays
-// the same line out shaped whole, and inside its label.
+// the same line out shaped whole, and inside its label. A run longer than a
+// piece is measured in pieces, and drawn as measured.
 TEST_F(JoinedTextTest, ArabicLinesAreDrawnAtTheWidthOfTheLineShapedWhole) {
+    const std::string longRun = platform::testing::repeated("بيت", 30);  // 90 letters that join
+    std::vector<std::string> texts = kArabic;
+    texts.push_back(longRun);
     for (const Font& font : {Font::systemFontOfSize(15), Font::boldSystemFontOfSize(17)})
-        for (const auto& text : kArabic)
+        for (const auto& text : texts)
             for (const RunShape& shape : kRunShapes) {
                 SCOPED_TRACE(font.describe() + ", " + shape.name + ": " + text);
                 auto l = label(text, font, shape.width, shape.numberOfLines, shape.mode);
                 auto laid = l->laidOutLines();
-                draw(*l, 1);
-                ASSERT_EQ(drawn.size(), laid.size());
+                auto lines = draw(*l, 1);
+                ASSERT_EQ(lines.size(), laid.size());
                 for (size_t i = 0; i < laid.size(); ++i) {
                     SCOPED_TRACE(laid[i].text());
-                    const double whole = shapedWhole(laid[i].text(), font);
-                    EXPECT_NEAR(laid[i].advance(), whole, 0.5);
-                    EXPECT_NEAR(drawn[i].advance.width(), whole, 0.5);
-                    EXPECT_LE(laid[i].width(), l->frame().width() + 0.5);
+                    EXPECT_NEAR(lines[i].advance.width(), laid[i].advance(), 0.5);
+                    EXPECT_LE(lines[i].advance.maxX(), l->frame().maxX() + 0.5);
+                    if (text != longRun) EXPECT_NEAR(laid[i].advance(), shapedWhole(laid[i].text(), font), 0.5);
                 }
                 l->removeFromSuperview();
             }
@@ -157,10 +131,10 @@ TEST_F(JoinedTextTest, ThePictureShowsTheJoinedForms) {
     auto l = label(text, font, 0, 1, LineBreakMode::TruncateTail);
     l->setBackgroundColor(Color::whiteColor());
     const double scale = 2;
-    auto picture = draw(*l, scale);
+    auto drawnLines = draw(*l, scale);
     ASSERT_TRUE(picture);
-    ASSERT_EQ(drawn.size(), 1u);
-    ASSERT_EQ(drawn[0].text, text);
+    ASSERT_EQ(drawnLines.size(), 1u);
+    ASSERT_EQ(drawnLines[0].text, text);
 
     // Pango's drawing of the line, from the pen's start the label used.
     const int w = picture->pixelWidth(), h = picture->pixelHeight();
@@ -173,8 +147,8 @@ TEST_F(JoinedTextTest, ThePictureShowsTheJoinedForms) {
     PangoLine line(text, font);
     PangoRectangle logical;
     pango_layout_get_extents(line.layout(), nullptr, &logical);
-    cairo_move_to(cr, drawn[0].advance.minX() - logical.x / double(PANGO_SCALE),
-                  drawn[0].advance.minY() - logical.y / double(PANGO_SCALE));
+    cairo_move_to(cr, drawnLines[0].advance.minX() - logical.x / double(PANGO_SCALE),
+                  drawnLines[0].advance.minY() - logical.y / double(PANGO_SCALE));
     pango_cairo_show_layout(cr, line.layout());
     cairo_surface_flush(surface);
     const auto* pango = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface));
@@ -231,25 +205,6 @@ TEST_F(JoinedTextTest, ARunCutByABreakOrAnEllipsisIsMeasuredAsCut) {
         EXPECT_GE(text.size(), std::string("…").size() + 8) << "four letters at least: " << text;
         EXPECT_LE(lines[0].width(), 90 + 1e-6) << text;
         EXPECT_NEAR(lines[0].advance(), shapedWhole(text, font), 0.01) << text;
-    }
-}
-
-// A run longer than a piece is measured in pieces, and drawn as measured.
-TEST_F(JoinedTextTest, ARunLongerThanAPieceIsDrawnAsMeasured) {
-    const Font font = Font::boldSystemFontOfSize(13);
-    const std::string run = platform::testing::repeated("بيت", 30);  // 90 letters that join
-    for (const RunShape& shape : kRunShapes) {
-        SCOPED_TRACE(shape.name);
-        auto l = label(run, font, shape.width, shape.numberOfLines, shape.mode);
-        auto laid = l->laidOutLines();
-        draw(*l, 1);
-        ASSERT_EQ(drawn.size(), laid.size());
-        for (size_t i = 0; i < laid.size(); ++i) {
-            SCOPED_TRACE(laid[i].text());
-            EXPECT_NEAR(drawn[i].advance.width(), laid[i].advance(), 0.5);
-            EXPECT_LE(drawn[i].advance.maxX(), l->frame().maxX() + 0.5);
-        }
-        l->removeFromSuperview();
     }
 }
 

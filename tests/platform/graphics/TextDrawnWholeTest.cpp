@@ -15,7 +15,7 @@
 #include "platform/ui/Renderer.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
-#include "tests/platform/ControlsFixture.h"
+#include "tests/platform/DrawnLinesFixture.h"
 
 using namespace platform;
 
@@ -23,42 +23,8 @@ namespace {
 
 constexpr double kTolerance = 1e-3;  // Pango's unit is 1/1024 point
 
-// A label on a white window, drawn with every drawn line of text recorded.
-class TextDrawnWholeTest : public ControlsTest {
-protected:
-    void SetUp() override {
-        ControlsTest::SetUp();
-        window = makePictureWindow();
-        window->makeKeyAndVisible();
-        Renderer::setLineObserver([this](const Renderer::DrawnLine& line) { drawn.push_back(line); });
-    }
-    void TearDown() override {
-        Renderer::setLineObserver(nullptr);
-        Screen::reset();
-        ControlsTest::TearDown();
-    }
-
-    // The lines drawn in the view's frame when the window is drawn.
-    std::vector<Renderer::DrawnLine> draw(const View& label, double scale) {
-        drawn.clear();
-        EXPECT_TRUE(Renderer::draw(*window, scale));
-        return drawnIn(label.frame());
-    }
-    // The lines drawn last in a box, in the window's points.
-    std::vector<Renderer::DrawnLine> drawnIn(Rect f) const {
-        std::vector<Renderer::DrawnLine> mine;
-        for (auto& line : drawn)
-            if (std::abs(line.box.minX() - f.minX()) < kTolerance &&
-                std::abs(line.box.minY() - f.minY()) < kTolerance &&
-                std::abs(line.box.width() - f.width()) < kTolerance &&
-                std::abs(line.box.height() - f.height()) < kTolerance)
-                mine.push_back(line);
-        return mine;
-    }
-
-    std::shared_ptr<Window> window;
-    std::vector<Renderer::DrawnLine> drawn;
-};
+// Labels, fields and views on a white window, every drawn line recorded.
+class TextDrawnWholeTest : public DrawnLinesTest {};
 
 const std::vector<std::string> kTexts = {
     "The quick brown fox jumps over the lazy dog",
