@@ -132,7 +132,9 @@ constexpr size_t kDirectionReach = 4096;
 // joining script is measured in that character's font, as Pango draws it.
 class Paragraph {
 public:
-    Paragraph(std::string_view text, TextMeasurer::Face& face) : breaks_(text), face_(face) {}
+    // `wholeLine`: the text is one laid-out line, measured as it is drawn.
+    Paragraph(std::string_view text, TextMeasurer::Face& face, bool wholeLine = false)
+        : breaks_(text), face_(face), wholeLine_(wholeLine) {}
 
     size_t size() const { return breaks_.text().size(); }
 
@@ -292,10 +294,7 @@ private:
         const char32_t first = nextCodePoint(piece, i);
         if (first == '\t' || !(ofJoiningScript(before) || ofJoiningScript(after))) return face_.metrics(piece, first);
         contextual_ = true;
-        // The window reads in the paragraph's direction, as the line does.
-        const char32_t mark = rightToLeft() ? 0x200F : 0x200E;
         std::string window, side;
-        appendCodePoint(window, mark);
         double sides = 0;
         if (before) {
             appendCodePoint(side, before);
@@ -309,8 +308,18 @@ private:
             sides += face_.metrics(side, after).advance;
             window += side;
         }
+        // The window reads in the line's direction, as Pango reads the line:
+        // a line's own text knows it; a paragraph, whose lines may read
+        // either way, takes the wider, so that a line it fills still fits as
+        // it is measured again.
+        auto inDirection = [&](char32_t mark) {
+            std::string marked;
+            appendCodePoint(marked, mark);
+            return face_.metrics(marked + window, mark).advance - sides;
+        };
         ClusterMetrics m;
-        m.advance = face_.metrics(window, mark).advance - sides;
+        m.advance = wholeLine_ ? inDirection(rightToLeft() ? 0x200F : 0x200E)
+                               : std::max(inDirection(0x200E), inDirection(0x200F));
         m.inkRight = m.advance;
         return m;
     }
@@ -353,6 +362,7 @@ private:
     GraphemeBreaks breaks_;
     TextMeasurer::Face& face_;
     std::map<size_t, Cut> cuts_;  // the long characters read, by where they start
+    bool wholeLine_;
     int direction_ = -1;          // unknown, left to right, right to left
     bool contextual_ = false;     // a blank was measured beside its neighbours
 };
@@ -565,7 +575,7 @@ bool isTruncating(LineBreakMode mode) {
 // Where a line reaches, read and measured as a whole as the renderer places
 // it.
 Extent extentOfLine(std::string_view line, TextMeasurer::Face& face) {
-    return Paragraph(line, face).readWhileFits(0, Font::kUnbounded, std::string_view::npos).second;
+    return Paragraph(line, face, true).readWhileFits(0, Font::kUnbounded, std::string_view::npos).second;
 }
 
 // The paragraph's bytes from `begin` cut to fit maxWidth with "…" where the
@@ -722,7 +732,7 @@ std::vector<TextPiece> piecesOf(const TextLine& line) {
     const std::string& text = line.text();
     if (text.empty()) return out;
     TextMeasurer::Face face(line.pointSize(), line.isBold());
-    Paragraph paragraph(text, face);
+    Paragraph paragraph(text, face, true);
     for (size_t pos = 0; pos < text.size();) {
         Cluster c = paragraph.at(pos);
         out.push_back({c.begin, c.end, c.metrics.advance});
