@@ -238,16 +238,20 @@ void checkTruncated(const Font& font, std::string_view line, std::string_view re
     FUZZ_CHECK(charactersIn(line) <= Font::kMostCharactersInLine + 1);
 }
 
-// One clipped line: the first paragraph up to and with the first character
-// that reaches past the edge.
+// One clipped line: the first paragraph up to and with the first piece it
+// is measured by (a character, or a run of joined letters) that reaches past
+// the edge.
 void checkClipped(const Font& font, std::string_view line, std::string_view paragraph, double width) {
     FUZZ_CHECK(paragraph.starts_with(line));
     if (line.empty()) {
         FUZZ_CHECK(paragraph.empty());
         return;
     }
-    GraphemeBreaks breaks(line);
-    FUZZ_CHECK(font.widthOf(line.substr(0, breaks.previous(line.size()))) <= width + kTolerance);
+    const auto whole = font.layout(line, Font::kUnbounded, LineBreakMode::Clip, 1);
+    FUZZ_CHECK(whole.size() == 1 && whole[0].text() == line);
+    const auto pieces = platform::piecesOf(whole[0]);
+    FUZZ_CHECK(!pieces.empty() && pieces.back().end == line.size());
+    FUZZ_CHECK(font.widthOf(line.substr(0, pieces.back().begin)) <= width + kTolerance);
     FUZZ_CHECK(line.size() == paragraph.size() || font.widthOf(line) > width - kTolerance ||
                charactersIn(line) == Font::kMostCharactersInLine);
 }
