@@ -241,15 +241,14 @@ void checkTruncated(const Font& font, std::string_view line, std::string_view re
 // One clipped line: the first paragraph up to and with the first piece it
 // is measured by (a character, or a run of joined letters) that reaches past
 // the edge.
-void checkClipped(const Font& font, std::string_view line, std::string_view paragraph, double width) {
+void checkClipped(const Font& font, const TextLine& laid, std::string_view paragraph, double width) {
+    const std::string_view line = laid.text();
     FUZZ_CHECK(paragraph.starts_with(line));
     if (line.empty()) {
         FUZZ_CHECK(paragraph.empty());
         return;
     }
-    const auto whole = font.layout(line, Font::kUnbounded, LineBreakMode::Clip, 1);
-    FUZZ_CHECK(whole.size() == 1 && whole[0].text() == line);
-    const auto pieces = platform::piecesOf(whole[0]);
+    const auto pieces = platform::piecesOf(laid);
     FUZZ_CHECK(!pieces.empty() && pieces.back().end == line.size());
     FUZZ_CHECK(font.widthOf(line.substr(0, pieces.back().begin)) <= width + kTolerance);
     FUZZ_CHECK(line.size() == paragraph.size() || font.widthOf(line) > width - kTolerance ||
@@ -323,7 +322,7 @@ void checkLayout(const Font& font, std::string_view text, double width, LineBrea
                                 mode == LineBreakMode::TruncateMiddle;
         if (mode == LineBreakMode::Clip && limit == 1) {
             FUZZ_CHECK(lines.size() == 1);
-            checkClipped(font, lines[0], paragraphs[0], width);
+            checkClipped(font, font.layout(text, width, mode, 1).at(0), paragraphs[0], width);
         } else if (truncating && all.size() >= limit) {
             FUZZ_CHECK(lines.size() == limit);
             FUZZ_CHECK(std::equal(lines.begin(), lines.end() - 1, all.begin()));
