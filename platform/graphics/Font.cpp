@@ -47,6 +47,7 @@ struct Cluster {
     bool space = false;  // a place where a line may break, dropped at the break
     bool wide = false;   // CJK and the like: a line may break before and after it
     bool run = false;    // several characters that join, cut between them only as measured cut
+    size_t characters = 1;
 };
 
 // East Asian wide and full-width characters, and emoji: a line may break
@@ -157,20 +158,22 @@ public:
     // one that ends at `end` (a boundary above 0): a character, or a run of
     // joining characters read on from there.
     Cluster at(size_t begin) {
-        size_t end = breaks_.next(begin);
+        size_t end = breaks_.next(begin), characters = 1;
         if (startsRun(begin, end))
             for (size_t next; end < size() && (next = breaks_.next(end)) - begin <= kLongestRun &&
-                              startsRun(end, next);)
+                              startsRun(end, next);
+                 ++characters)
                 end = next;
-        return make(begin, end);
+        return make(begin, end, characters);
     }
     Cluster before(size_t end) {
-        size_t begin = breaks_.previous(end);
+        size_t begin = breaks_.previous(end), characters = 1;
         if (startsRun(begin, end))
             for (size_t prev; begin > 0 && end - (prev = breaks_.previous(begin)) <= kLongestRun &&
-                              startsRun(prev, begin);)
+                              startsRun(prev, begin);
+                 ++characters)
                 begin = prev;
-        return make(begin, end);
+        return make(begin, end, characters);
     }
 
     // A run's characters from its start to `cut` (or from `cut` to its end),
@@ -205,14 +208,16 @@ public:
     }
 
     // Reads on from `begin` while what is read fits `limit`, at most `most`
-    // clusters: where it stopped (the end, just past the first cluster that
-    // reached beyond the limit, or after the most) and the extent of what it
-    // read.
+    // characters: where it stopped (the end, just past the first cluster that
+    // reached beyond the limit, or before one that would pass the most) and
+    // the extent of what it read.
     std::pair<size_t, Extent> readWhileFits(size_t begin, double limit, size_t most = Font::kMostCharactersInLine) {
         Extent e;
         size_t pos = begin;
-        for (size_t n = 0; pos < size() && e.width() <= limit + kEpsilon && n < most; ++n) {
+        for (size_t n = 0; pos < size() && e.width() <= limit + kEpsilon;) {
             Cluster c = at(pos);
+            if (n + c.characters > most) break;
+            n += c.characters;
             e.add(c.metrics);
             pos = c.end;
         }
@@ -257,7 +262,7 @@ private:
         return e;
     }
 
-    Cluster make(size_t begin, size_t end) {
+    Cluster make(size_t begin, size_t end, size_t characters) {
         std::string_view piece = text(begin, end);
         if (piece.size() > Font::kLongestCharacter) piece = cut(begin, end);
         size_t i = 0;
@@ -267,7 +272,8 @@ private:
         c.end = end;
         c.space = isBlankCodePoint(first);
         c.wide = isWide(first) && !c.space;
-        c.run = joins(first) && breaks_.next(begin) < end;
+        c.characters = characters;
+        c.run = characters > 1;
         c.metrics = c.space ? blank(piece, begin, end) : face_.metrics(piece, first);
         return c;
     }
@@ -493,15 +499,17 @@ public:
             // waiting blanks, measured only until one does not.
             const Extent before = line.then(blanks);
             Extent with = before, fitting = before;
-            size_t fit = 0;
+            size_t fit = 0, fitCharacters = 0;
             bool whole = false, full = false;
             while (true) {
-                with.add(stream_.peek(fit)->metrics);
+                const Cluster* next = stream_.peek(fit);
+                with.add(next->metrics);
                 if (with.width() > maxWidth_ + kEpsilon) break;
-                if (count + fit >= Font::kMostCharactersInLine) {
+                if (count + fitCharacters + next->characters > Font::kMostCharactersInLine) {
                     full = true;
                     break;
                 }
+                fitCharacters += next->characters;
                 fitting = with;
                 if (!continuesUnit(head, ++fit)) {
                     whole = true;
@@ -513,7 +521,7 @@ public:
                 lineEnd = blanksEnd = stream_.peek(fit - 1)->end;
                 blanks = {};
                 stream_.take(fit);
-                count += fit;
+                count += fitCharacters;
                 continue;
             }
             // Where a line breaks between characters (a unit wider than a
@@ -539,11 +547,13 @@ public:
             // as many as fit, and at least one.
             size_t take = std::max<size_t>(fit, 1);
             bool rest = fit > 0 || continuesUnit(head, 1);
-            for (size_t k = 0; k < take; ++k) line.add(stream_.peek(k)->metrics);
+            for (size_t k = 0; k < take; ++k) {
+                line.add(stream_.peek(k)->metrics);
+                count += stream_.peek(k)->characters;
+            }
             lineEnd = blanksEnd = stream_.peek(take - 1)->end;
             blanks = {};
             stream_.take(take);
-            count += take;
             if (rest) return make(lineEnd, line);
         }
         finished_ = true;
@@ -588,14 +598,16 @@ Line truncate(Paragraph& paragraph, size_t begin, double maxWidth, LineBreakMode
     ellipsis.add(face.metrics(kEllipsis, U'\u2026'));
     size_t head = begin, tail = paragraph.size();  // what stays: [begin, head) and [tail, size)
     size_t fromHead = 0, fromTail = 0;             // characters kept at each end
-    std::vector<std::pair<bool, size_t>> kept;     // per character kept: at the head?, the cut before it
+    std::vector<std::pair<bool, size_t>> kept;     // per cluster kept: at the head?, the cut before it
+    size_t characters = 0;                         // in the clusters kept
     Extent front, back;
-    while (head < tail && kept.size() < Font::kMostCharactersInLine) {
+    while (head < tail) {
         bool takeFront =
             mode == LineBreakMode::TruncateMiddle ? fromHead <= fromTail : mode != LineBreakMode::TruncateHead;
         Cluster c = takeFront ? paragraph.at(head) : paragraph.before(tail);
         // Both ends may meet inside what one of them reads as one character.
         if (takeFront ? c.end > tail : c.begin < head) break;
+        if (characters + c.characters > Font::kMostCharactersInLine) break;
         Extent one;
         one.add(c.metrics);
         Extent nextFront = takeFront ? front.then(one) : front;
@@ -615,6 +627,7 @@ Line truncate(Paragraph& paragraph, size_t begin, double maxWidth, LineBreakMode
         front = nextFront;
         back = nextBack;
         kept.emplace_back(takeFront, takeFront ? head : tail);
+        characters += c.characters;
         if (takeFront) {
             head = c.end;
             ++fromHead;
