@@ -117,8 +117,6 @@ constexpr size_t kLongestJoined = 32;
 // How many blanks and marks a blank looks past for the character whose font
 // Pango draws it in.
 constexpr size_t kBlankReach = 64;
-// How far a paragraph is read for the strong character that gives its direction.
-constexpr size_t kDirectionReach = 4096;
 
 // One paragraph (no "\n"), split into clusters and measured in the face only
 // as far as it is read, from either end: a label that shows one line of a
@@ -133,9 +131,7 @@ constexpr size_t kDirectionReach = 4096;
 // joining script is measured in that character's font, as Pango draws it.
 class Paragraph {
 public:
-    // `wholeLine`: the text is one laid-out line, measured as it is drawn.
-    Paragraph(std::string_view text, TextMeasurer::Face& face, bool wholeLine = false)
-        : breaks_(text), face_(face), wholeLine_(wholeLine) {}
+    Paragraph(std::string_view text, TextMeasurer::Face& face) : breaks_(text), face_(face) {}
 
     size_t size() const { return breaks_.text().size(); }
 
@@ -224,10 +220,6 @@ public:
         return {pos, e};
     }
 
-    // Whether a blank was measured beside its neighbours: a line cut from
-    // the paragraph may then stand otherwise than the paragraph did.
-    bool measuredInContext() const { return contextual_; }
-
     // Where the run of blank characters from `pos` (a boundary) ends, read
     // without measuring: two blanks in a row always split, so only a blank
     // that something else follows asks the break rules (it may carry marks).
@@ -282,7 +274,10 @@ private:
     // what stands on both sides of the blanks (the character before, past
     // other blanks and marks, and the one after). Beside a character of a
     // joining script, a blank is measured between the two, less what they
-    // measure alone. Tabs go to Pango's tab stops, measured alone.
+    // measure alone: a rule of the text around it, the same in a paragraph
+    // and in any line cut from it. (Pango also weighs the line's direction:
+    // where that differs, the line is drawn a piece at a time, as measured.)
+    // Tabs go to Pango's tab stops, measured alone.
     ClusterMetrics blank(std::string_view piece, size_t begin, size_t end) {
         const std::string_view all = breaks_.text();
         char32_t before = 0, after = 0;
@@ -299,7 +294,6 @@ private:
         size_t i = 0;
         const char32_t first = nextCodePoint(piece, i);
         if (first == '\t' || !(ofJoiningScript(before) || ofJoiningScript(after))) return face_.metrics(piece, first);
-        contextual_ = true;
         std::string window, side;
         double sides = 0;
         if (before) {
@@ -314,38 +308,10 @@ private:
             sides += face_.metrics(side, after).advance;
             window += side;
         }
-        // The window reads in the line's direction, as Pango reads the line:
-        // a line's own text knows it; a paragraph, whose lines may read
-        // either way, takes the wider, so that a line it fills still fits as
-        // it is measured again.
-        auto inDirection = [&](char32_t mark) {
-            std::string marked;
-            appendCodePoint(marked, mark);
-            return face_.metrics(marked + window, mark).advance - sides;
-        };
         ClusterMetrics m;
-        m.advance = wholeLine_ ? inDirection(rightToLeft() ? 0x200F : 0x200E)
-                               : std::max(inDirection(0x200E), inDirection(0x200F));
+        m.advance = face_.metrics(window, before ? before : first).advance - sides;
         m.inkRight = m.advance;
         return m;
-    }
-
-    // Whether the paragraph reads right to left: its first strong character
-    // (within reach) is, as Pango finds a line's direction.
-    bool rightToLeft() {
-        if (direction_ < 0) {
-            direction_ = 0;
-            const std::string_view all = breaks_.text();
-            for (size_t pos = 0, n = 0; pos < all.size() && n < kDirectionReach; ++n) {
-                const auto d = u_charDirection(static_cast<UChar32>(nextCodePoint(all, pos)));
-                if (d == U_LEFT_TO_RIGHT) break;
-                if (d == U_RIGHT_TO_LEFT || d == U_RIGHT_TO_LEFT_ARABIC) {
-                    direction_ = 1;
-                    break;
-                }
-            }
-        }
-        return direction_ == 1;
     }
 
     // What a long character shows, remembered for the lines made of it.
@@ -368,9 +334,6 @@ private:
     GraphemeBreaks breaks_;
     TextMeasurer::Face& face_;
     std::map<size_t, Cut> cuts_;  // the long characters read, by where they start
-    bool wholeLine_;
-    int direction_ = -1;          // unknown, left to right, right to left
-    bool contextual_ = false;     // a blank was measured beside its neighbours
 };
 
 // Clusters read forwards, each measured once: a wrapper that looks ahead at a
@@ -585,7 +548,7 @@ bool isTruncating(LineBreakMode mode) {
 // Where a line reaches, read and measured as a whole as the renderer places
 // it.
 Extent extentOfLine(std::string_view line, TextMeasurer::Face& face) {
-    return Paragraph(line, face, true).readWhileFits(0, Font::kUnbounded, std::string_view::npos).second;
+    return Paragraph(line, face).readWhileFits(0, Font::kUnbounded, std::string_view::npos).second;
 }
 
 // The paragraph's bytes from `begin` cut to fit maxWidth with "…" where the
@@ -670,16 +633,9 @@ std::vector<Line> layOut(std::string_view text, const Font& font, double maxWidt
         std::string_view para = text.substr(start, lastParagraph ? std::string_view::npos : nl - start);
         if (!para.empty() && para.back() == '\r') para.remove_suffix(1);
         Paragraph paragraph(para, face);
-        // A blank measured beside a neighbour the line does not hold, or
-        // read in a direction other than the line's, is measured again as
-        // the line stands, as it is drawn.
-        auto add = [&](Line line) {
-            if (paragraph.measuredInContext()) line.extent = extentOfLine(line.text, face);
-            out.push_back(std::move(line));
-        };
         if (clipsOneLine) {
             auto [end, extent] = paragraph.readWhileFits(0, maxWidth);
-            add({paragraph.shown(0, end), extent});
+            out.push_back({paragraph.shown(0, end), extent});
             return out;
         }
         LineFiller filler(paragraph, maxWidth, byWords);
@@ -691,12 +647,12 @@ std::vector<Line> layOut(std::string_view text, const Font& font, double maxWidt
                 size_t from = filler.position();
                 auto [end, extent] = paragraph.readWhileFits(from, maxWidth);
                 if (lastParagraph && end == paragraph.size() && extent.width() <= maxWidth + kEpsilon)
-                    add({paragraph.shown(from, end), extent});
+                    out.push_back({paragraph.shown(from, end), extent});
                 else
                     out.push_back(truncate(paragraph, from, maxWidth, mode, face));
                 return out;
             }
-            add(filler.next());
+            out.push_back(filler.next());
             if (lastAllowed) return out;
         }
         if (lastParagraph) return out;
@@ -745,7 +701,7 @@ std::vector<TextPiece> piecesOf(const TextLine& line) {
     const std::string& text = line.text();
     if (text.empty()) return out;
     TextMeasurer::Face face(line.pointSize(), line.isBold());
-    Paragraph paragraph(text, face, true);
+    Paragraph paragraph(text, face);
     for (size_t pos = 0; pos < text.size();) {
         Cluster c = paragraph.at(pos);
         out.push_back({c.begin, c.end, c.metrics.advance});
