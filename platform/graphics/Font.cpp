@@ -633,9 +633,18 @@ std::vector<Line> layOut(std::string_view text, const Font& font, double maxWidt
         std::string_view para = text.substr(start, lastParagraph ? std::string_view::npos : nl - start);
         if (!para.empty() && para.back() == '\r') para.remove_suffix(1);
         Paragraph paragraph(para, face);
+        // A line that ends in a blank may have been measured beside what
+        // opens the next line (see Paragraph::blank): measured again as the
+        // line stands, as it is drawn.
+        auto add = [&](Line line) {
+            size_t last = line.text.size();
+            if (last > 0 && isBlankCodePoint(previousCodePoint(line.text, last)))
+                line.extent = extentOfLine(line.text, face);
+            out.push_back(std::move(line));
+        };
         if (clipsOneLine) {
             auto [end, extent] = paragraph.readWhileFits(0, maxWidth);
-            out.push_back({paragraph.shown(0, end), extent});
+            add({paragraph.shown(0, end), extent});
             return out;
         }
         LineFiller filler(paragraph, maxWidth, byWords);
@@ -652,7 +661,7 @@ std::vector<Line> layOut(std::string_view text, const Font& font, double maxWidt
                     out.push_back(truncate(paragraph, from, maxWidth, mode, face));
                 return out;
             }
-            out.push_back(filler.next());
+            add(filler.next());
             if (lastAllowed) return out;
         }
         if (lastParagraph) return out;
