@@ -508,7 +508,7 @@ double outlineLength(cairo_t* cr, PangoFont* font, PangoGlyph glyph) {
 // is held to DejaVu Sans's glyph of the same character: its outline at least
 // 0.7 as long. Those lacking a part had 0.16 to 0.62 of it; the others, design
 // aside (strokes, serifs, a smaller or plainer form), have 0.79 and more.
-TEST(FontConfigTest, TheFirstFontsCompositeGlyphsLackNoPart) {
+TEST(FontConfigTest, WenQuanYisCompositeGlyphsLackNoPart) {
     FcConfig* config = fontconfig::config();
     FcPattern* face = config ? faceOf(config, kWenQuanYi, 0) : nullptr;
     if (!face || !faceOf(config, kDejaVu, 0)) GTEST_SKIP() << "WenQuanYi Micro Hei or DejaVu Sans is not installed";
@@ -635,7 +635,8 @@ TEST(FontConfigTest, TheFirstFontsKeepEveryCharacterTheyHave) {
                 g_object_unref(after);
             }
             EXPECT_GT(codePoints.size(), 40000u);
-            EXPECT_EQ(moved, std::vector<char32_t>(kLeftToDejaVu.begin(), kLeftToDejaVu.end()))
+            EXPECT_EQ(moved, wenQuanYi ? std::vector<char32_t>(kLeftToDejaVu.begin(), kLeftToDejaVu.end())
+                                       : std::vector<char32_t>())
                 << moved.size() << " moved: " << someOf(moved);
             EXPECT_EQ(elsewhere, "");
             for (int i = 0; i < 2; ++i) {
