@@ -212,13 +212,15 @@ bool meantToShowInk(char32_t c) {
     }
 }
 
-// The characters Pango draws with no ink in the app's configuration, each laid
-// out after a space at 17 points as the measurer and the renderer lay text
-// out: no glyph of the cluster holding it has ink. A glyph's ink is the bounds
-// of its outline or bitmap in its font (HarfBuzz's extents): emboldening
-// thickens an outline and draws nothing where there is none, but Pango's
-// extents of an emboldened glyph grow by it even then. A box (no font has the
-// character) is the box check's to tell.
+// The characters Pango draws with no ink in the app's configuration, each
+// after a space at 17 points with the fonts, font features and faces the
+// measurer and the renderer lay text out with: no glyph of the cluster holding
+// it has ink. Pango's itemizer chooses the fonts and its shaper the glyphs, as
+// a layout's do; a layout would also measure every glyph's extents, ten times
+// the cost. A glyph's ink is the bounds of its outline or bitmap in its font
+// (HarfBuzz's extents): emboldening thickens an outline and draws nothing
+// where there is none, but Pango's extents of an emboldened glyph grow by it
+// even then. A box (no font has the character) is the box check's to tell.
 std::vector<char32_t> drawnWithoutInk(const std::vector<char32_t>& codePoints, bool bold) {
     std::string text;
     std::vector<size_t> offsets;
@@ -234,23 +236,27 @@ std::vector<char32_t> drawnWithoutInk(const std::vector<char32_t>& codePoints, b
     TextMeasurer::prepareContext(context);
     PangoLayout* layout = pango_layout_new(context);
     TextMeasurer::prepareLayout(layout, 17, bold);
-    TextMeasurer::setText(layout, text);
-    PangoLayoutIter* it = pango_layout_get_iter(layout);
-    do {
-        PangoLayoutRun* run = pango_layout_iter_get_run_readonly(it);
-        if (!run) continue;
-        hb_font_t* font = pango_font_get_hb_font(run->item->analysis.font);
-        for (int g = 0; g < run->glyphs->num_glyphs; ++g) {
-            const PangoGlyphInfo& glyph = run->glyphs->glyphs[g];
+    pango_context_set_font_description(context, pango_layout_get_font_description(layout));
+    GList* items = pango_itemize(context, text.data(), 0, static_cast<int>(text.size()),
+                                 pango_layout_get_attributes(layout), nullptr);
+    for (GList* i = items; i; i = i->next) {
+        auto* item = static_cast<PangoItem*>(i->data);
+        // A string of its own: Pango reallocates a string to the longest
+        // run it held at every shaping.
+        PangoGlyphString* glyphs = pango_glyph_string_new();
+        pango_shape_full(text.data() + item->offset, item->length, nullptr, 0, &item->analysis, glyphs);
+        hb_font_t* font = pango_font_get_hb_font(item->analysis.font);
+        for (int g = 0; g < glyphs->num_glyphs; ++g) {
+            const PangoGlyph glyph = glyphs->glyphs[g].glyph;
             hb_glyph_extents_t extents{};
-            const bool ink =
-                (glyph.glyph & PANGO_GLYPH_UNKNOWN_FLAG) ||
-                (hb_font_get_glyph_extents(font, glyph.glyph, &extents) && extents.width != 0 && extents.height != 0);
-            signed char& at = inkAt[run->item->offset + run->glyphs->log_clusters[g]];
+            const bool ink = (glyph & PANGO_GLYPH_UNKNOWN_FLAG) || (hb_font_get_glyph_extents(font, glyph, &extents) &&
+                                                                    extents.width != 0 && extents.height != 0);
+            signed char& at = inkAt[item->offset + glyphs->log_clusters[g]];
             at = std::max<signed char>(at, ink ? 1 : 0);
         }
-    } while (pango_layout_iter_next_run(it));
-    pango_layout_iter_free(it);
+        pango_glyph_string_free(glyphs);
+    }
+    g_list_free_full(items, reinterpret_cast<GDestroyNotify>(pango_item_free));
     g_object_unref(layout);
     g_object_unref(context);
     g_object_unref(map);
