@@ -63,11 +63,33 @@ constexpr const char* kRules = R"(<?xml version="1.0"?>
   <!-- WenQuanYi Micro Hei draws the angle brackets U+2329 and U+232A as the
        CJK brackets they are equivalent to (U+3008 and U+3009), which the
        shaper puts in their place; it has no glyphs under their own codes, so
-       it is told it has them, or DejaVu Math TeX Gyre would take them. -->
+       it is told it has them, or DejaVu Math TeX Gyre would take them.
+       It maps other characters to glyphs that draw nothing (the pinyin
+       letters with a caron, the tone marks, degrees Celsius and Fahrenheit,
+       the Angstrom sign, the Roman numerals five and ten, the tilde operator,
+       the overline) or only part of the character (its one half draws as
+       "1/", three quarters and three eighths lack the 3, u with diaeresis
+       and macron is a macron alone): it is told it lacks them, and DejaVu
+       Sans, which has them all, draws them. The font tests find these: each
+       character drawn with ink, each composite glyph as long in outline as
+       DejaVu Sans's. -->
   <match target="scan">
     <test name="family"><string>WenQuanYi Micro Hei</string></test>
     <edit name="charset" mode="assign">
-      <plus><name>charset</name><charset><range><int>0x2329</int><int>0x232A</int></range></charset></plus>
+      <minus>
+        <plus><name>charset</name><charset><range><int>0x2329</int><int>0x232A</int></range></charset></plus>
+        <charset>
+          <int>0x00BD</int><int>0x00BE</int>
+          <int>0x01CE</int><int>0x01D0</int><int>0x01D2</int><int>0x01D4</int><int>0x01D6</int>
+          <int>0x01D8</int><int>0x01DA</int><int>0x01DC</int>
+          <int>0x02CA</int><int>0x02CB</int>
+          <int>0x203E</int>
+          <int>0x2103</int><int>0x2109</int><int>0x212B</int>
+          <int>0x215C</int>
+          <int>0x2164</int><int>0x2169</int>
+          <int>0x223C</int>
+        </charset>
+      </minus>
     </edit>
   </match>
 

@@ -21,7 +21,8 @@ struct FontFile {
 };
 
 // WenQuanYi Micro Hei for CJK, Latin and most else; DejaVu Sans, regular and
-// bold, for what it lacks; Noto Color Emoji for emoji, in colour. Then, only
+// bold, for what it lacks and for the few characters whose glyphs in it draw
+// nothing or only part of the character; Noto Color Emoji for emoji, in colour. Then, only
 // for characters none of those three has, DejaVu's other faces: Sans Oblique
 // and Bold Oblique, Math TeX Gyre, Serif (with Bold, Italic and Bold Italic)
 // and Sans Mono (with Bold), so that no character that a font file of these

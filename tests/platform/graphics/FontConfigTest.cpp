@@ -1,11 +1,14 @@
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
+#include <hb.h>
 #include <pango/pangocairo.h>
 #include <pango/pangofc-font.h>
 #include <pango/pangofc-fontmap.h>
+#include <unicode/uchar.h>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -50,6 +53,23 @@ constexpr std::array<fontconfig::FontFile, 4> kFirstFonts = {{
     {kDejaVuBold, "fonts-dejavu-core"},
     {kEmoji, "fonts-noto-color-emoji"},
 }};
+
+// The characters WenQuanYi Micro Hei maps to a glyph that draws nothing or
+// only part of the character, which DejaVu Sans draws instead. The checks of
+// ink below find them; this list names what they found, for the check that no
+// other character changes font.
+constexpr std::array<char32_t, 20> kLeftToDejaVu = {
+    0x00BD, 0x00BE,                  // ½ ¾: "1⁄", "⁄4"
+    0x01CE, 0x01D0, 0x01D2, 0x01D4,  // ǎ ǐ ǒ ǔ: nothing
+    0x01D6,                          // ǖ: the macron alone
+    0x01D8, 0x01DA, 0x01DC,          // ǘ ǚ ǜ
+    0x02CA, 0x02CB,                  // ˊ ˋ
+    0x203E,                          // ‾, nor any advance
+    0x2103, 0x2109, 0x212B,          // ℃ ℉ Å
+    0x215C,                          // ⅜: "⁄8"
+    0x2164, 0x2169,                  // Ⅴ Ⅹ
+    0x223C,                          // ∼
+};
 
 // The files dpkg lists as installed by a package; none when it is not installed.
 std::vector<std::string> filesOfPackage(const std::string& package) {
@@ -99,6 +119,21 @@ FcCharSet* charsetOfConfig(FcConfig* config) {
             FcCharSetMerge(all, charset, nullptr);
     }
     return all;
+}
+
+// A face a configuration holds, as it scanned it: null when it has none of
+// that file and index.
+FcPattern* faceOf(FcConfig* config, const char* path, int index) {
+    FcFontSet* fonts = FcConfigGetFonts(config, FcSetApplication);
+    for (int i = 0; fonts && i < fonts->nfont; ++i) {
+        FcChar8* file = nullptr;
+        int faceIndex = -1;
+        if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) == FcResultMatch &&
+            FcPatternGetInteger(fonts->fonts[i], FC_INDEX, 0, &faceIndex) == FcResultMatch &&
+            std::string(reinterpret_cast<const char*>(file)) == path && faceIndex == index)
+            return fonts->fonts[i];
+    }
+    return nullptr;
 }
 
 std::vector<char32_t> codePointsOf(const FcCharSet* charset) {
@@ -152,6 +187,86 @@ std::string fileOf(PangoFont* font) {
         FcPatternGetString(pango_fc_font_get_pattern(PANGO_FC_FONT(font)), FC_FILE, 0, &file) == FcResultMatch)
         return reinterpret_cast<const char*>(file);
     return {};
+}
+
+// Whether a character is meant to leave ink: not a space, a control or format
+// character, a combining mark (laid out after a space, it is part of the
+// space's cluster), an unassigned code point, nor a character meant to be
+// blank: the Hangul fillers (Unicode makes them default-ignorable, as it does
+// the variation selectors) and the braille pattern of no dots.
+bool meantToShowInk(char32_t c) {
+    switch (u_charType(static_cast<UChar32>(c))) {
+        case U_UNASSIGNED:
+        case U_SPACE_SEPARATOR:
+        case U_LINE_SEPARATOR:
+        case U_PARAGRAPH_SEPARATOR:
+        case U_CONTROL_CHAR:
+        case U_FORMAT_CHAR:
+        case U_SURROGATE:
+        case U_NON_SPACING_MARK:
+        case U_ENCLOSING_MARK:
+        case U_COMBINING_SPACING_MARK:
+            return false;
+        default:
+            return !u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT) && c != 0x2800;
+    }
+}
+
+// The characters Pango draws with no ink in the app's configuration, each
+// after a space at 17 points with the fonts, font features and faces the
+// measurer and the renderer lay text out with: no glyph of the cluster holding
+// it has ink. Pango's itemizer chooses the fonts and its shaper the glyphs, as
+// a layout's do; a layout would also measure every glyph's extents, ten times
+// the cost. A glyph's ink is the bounds of its outline or bitmap in its font
+// (HarfBuzz's extents): emboldening thickens an outline and draws nothing
+// where there is none, but Pango's extents of an emboldened glyph grow by it
+// even then. A box (no font has the character) is the box check's to tell.
+std::vector<char32_t> drawnWithoutInk(const std::vector<char32_t>& codePoints, bool bold) {
+    std::string text;
+    std::vector<size_t> offsets;
+    for (char32_t c : codePoints) {
+        text += ' ';
+        offsets.push_back(text.size());
+        text += utf8(c);
+    }
+    // Where each cluster starts, whether it has ink; -1 inside a cluster.
+    std::vector<signed char> inkAt(text.size(), -1);
+    PangoFontMap* map = TextMeasurer::newFontMap();
+    PangoContext* context = pango_font_map_create_context(map);
+    TextMeasurer::prepareContext(context);
+    PangoLayout* layout = pango_layout_new(context);
+    TextMeasurer::prepareLayout(layout, 17, bold);
+    pango_context_set_font_description(context, pango_layout_get_font_description(layout));
+    GList* items = pango_itemize(context, text.data(), 0, static_cast<int>(text.size()),
+                                 pango_layout_get_attributes(layout), nullptr);
+    for (GList* i = items; i; i = i->next) {
+        auto* item = static_cast<PangoItem*>(i->data);
+        // A string of its own: Pango reallocates a string to the longest
+        // run it held at every shaping.
+        PangoGlyphString* glyphs = pango_glyph_string_new();
+        pango_shape_full(text.data() + item->offset, item->length, nullptr, 0, &item->analysis, glyphs);
+        hb_font_t* font = pango_font_get_hb_font(item->analysis.font);
+        for (int g = 0; g < glyphs->num_glyphs; ++g) {
+            const PangoGlyph glyph = glyphs->glyphs[g].glyph;
+            hb_glyph_extents_t extents{};
+            const bool ink = (glyph & PANGO_GLYPH_UNKNOWN_FLAG) || (hb_font_get_glyph_extents(font, glyph, &extents) &&
+                                                                    extents.width != 0 && extents.height != 0);
+            signed char& at = inkAt[item->offset + glyphs->log_clusters[g]];
+            at = std::max<signed char>(at, ink ? 1 : 0);
+        }
+        pango_glyph_string_free(glyphs);
+    }
+    g_list_free_full(items, reinterpret_cast<GDestroyNotify>(pango_item_free));
+    g_object_unref(layout);
+    g_object_unref(context);
+    g_object_unref(map);
+    std::vector<char32_t> inkless;
+    for (size_t i = 0; i < codePoints.size(); ++i) {
+        size_t start = offsets[i];
+        while (start > 0 && inkAt[start] < 0) --start;
+        if (inkAt[start] != 1) inkless.push_back(codePoints[i]);
+    }
+    return inkless;
 }
 
 // One run of glyphs as Pango lays it out: the font's file, the rules applied
@@ -265,7 +380,8 @@ TEST(FontConfigTest, HasEveryCharacterOfThePackagesFontFiles) {
 }
 
 // What Pango draws, not only what fontconfig knows: every character of the
-// packages' fonts, regular and bold, with no box.
+// packages' fonts with no box, and every one meant to show ink with ink,
+// regular and bold.
 TEST(FontConfigTest, DrawsEveryCharacterOfThePackagesFontFilesWithoutABox) {
     auto files = packagesFontFiles();
     if (files.empty()) GTEST_SKIP() << "the font packages are not installed";
@@ -286,6 +402,174 @@ TEST(FontConfigTest, DrawsEveryCharacterOfThePackagesFontFilesWithoutABox) {
     // one weight finds a glyph for, so does the other (the examples below
     // are drawn in both).
     EXPECT_EQ(Renderer::missingGlyphs(text, Font::systemFontOfSize(17)), 0);
+
+    // A glyph that draws nothing is worse than a box: the character is lost
+    // without a trace ("25℃" drawn "25 "). Bold asks for other files
+    // (DejaVu Sans Bold), so both weights are drawn.
+    std::vector<char32_t> meantToShow;
+    for (char32_t c : codePoints)
+        if (meantToShowInk(c)) meantToShow.push_back(c);
+    EXPECT_GT(meantToShow.size(), 40000u);
+    for (bool bold : {false, true}) {
+        auto inkless = drawnWithoutInk(meantToShow, bold);
+        EXPECT_TRUE(inkless.empty()) << (bold ? "bold: " : "regular: ") << inkless.size() << " drawn without ink, "
+                                     << someOf(inkless);
+    }
+}
+
+namespace {
+
+// The blocks of CJK: Hangul jamo and syllables, the radicals, punctuation,
+// kana, bopomofo, strokes, enclosed and compatibility forms, the ideographs,
+// the vertical, small and full-width forms. WenQuanYi Micro Hei's designs of
+// them are its own, and DejaVu Sans has almost none.
+bool inCjkBlocks(char32_t c) {
+    return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x2E80 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
+           (c >= 0xA960 && c <= 0xA97F) || (c >= 0xAC00 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0xFE10 && c <= 0xFE1F) || (c >= 0xFE30 && c <= 0xFE6F) || (c >= 0xFF00 && c <= 0xFFEF) || c >= 0x20000;
+}
+
+// Which glyphs of a TrueType font are made of other glyphs: a negative count
+// of contours in the glyph's 'glyf' entry.
+class CompositeGlyphs {
+public:
+    explicit CompositeGlyphs(hb_face_t* face)
+        : head_(hb_face_reference_table(face, HB_TAG('h', 'e', 'a', 'd'))),
+          loca_(hb_face_reference_table(face, HB_TAG('l', 'o', 'c', 'a'))),
+          glyf_(hb_face_reference_table(face, HB_TAG('g', 'l', 'y', 'f'))) {}
+    ~CompositeGlyphs() {
+        hb_blob_destroy(glyf_);
+        hb_blob_destroy(loca_);
+        hb_blob_destroy(head_);
+    }
+    CompositeGlyphs(const CompositeGlyphs&) = delete;
+    CompositeGlyphs& operator=(const CompositeGlyphs&) = delete;
+
+    bool any() const { return hb_blob_get_length(glyf_) > 0; }
+
+    bool isComposite(hb_codepoint_t glyph) const {
+        unsigned headSize = 0, locaSize = 0, glyfSize = 0;
+        const auto* head = reinterpret_cast<const unsigned char*>(hb_blob_get_data(head_, &headSize));
+        const auto* loca = reinterpret_cast<const unsigned char*>(hb_blob_get_data(loca_, &locaSize));
+        const auto* glyf = reinterpret_cast<const unsigned char*>(hb_blob_get_data(glyf_, &glyfSize));
+        if (headSize < 54) return false;
+        const bool longOffsets = head[51] != 0;  // indexToLocFormat
+        const size_t entry = longOffsets ? 4 : 2;
+        if ((glyph + 2) * entry > locaSize) return false;
+        auto offset = [&](size_t i) -> size_t {
+            const unsigned char* p = loca + i * entry;
+            return longOffsets ? (size_t(p[0]) << 24 | size_t(p[1]) << 16 | size_t(p[2]) << 8 | p[3])
+                               : (size_t(p[0]) << 8 | p[1]) * 2;
+        };
+        const size_t start = offset(glyph), end = offset(glyph + 1);
+        if (end < start + 2 || end > glyfSize) return false;  // empty
+        return static_cast<int16_t>(glyf[start] << 8 | glyf[start + 1]) < 0;
+    }
+
+private:
+    hb_blob_t* head_;
+    hb_blob_t* loca_;
+    hb_blob_t* glyf_;
+};
+
+// The length of the outline Cairo fills to draw a glyph: how much ink edge
+// there is, whatever the stroke's weight.
+double outlineLength(cairo_t* cr, PangoFont* font, PangoGlyph glyph) {
+    cairo_set_scaled_font(cr, pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(font)));
+    cairo_new_path(cr);
+    cairo_glyph_t one = {glyph, 0, 0};
+    cairo_glyph_path(cr, &one, 1);
+    cairo_path_t* path = cairo_copy_path_flat(cr);
+    double length = 0, startX = 0, startY = 0, x = 0, y = 0;
+    for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
+        const cairo_path_data_t* data = &path->data[i];
+        switch (data->header.type) {
+            case CAIRO_PATH_MOVE_TO:
+                startX = x = data[1].point.x;
+                startY = y = data[1].point.y;
+                break;
+            case CAIRO_PATH_LINE_TO:
+                length += std::hypot(data[1].point.x - x, data[1].point.y - y);
+                x = data[1].point.x;
+                y = data[1].point.y;
+                break;
+            case CAIRO_PATH_CLOSE_PATH:
+                length += std::hypot(startX - x, startY - y);
+                x = startX;
+                y = startY;
+                break;
+            default:
+                break;  // a flat path has no curves
+        }
+    }
+    cairo_path_destroy(path);
+    cairo_new_path(cr);
+    return length;
+}
+
+}  // namespace
+
+// WenQuanYi Micro Hei builds some glyphs of others, and a few of those lack a
+// part (its ½ was "1⁄"). Each composite glyph it draws outside the CJK blocks
+// is held to DejaVu Sans's glyph of the same character: its outline at least
+// 0.7 as long. Those lacking a part had 0.16 to 0.62 of it; the others, design
+// aside (strokes, serifs, a smaller or plainer form), have 0.79 and more.
+TEST(FontConfigTest, WenQuanYisCompositeGlyphsLackNoPart) {
+    FcConfig* config = fontconfig::config();
+    FcPattern* face = config ? faceOf(config, kWenQuanYi, 0) : nullptr;
+    if (!face || !faceOf(config, kDejaVu, 0)) GTEST_SKIP() << "WenQuanYi Micro Hei or DejaVu Sans is not installed";
+    FcCharSet* charset = nullptr;
+    ASSERT_EQ(FcPatternGetCharSet(face, FC_CHARSET, 0, &charset), FcResultMatch);
+
+    PangoFontMap* map = TextMeasurer::newFontMap();
+    PangoContext* context = pango_font_map_create_context(map);
+    TextMeasurer::prepareContext(context);
+    auto load = [&](const char* family) {
+        PangoFontDescription* description = pango_font_description_from_string(family);
+        pango_font_description_set_absolute_size(description, 100 * PANGO_SCALE);
+        PangoFont* font = pango_font_map_load_font(map, context, description);
+        pango_font_description_free(description);
+        return font;
+    };
+    PangoFont* wenQuanYi = load("WenQuanYi Micro Hei");
+    PangoFont* dejaVu = load("DejaVu Sans");
+    ASSERT_EQ(fileOf(wenQuanYi), kWenQuanYi);
+    ASSERT_EQ(fileOf(dejaVu), kDejaVu);
+    hb_font_t* wenQuanYiGlyphs = pango_font_get_hb_font(wenQuanYi);
+    hb_font_t* dejaVuGlyphs = pango_font_get_hb_font(dejaVu);
+    CompositeGlyphs composites(hb_font_get_face(wenQuanYiGlyphs));
+    ASSERT_TRUE(composites.any());
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+    cairo_t* cr = cairo_create(surface);
+
+    int compared = 0;
+    std::vector<char32_t> lacking;
+    std::string detail;
+    for (char32_t c : codePointsOf(charset)) {
+        hb_codepoint_t ours = 0, theirs = 0;
+        if (inCjkBlocks(c) || !hb_font_get_nominal_glyph(wenQuanYiGlyphs, c, &ours) || !composites.isComposite(ours) ||
+            !hb_font_get_nominal_glyph(dejaVuGlyphs, c, &theirs))
+            continue;
+        const double length = outlineLength(cr, wenQuanYi, ours), reference = outlineLength(cr, dejaVu, theirs);
+        if (reference <= 0) continue;
+        ++compared;
+        if (length < 0.7 * reference) {
+            lacking.push_back(c);
+            char ratio[16];
+            std::snprintf(ratio, sizeof ratio, "%.2f", length / reference);
+            detail += hex(c) + " " + ratio + " ";
+        }
+    }
+    // Latin, Greek and Cyrillic letters with marks, ligatures, fractions.
+    EXPECT_GT(compared, 300);
+    EXPECT_TRUE(lacking.empty()) << lacking.size() << " lacking a part (outline against DejaVu Sans's): " << detail;
+
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    g_object_unref(dejaVu);
+    g_object_unref(wenQuanYi);
+    g_object_unref(context);
+    g_object_unref(map);
 }
 
 // The letters people paste into names, kaomoji and symbols the system's fonts
@@ -299,12 +583,26 @@ TEST(FontConfigTest, FancyLettersKaomojiAndSymbolsDrawWithoutABox) {
 }
 
 // Every character WenQuanYi Micro Hei, DejaVu Sans and Noto Color Emoji have
-// is drawn by the same file as when they were the only fonts: DejaVu's other
-// faces only fill what those lack. Each code point is asked of Pango's fonts
-// for a run of text and for a run of emoji, regular and bold.
+// is drawn by the same file as when they were the only fonts, WenQuanYi
+// keeping all it has: DejaVu's other faces only fill what those lack, and
+// only the characters WenQuanYi draws blank or in part go, to DejaVu Sans.
+// Each code point is asked of Pango's fonts for a run of text and for a run
+// of emoji, regular and bold.
 TEST(FontConfigTest, TheFirstFontsKeepEveryCharacterTheyHave) {
     FcConfig* first = fontconfig::makeConfig(kFirstFonts);
     ASSERT_NE(first, nullptr);
+    // WenQuanYi as it was: with every character it maps.
+    FcPattern* wenQuanYi = faceOf(first, kWenQuanYi, 0);
+    if (wenQuanYi) {
+        FcCharSet* scanned = nullptr;
+        ASSERT_EQ(FcPatternGetCharSet(wenQuanYi, FC_CHARSET, 0, &scanned), FcResultMatch);
+        FcCharSet* own = charsetOfFiles({kWenQuanYi});
+        FcCharSet* whole = FcCharSetUnion(scanned, own);
+        FcPatternDel(wenQuanYi, FC_CHARSET);
+        FcPatternAddCharSet(wenQuanYi, FC_CHARSET, whole);
+        FcCharSetDestroy(whole);
+        FcCharSetDestroy(own);
+    }
     FcCharSet* theirs = charsetOfConfig(first);
     auto codePoints = codePointsOf(theirs);
     FcCharSetDestroy(theirs);
@@ -327,20 +625,26 @@ TEST(FontConfigTest, TheFirstFontsKeepEveryCharacterTheyHave) {
                 fontsets[i] = pango_font_map_load_fontset(maps[i], contexts[i], description,
                                                           pango_context_get_language(contexts[i]));
             }
+            // The characters WenQuanYi leaves go to DejaVu Sans, in its bold for bold.
+            const std::string dejaVu = bold ? kDejaVuBold : kDejaVu;
             std::vector<char32_t> moved;
-            std::string example;
+            std::string elsewhere;
             for (char32_t c : codePoints) {
                 PangoFont* before = pango_fontset_get_font(fontsets[0], c);
                 PangoFont* after = pango_fontset_get_font(fontsets[1], c);
                 if (fileOf(before) != fileOf(after)) {
-                    if (moved.empty()) example = hex(c) + ": " + fileOf(before) + " -> " + fileOf(after);
                     moved.push_back(c);
+                    if (fileOf(before) != kWenQuanYi || fileOf(after) != dejaVu)
+                        elsewhere += hex(c) + ": " + fileOf(before) + " -> " + fileOf(after) + "; ";
                 }
                 g_object_unref(before);
                 g_object_unref(after);
             }
             EXPECT_GT(codePoints.size(), 40000u);
-            EXPECT_TRUE(moved.empty()) << moved.size() << " moved, " << example << "; " << someOf(moved);
+            EXPECT_EQ(moved, wenQuanYi ? std::vector<char32_t>(kLeftToDejaVu.begin(), kLeftToDejaVu.end())
+                                       : std::vector<char32_t>())
+                << moved.size() << " moved: " << someOf(moved);
+            EXPECT_EQ(elsewhere, "");
             for (int i = 0; i < 2; ++i) {
                 g_object_unref(fontsets[i]);
                 g_object_unref(contexts[i]);
@@ -379,6 +683,8 @@ TEST(FontConfigTest, EachCharacterIsDrawnByTheAppsFontMeantForIt) {
         {"a family joined into one glyph", "👨‍👩‍👧", false, kEmoji, 1, 0, false},
         {"a smile asked as an emoji", "☺️", false, kEmoji, 1, 0, false},
         {"angle brackets as their CJK equivalents", "\u2329\u232A", false, kWenQuanYi, 2, 0, false},
+        {"what WenQuanYi draws blank or in part: DejaVu Sans", "ǎ℃Ⅴ½", false, kDejaVu, 4, 0, false},
+        {"and its real bold", "ǎ℃Ⅴ½", true, kDejaVuBold, 4, 0, false},
         {"arrows and a loop asked as text: colour emoji", "⤴⤵➿", false, kEmoji, 3, 0, false},
         {"mathematical letters: DejaVu Math TeX Gyre", "𝐁𝐨𝐥𝐝𝓢𝓬𝓻𝔉𝔯𝕯𝖔𝙼𝚘⌢⌣", false, kMath, 15, 0, false},
         {"and emboldened, as it has no bold", "𝐁𝐨𝐥𝐝𝓢𝓬𝓻𝔉𝔯𝕯𝖔𝙼𝚘⌢⌣", true, kMath, 15, 0, true},
