@@ -91,8 +91,13 @@ bool ofJoiningScript(char32_t c) {
     return false;
 }
 
-bool isTransparent(char32_t c) {
-    return c >= 0x300 && u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_JOINING_TYPE) == U_JT_TRANSPARENT;
+// A mark or format character, which stands on a neighbour rather than beside
+// it: no font is chosen for it.
+bool standsOnANeighbour(char32_t c) {
+    if (c < 0x300) return false;
+    const auto type = u_charType(static_cast<UChar32>(c));
+    return type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK || type == U_COMBINING_SPACING_MARK ||
+           u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_JOINING_TYPE) == U_JT_TRANSPARENT;
 }
 
 // Decodes the code point that ends at `i` and moves `i` to its start.
@@ -271,8 +276,8 @@ private:
     }
 
     // Pango draws a blank in the font of a character beside it, chosen by
-    // what stands on both sides of the blanks (the character before, past
-    // other blanks and marks, and the one after). Beside a character of a
+    // what stands on both sides of the blanks (the characters before and
+    // after, past other blanks and marks). Beside a character of a
     // joining script, a blank is measured between the two, less what they
     // measure alone: a rule of the text around it, the same in a paragraph
     // and in any line cut from it. (Pango also weighs the line's direction:
@@ -282,12 +287,12 @@ private:
         const std::string_view all = breaks_.text();
         char32_t before = 0, after = 0;
         for (size_t pos = begin, reach = 0; pos > 0 && reach < kBlankReach; ++reach)
-            if (char32_t c = previousCodePoint(all, pos); !isBlankCodePoint(c) && !isTransparent(c)) {
+            if (char32_t c = previousCodePoint(all, pos); !isBlankCodePoint(c) && !standsOnANeighbour(c)) {
                 before = c;
                 break;
             }
         for (size_t pos = end, reach = 0; pos < all.size() && reach < kBlankReach; ++reach)
-            if (char32_t c = nextCodePoint(all, pos); !isBlankCodePoint(c)) {
+            if (char32_t c = nextCodePoint(all, pos); !isBlankCodePoint(c) && !standsOnANeighbour(c)) {
                 after = c;
                 break;
             }
@@ -311,7 +316,9 @@ private:
         ClusterMetrics m;
         m.advance = face_.metrics(window, before ? before : first).advance - sides;
         m.inkRight = m.advance;
-        return m;
+        // Neighbours that join the blank's own marks, or a control Pango
+        // draws otherwise beside it, leave no sound difference: measured alone.
+        return m.advance >= 0 ? m : face_.metrics(piece, first);
     }
 
     // What a long character shows, remembered for the lines made of it.
