@@ -9,10 +9,10 @@
 // most Font::kMostCharactersInLine characters. A limit on lines keeps the
 // same first lines; its last one, when truncated, is the rest of the text
 // from where that line starts, cut where the mode cuts, and a clipped single
-// line ends with the first character past the edge or at the most
-// characters. The measured size is the widest line by the number of lines;
+// line ends with the first piece past the edge (a character, or a run of
+// joined letters) or at the most characters. The measured size is the widest line by the number of lines;
 // a label showing the lines is drawn, and the painter draws each line laid
-// out, in turn, as wide as it was measured, whole or a character at a time;
+// out, in turn, as wide as it was measured, whole or a piece at a time;
 // no face keeps more measured clusters than its bound.
 // Input: five bytes of layout, then the text (at most 4 KB of it):
 //   [0] line break mode, LineBreakMode's order, modulo 6

@@ -104,10 +104,11 @@ std::function<void(const Renderer::DrawnLine&)>& lineObserver() {
 // Text through Pango: one layout, reused for every line of a picture. It
 // draws only lines that Font laid out (TextLine), each placed by Font's
 // measure of it. A line is drawn whole when Pango lays it out as wide as it
-// was measured, which is the sum of its characters' advances; where Pango's
-// choice of font for a character depends on its neighbours (a space after a
-// character only the emoji font has takes that font's wide space), the line
-// is drawn a character at a time, each as it was measured, on one baseline.
+// was measured, which is the sum of its pieces' advances (characters, and
+// runs of letters that join); where Pango's choice of font for a character
+// depends on its neighbours (a space after a character only the emoji font
+// has takes that font's wide space), the line is drawn a piece at a time,
+// each as it was measured, on one baseline.
 class TextPainter {
 public:
     explicit TextPainter(cairo_t* cr) : cr_(cr) {
@@ -169,7 +170,7 @@ public:
             }
             return;
         }
-        drawByCharacters(line, x, y, box);
+        drawByPieces(line, x, y, box);
     }
 
     int unknownGlyphs(const TextLine& line) {
@@ -195,7 +196,7 @@ private:
     // of characters that join, each laid out alone, the pen moved by its
     // measure), on the baseline the whole line has, in the order it shows
     // them (right-to-left runs included). The layout holds the whole line.
-    void drawByCharacters(const TextLine& line, double x, double y, Rect box) {
+    void drawByPieces(const TextLine& line, double x, double y, Rect box) {
         const std::string& text = line.text();
         PangoRectangle whole;
         pango_layout_get_extents(layout_, nullptr, &whole);

@@ -47,8 +47,9 @@ public:
     // One line of text as drawn, in points of the picture: the box it was
     // laid out in (and clipped to), where its glyphs' ink lies, and the span
     // its glyphs' advances take (from the pen's start to its end). A line is
-    // drawn whole, one piece, or a character at a time, a piece each: the
-    // pieces as drawn, left to right, each with the span its advance takes.
+    // drawn whole, one piece, or a piece at a time (a character, or a run of
+    // letters that join): the pieces as drawn, left to right, each with the
+    // span its advance takes.
     struct DrawnPiece {
         std::string text;
         Rect advance;

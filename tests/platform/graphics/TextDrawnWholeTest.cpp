@@ -397,7 +397,7 @@ TEST_F(TextDrawnWholeTest, ALabelWithNoLineLimitShowsItsFirstLines) {
 // A line drawn a piece at a time (after a space that follows a character
 // only the emoji font has) places its pieces in the order the line shows
 // them: a right-to-left run from its right, a word of joined letters whole.
-TEST_F(TextDrawnWholeTest, ALineDrawnACharacterAtATimeKeepsRightToLeftRunsInTheirOrder) {
+TEST_F(TextDrawnWholeTest, ALineDrawnAPieceAtATimeKeepsRightToLeftRunsInTheirOrder) {
     struct Case {
         std::string text;
         std::vector<std::string> leftToRight;
