@@ -21,11 +21,13 @@
 // BM_LongTextZwjChain/10: the same with one character of 2 MB made of emoji
 // joined by U+200D (one extended grapheme cluster). Beside
 // BM_LongTextShortName.
-// BM_LongTextArabicWord/10: the name label holds one word of 2 MB of Arabic
+// BM_LongTextArabicWord/30: the name label holds one word of 2 MB of Arabic
 // letters drawn at random, all joined (a run measured a bounded piece at a
-// time, new pieces every round); BM_LongTextArabicWords/10: 2 MB of such
+// time, new pieces every round); BM_LongTextArabicWords/30: 2 MB of such
 // words of three to eight letters between spaces. Beside
-// BM_LongTextArabicShort/10, a short Arabic name.
+// BM_LongTextArabicShort/30, a short name of two such words, drawn at random
+// from the same letters each round (the glyphs a round draws are as new to
+// the fonts' caches as the long texts' are).
 // BM_AlertLongMessage/10, BM_AlertShortMessage/10: an alert without title, its
 // message 2 MB of Chinese text (or a short one) and the cancel button "确定",
 // shown over the window and drawn; closed by its button after each picture.
@@ -134,15 +136,15 @@ std::string chineseText(int round) {
     return text;
 }
 
-// About 2 MB of Arabic letters that join, drawn at random (another draw each
-// round): one word when `wordLetters` is 0, else words of three to
+// About `bytes` of Arabic letters that join, drawn at random (another draw
+// each round): one word when `wordLetters` is 0, else words of three to
 // `wordLetters` letters between spaces.
-std::string arabicText(int round, int wordLetters) {
+std::string arabicText(int round, int wordLetters, size_t bytes = kLongTextBytes) {
     std::mt19937 random(static_cast<uint32_t>(round) * 7919u);
     std::uniform_int_distribution<uint32_t> letter(0x0628, 0x063A), length(3, std::max(3, wordLetters));
     std::string text;
-    text.reserve(kLongTextBytes + 4);
-    for (int left = wordLetters ? static_cast<int>(length(random)) : -1; text.size() + 3 <= kLongTextBytes;) {
+    text.reserve(bytes + 4);
+    for (int left = wordLetters ? static_cast<int>(length(random)) : -1; text.size() + 3 <= bytes;) {
         if (left == 0) {
             text += ' ';
             left = static_cast<int>(length(random));
@@ -215,7 +217,7 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 // the layout and the picture, not the making of the text nor handing it to
 // the view.
 template <class AddView, class TextFor>
-void drawRounds(benchmark::State& state, AddView&& addView, TextFor&& textFor) {
+void drawRounds(benchmark::State& state, AddView&& addView, TextFor&& textFor, const std::string& warmUp = "张三") {
     platform::testing::TestContext context;
     platform::Screen::setProfile({375, 667, 2});
     const int rounds = static_cast<int>(state.range(0));
@@ -227,8 +229,9 @@ void drawRounds(benchmark::State& state, AddView&& addView, TextFor&& textFor) {
         window->setBackgroundColor(platform::Color::whiteColor());
         const std::function<void(std::string)> setText = addView(*window);
         window->makeKeyAndVisible();
-        // A first picture, not counted: the faces load on first use.
-        setText("张三");
+        // A first picture, not counted: the faces load on first use, and the
+        // glyphs of `warmUp`, a text of the kind the rounds draw.
+        setText(warmUp);
         window->layoutIfNeeded();
         benchmark::DoNotOptimize(platform::Renderer::draw(*window, 2));
         memory.start();
@@ -252,7 +255,7 @@ void drawRounds(benchmark::State& state, AddView&& addView, TextFor&& textFor) {
 // The name label: one line of 80 by 20 points, its tail truncated; or, without
 // a line limit, 375 points wide, wrapping words.
 template <class TextFor>
-void drawLabelRounds(benchmark::State& state, bool oneLine, TextFor&& textFor) {
+void drawLabelRounds(benchmark::State& state, bool oneLine, TextFor&& textFor, const std::string& warmUp = "张三") {
     drawRounds(
         state,
         [oneLine](platform::Window& window) {
@@ -265,7 +268,7 @@ void drawLabelRounds(benchmark::State& state, bool oneLine, TextFor&& textFor) {
             window.addSubview(label);
             return [label](std::string text) { label->setText(std::move(text)); };
         },
-        textFor);
+        textFor, warmUp);
 }
 
 // A text field of 200 by 30 points, its text set from code.
@@ -420,19 +423,19 @@ void BM_LongTextZwjChain(benchmark::State& state) { drawLabelRounds(state, true,
 BENCHMARK(BM_LongTextZwjChain)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_LongTextArabicWord(benchmark::State& state) {
-    drawLabelRounds(state, true, [](int round) { return arabicText(round, 0); });
+    drawLabelRounds(state, true, [](int round) { return arabicText(round, 0); }, arabicText(0, 5, 20));
 }
-BENCHMARK(BM_LongTextArabicWord)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongTextArabicWord)->Arg(30)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_LongTextArabicWords(benchmark::State& state) {
-    drawLabelRounds(state, true, [](int round) { return arabicText(round, 8); });
+    drawLabelRounds(state, true, [](int round) { return arabicText(round, 8); }, arabicText(0, 5, 20));
 }
-BENCHMARK(BM_LongTextArabicWords)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongTextArabicWords)->Arg(30)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_LongTextArabicShort(benchmark::State& state) {
-    drawLabelRounds(state, true, [](int round) { return "سارة " + std::to_string(round); });
+    drawLabelRounds(state, true, [](int round) { return arabicText(round, 5, 20); }, arabicText(0, 5, 20));
 }
-BENCHMARK(BM_LongTextArabicShort)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongTextArabicShort)->Arg(30)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_TextFieldLongText(benchmark::State& state) {
     std::mt19937 random(20261217);
