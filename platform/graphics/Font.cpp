@@ -136,9 +136,38 @@ constexpr size_t kBlankReach = 64;
 // joining script is measured in that character's font, as Pango draws it.
 class Paragraph {
 public:
-    Paragraph(std::string_view text, TextMeasurer::Face& face) : breaks_(text), face_(face) {}
+    Paragraph(std::string_view text, TextMeasurer::Face& face) : breaks_(text), face_(face), size_(text.size()) {}
 
-    size_t size() const { return breaks_.text().size(); }
+    // The first paragraph of `text`: up to its first "\n" (a "\r" before it,
+    // or closing the text, left out), found only when asked for, as reading
+    // the paragraph's head need not scan a long text to its end.
+    static Paragraph first(std::string_view text, TextMeasurer::Face& face) {
+        Paragraph p(text, face);
+        p.size_.reset();
+        return p;
+    }
+
+    // Where the paragraph ends, and whether a boundary is its end: asking
+    // the second reads nothing past it.
+    size_t size() {
+        if (!size_) {
+            const std::string_view all = breaks_.text();
+            size_t end = std::min(all.find('\n'), all.size());
+            if (end > 0 && all[end - 1] == '\r') --end;
+            size_ = end;
+        }
+        return *size_;
+    }
+    bool endsAt(size_t pos) const {
+        if (size_) return pos >= *size_;
+        const std::string_view all = breaks_.text();
+        return pos >= all.size() || all[pos] == '\n' ||
+               (all[pos] == '\r' && (pos + 1 == all.size() || all[pos + 1] == '\n'));
+    }
+    // Whether nothing follows the paragraph in the text.
+    bool isLast() { return breaks_.text().find('\n', size()) == std::string_view::npos; }
+    // Where the next paragraph starts (when there is one).
+    size_t nextStart() { return breaks_.text().find('\n', size()) + 1; }
 
     // The text between two boundaries as the lines show it: each long
     // character read so far by its prefix.
@@ -161,7 +190,7 @@ public:
     Cluster at(size_t begin) {
         size_t end = breaks_.next(begin), characters = 1;
         if (startsRun(begin, end))
-            for (size_t next; end < size() && (next = breaks_.next(end)) - begin <= kLongestRun &&
+            for (size_t next; !endsAt(end) && (next = breaks_.next(end)) - begin <= kLongestRun &&
                               startsRun(end, next);
                  ++characters)
                 end = next;
@@ -180,10 +209,12 @@ public:
     // A run's characters from its start to `cut` (or from `cut` to its end),
     // measured as they stand cut: the most of them for which `fits` holds of
     // the measure, and where it is cut; nothing when none fits. At least one
-    // character when `atLeastOne`. A run's width grows with its characters,
-    // so the cut is searched by halves: a few measures, not one a character.
+    // character when `atLeastOne`. A run's width grows with its characters:
+    // the first guess is the share of them that `room` (about the width
+    // left) holds of the whole run's, its neighbour the second, then halves,
+    // so a cut costs two or three measures, not one a character.
     template <class Fits>
-    std::optional<std::pair<size_t, Extent>> piece(const Cluster& run, bool fromStart, Fits&& fits,
+    std::optional<std::pair<size_t, Extent>> piece(const Cluster& run, bool fromStart, double room, Fits&& fits,
                                                    bool atLeastOne = false) {
         std::vector<size_t> cuts;  // the boundaries inside the run, in order
         for (size_t pos = breaks_.next(run.begin); pos < run.end; pos = breaks_.next(pos)) cuts.push_back(pos);
@@ -194,15 +225,21 @@ public:
             return std::pair{cut, measured(fromStart ? run.begin : cut, fromStart ? cut : run.end)};
         };
         std::optional<std::pair<size_t, Extent>> best;
-        for (size_t low = 1, high = cuts.size(); low <= high;) {
-            const size_t k = low + (high - low) / 2;
+        const size_t characters = cuts.size() + 1;
+        const double share = run.metrics.advance > 0 ? std::max(0.0, room) / run.metrics.advance : 0;
+        size_t probe = std::clamp<size_t>(static_cast<size_t>(share * static_cast<double>(characters)), 1, cuts.size());
+        for (size_t low = 1, high = cuts.size(), probes = 1; low <= high; ++probes) {
+            const size_t k = std::clamp(probe, low, high);
             auto candidate = part(k);
-            if (fits(candidate.second)) {
+            const bool fit = fits(candidate.second);
+            if (fit) {
                 best = candidate;
                 low = k + 1;
             } else {
                 high = k - 1;
             }
+            // The guess's neighbour next (the cut is most often beside it), then halves.
+            probe = probes == 1 ? (fit ? k + 1 : k - 1) : low + (high - low) / 2;
         }
         if (!best && atLeastOne) best = part(1);
         return best;
@@ -215,7 +252,7 @@ public:
     std::pair<size_t, Extent> readWhileFits(size_t begin, double limit, size_t most = Font::kMostCharactersInLine) {
         Extent e;
         size_t pos = begin;
-        for (size_t n = 0; pos < size() && e.width() <= limit + kEpsilon;) {
+        for (size_t n = 0; !endsAt(pos) && e.width() <= limit + kEpsilon;) {
             Cluster c = at(pos);
             if (n + c.characters > most) break;
             n += c.characters;
@@ -230,11 +267,11 @@ public:
     // that something else follows asks the break rules (it may carry marks).
     size_t afterBlanks(size_t pos) {
         const std::string_view all = breaks_.text();
-        while (pos < all.size()) {
+        while (!endsAt(pos)) {
             size_t next = pos;
             if (!isBlankCodePoint(nextCodePoint(all, next))) break;
             size_t after = next;
-            if (next < all.size() && !isBlankCodePoint(nextCodePoint(all, after))) next = breaks_.next(pos);
+            if (!endsAt(next) && !isBlankCodePoint(nextCodePoint(all, after))) next = breaks_.next(pos);
             pos = next;
         }
         return pos;
@@ -291,7 +328,7 @@ private:
                 before = c;
                 break;
             }
-        for (size_t pos = end, reach = 0; pos < all.size() && reach < kBlankReach; ++reach)
+        for (size_t pos = end, reach = 0; !endsAt(pos) && reach < kBlankReach; ++reach)
             if (char32_t c = nextCodePoint(all, pos); !isBlankCodePoint(c) && !standsOnANeighbour(c)) {
                 after = c;
                 break;
@@ -341,6 +378,7 @@ private:
     GraphemeBreaks breaks_;
     TextMeasurer::Face& face_;
     std::map<size_t, Cut> cuts_;  // the long characters read, by where they start
+    std::optional<size_t> size_;  // where the paragraph ends, once found
 };
 
 // Clusters read forwards, each measured once: a wrapper that looks ahead at a
@@ -353,7 +391,7 @@ public:
     // The k-th cluster from the position; none past the paragraph's end.
     const Cluster* peek(size_t k) {
         while (ahead_.size() - taken_ <= k) {
-            if (next_ >= paragraph_.size()) return nullptr;
+            if (paragraph_.endsAt(next_)) return nullptr;
             ahead_.push_back(paragraph_.at(next_));
             next_ = ahead_.back().end;
         }
@@ -503,7 +541,8 @@ public:
             if (const Cluster* over = stream_.peek(fit); betweenCharacters && !full && over->run) {
                 const Cluster run = *over;
                 auto part = paragraph_.piece(
-                    run, true, [&](const Extent& e) { return fitting.then(e).width() <= maxWidth_ + kEpsilon; },
+                    run, true, maxWidth_ - fitting.advance,
+                    [&](const Extent& e) { return fitting.then(e).width() <= maxWidth_ + kEpsilon; },
                     fit == 0 && lineEnd == begin);
                 if (part) {
                     line = fitting.then(part->second);
@@ -566,12 +605,14 @@ Extent extentOfLine(std::string_view line, TextMeasurer::Face& face) {
 Line truncate(Paragraph& paragraph, size_t begin, double maxWidth, LineBreakMode mode, TextMeasurer::Face& face) {
     Extent ellipsis;
     ellipsis.add(face.metrics(kEllipsis, U'\u2026'));
-    size_t head = begin, tail = paragraph.size();  // what stays: [begin, head) and [tail, size)
+    // What stays: [begin, head) and [tail, size); a tail cut keeps no tail,
+    // and never looks for the paragraph's end.
+    size_t head = begin, tail = mode == LineBreakMode::TruncateTail ? std::string_view::npos : paragraph.size();
     size_t fromHead = 0, fromTail = 0;             // characters kept at each end
     std::vector<std::pair<bool, size_t>> kept;     // per cluster kept: at the head?, the cut before it
     size_t characters = 0;                         // in the clusters kept
     Extent front, back;
-    while (head < tail) {
+    while (head < tail && !paragraph.endsAt(head)) {
         bool takeFront =
             mode == LineBreakMode::TruncateMiddle ? fromHead <= fromTail : mode != LineBreakMode::TruncateHead;
         Cluster c = takeFront ? paragraph.at(head) : paragraph.before(tail);
@@ -588,7 +629,8 @@ Line truncate(Paragraph& paragraph, size_t begin, double maxWidth, LineBreakMode
                 return (takeFront ? front.then(e) : front).then(ellipsis).then(takeFront ? back : e.then(back)).width() <=
                        maxWidth + kEpsilon;
             };
-            if (auto part = c.run ? paragraph.piece(c, takeFront, fits) : std::nullopt) {
+            const double room = maxWidth - front.advance - ellipsis.advance - back.advance;
+            if (auto part = c.run ? paragraph.piece(c, takeFront, room, fits) : std::nullopt) {
                 kept.emplace_back(takeFront, takeFront ? head : tail);
                 (takeFront ? head : tail) = part->first;
             }
@@ -614,7 +656,7 @@ Line truncate(Paragraph& paragraph, size_t begin, double maxWidth, LineBreakMode
         Line out;
         out.text = paragraph.shown(begin, head);
         out.text += kEllipsis;
-        out.text += paragraph.shown(tail, paragraph.size());
+        if (tail != std::string_view::npos) out.text += paragraph.shown(tail, paragraph.size());
         out.extent = extentOfLine(out.text, face);
         if (out.extent.width() <= maxWidth + kEpsilon || kept.empty()) return out;
         auto [atFront, cut] = kept.back();
@@ -635,11 +677,7 @@ std::vector<Line> layOut(std::string_view text, const Font& font, double maxWidt
     const bool clipsOneLine = maxLines == 1 && mode == LineBreakMode::Clip;
     size_t start = 0;
     while (true) {
-        size_t nl = text.find('\n', start);
-        const bool lastParagraph = nl == std::string_view::npos;
-        std::string_view para = text.substr(start, lastParagraph ? std::string_view::npos : nl - start);
-        if (!para.empty() && para.back() == '\r') para.remove_suffix(1);
-        Paragraph paragraph(para, face);
+        Paragraph paragraph = Paragraph::first(text.substr(start), face);
         // A line that ends in a blank may have been measured beside what
         // opens the next line (see Paragraph::blank): measured again as the
         // line stands, as it is drawn.
@@ -662,7 +700,7 @@ std::vector<Line> layOut(std::string_view text, const Font& font, double maxWidt
                 // it fits and nothing follows it.
                 size_t from = filler.position();
                 auto [end, extent] = paragraph.readWhileFits(from, maxWidth);
-                if (lastParagraph && end == paragraph.size() && extent.width() <= maxWidth + kEpsilon)
+                if (extent.width() <= maxWidth + kEpsilon && paragraph.endsAt(end) && paragraph.isLast())
                     out.push_back({paragraph.shown(from, end), extent});
                 else
                     out.push_back(truncate(paragraph, from, maxWidth, mode, face));
@@ -671,8 +709,8 @@ std::vector<Line> layOut(std::string_view text, const Font& font, double maxWidt
             add(filler.next());
             if (lastAllowed) return out;
         }
-        if (lastParagraph) return out;
-        start = nl + 1;
+        if (paragraph.isLast()) return out;
+        start += paragraph.nextStart();
     }
 }
 
