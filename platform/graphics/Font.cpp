@@ -77,10 +77,17 @@ bool joins(char32_t c) {
     }
 }
 
+// A combining mark, which stands on the character before it.
+bool isMark(char32_t c) {
+    if (c < 0x300) return false;
+    const auto type = u_charType(static_cast<UChar32>(c));
+    return type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK || type == U_COMBINING_SPACING_MARK;
+}
+
 // Characters of the scripts whose letters join, and those they share (the
 // Arabic comma, digits): Pango draws a space beside one in its font.
 bool ofJoiningScript(char32_t c) {
-    if (c < 0x600) return false;
+    if (c < 0x600 || isMark(c) || u_charType(static_cast<UChar32>(c)) == U_FORMAT_CHAR) return false;
     static constexpr UScriptCode kScripts[] = {
         USCRIPT_ARABIC,    USCRIPT_SYRIAC,          USCRIPT_NKO,     USCRIPT_MONGOLIAN,
         USCRIPT_MANDAIC,   USCRIPT_MANICHAEAN,      USCRIPT_PHAGS_PA, USCRIPT_PSALTER_PAHLAVI,
@@ -91,14 +98,6 @@ bool ofJoiningScript(char32_t c) {
     return false;
 }
 
-// A mark or format character, which stands on a neighbour rather than beside
-// it: no font is chosen for it.
-bool standsOnANeighbour(char32_t c) {
-    if (c < 0x300) return false;
-    const auto type = u_charType(static_cast<UChar32>(c));
-    return type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK || type == U_COMBINING_SPACING_MARK ||
-           u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_JOINING_TYPE) == U_JT_TRANSPARENT;
-}
 
 // Decodes the code point that ends at `i` and moves `i` to its start.
 char32_t previousCodePoint(std::string_view s, size_t& i) {
@@ -314,7 +313,8 @@ private:
 
     // Pango draws a blank in the font of a character beside it, chosen by
     // what stands on both sides of the blanks (the characters before and
-    // after, past other blanks and marks). Beside a character of a
+    // after, past other blanks and marks; a mark that follows blanks stands
+    // on the last of them). Beside a character of a
     // joining script, a blank is measured between the two, less what they
     // measure alone: a rule of the text around it, the same in a paragraph
     // and in any line cut from it. (Pango also weighs the line's direction:
@@ -323,13 +323,16 @@ private:
     ClusterMetrics blank(std::string_view piece, size_t begin, size_t end) {
         const std::string_view all = breaks_.text();
         char32_t before = 0, after = 0;
+        // Before: past blanks and the marks on them or on the character.
         for (size_t pos = begin, reach = 0; pos > 0 && reach < kBlankReach; ++reach)
-            if (char32_t c = previousCodePoint(all, pos); !isBlankCodePoint(c) && !standsOnANeighbour(c)) {
+            if (char32_t c = previousCodePoint(all, pos); !isBlankCodePoint(c) && !isMark(c)) {
                 before = c;
                 break;
             }
+        // After: past blanks and the marks on them, never into what follows
+        // the next character (a line that ends there does not hold it).
         for (size_t pos = end, reach = 0; !endsAt(pos) && reach < kBlankReach; ++reach)
-            if (char32_t c = nextCodePoint(all, pos); !isBlankCodePoint(c) && !standsOnANeighbour(c)) {
+            if (char32_t c = nextCodePoint(all, pos); !isBlankCodePoint(c) && !isMark(c)) {
                 after = c;
                 break;
             }
