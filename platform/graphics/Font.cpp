@@ -46,8 +46,8 @@ struct Cluster {
     ClusterMetrics metrics;
     bool space = false;  // a place where a line may break, dropped at the break
     bool wide = false;   // CJK and the like: a line may break before and after it
-    bool run = false;    // several characters that join, cut between them only as measured cut
-    size_t characters = 1;
+    size_t characters = 1;  // more than one: a run of letters that join, cut only as measured cut
+    bool run() const { return characters > 1; }
 };
 
 // East Asian wide and full-width characters, and emoji: a line may break
@@ -59,7 +59,6 @@ bool isWide(char32_t c) {
            (c >= 0x20000 && c <= 0x3FFFD);
 }
 
-bool isBlankCodePoint(char32_t c) { return c == ' ' || c == '\t' || c == 0x3000 || c == 0x2006; }
 
 // Letters that join their neighbours, so the shaper draws them in forms that
 // depend on them (Arabic, Syriac, N'Ko, Mongolian…): Unicode's joining types
@@ -96,21 +95,6 @@ bool ofJoiningScript(char32_t c) {
     for (UScriptCode script : kScripts)
         if (uscript_hasScript(static_cast<UChar32>(c), script)) return true;
     return false;
-}
-
-
-// Decodes the code point that ends at `i` and moves `i` to its start.
-char32_t previousCodePoint(std::string_view s, size_t& i) {
-    size_t start = i - 1;
-    while (start > 0 && i - start < 4 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
-    size_t at = start;
-    char32_t c = nextCodePoint(s, at);
-    if (at != i) {  // not one whole sequence: its last byte stands alone
-        start = i - 1;
-        c = 0xFFFD;
-    }
-    i = start;
-    return c;
 }
 
 // A run of characters that join is measured shaped, as one piece of at most
@@ -306,7 +290,6 @@ private:
         c.space = isBlankCodePoint(first);
         c.wide = isWide(first) && !c.space;
         c.characters = characters;
-        c.run = characters > 1;
         c.metrics = c.space ? blank(piece, begin, end) : face_.metrics(piece, first);
         return c;
     }
@@ -325,7 +308,7 @@ private:
         char32_t before = 0, after = 0;
         // Before: past blanks and the marks on them or on the character.
         for (size_t pos = begin, reach = 0; pos > 0 && reach < kBlankReach; ++reach)
-            if (char32_t c = previousCodePoint(all, pos); !isBlankCodePoint(c) && !isMark(c)) {
+            if (char32_t c = previousCodePoint(all, pos, pos); !isBlankCodePoint(c) && !isMark(c)) {
                 before = c;
                 break;
             }
@@ -541,7 +524,7 @@ public:
             // letters as fit, measured as they stand cut; the rest of the run
             // opens the next line, read again from there.
             const bool betweenCharacters = lineEnd == begin || !byWords_;
-            if (const Cluster* over = stream_.peek(fit); betweenCharacters && !full && over->run) {
+            if (const Cluster* over = stream_.peek(fit); betweenCharacters && !full && over->run()) {
                 const Cluster run = *over;
                 auto part = paragraph_.piece(
                     run, true, maxWidth_ - fitting.advance,
@@ -633,7 +616,7 @@ Line truncate(Paragraph& paragraph, size_t begin, double maxWidth, LineBreakMode
                        maxWidth + kEpsilon;
             };
             const double room = maxWidth - front.advance - ellipsis.advance - back.advance;
-            if (auto part = c.run ? paragraph.piece(c, takeFront, room, fits) : std::nullopt) {
+            if (auto part = c.run() ? paragraph.piece(c, takeFront, room, fits) : std::nullopt) {
                 kept.emplace_back(takeFront, takeFront ? head : tail);
                 (takeFront ? head : tail) = part->first;
             }
@@ -685,8 +668,8 @@ std::vector<Line> layOut(std::string_view text, const Font& font, double maxWidt
         // opens the next line (see Paragraph::blank): measured again as the
         // line stands, as it is drawn.
         auto add = [&](Line line) {
-            size_t last = line.text.size();
-            if (last > 0 && isBlankCodePoint(previousCodePoint(line.text, last)))
+            size_t last;
+            if (!line.text.empty() && isBlankCodePoint(previousCodePoint(line.text, line.text.size(), last)))
                 line.extent = extentOfLine(line.text, face);
             out.push_back(std::move(line));
         };
@@ -718,6 +701,8 @@ std::vector<Line> layOut(std::string_view text, const Font& font, double maxWidt
 }
 
 }  // namespace
+
+bool isBlankCodePoint(char32_t c) { return c == ' ' || c == '\t' || c == 0x3000 || c == 0x2006; }
 
 Font Font::fontWithName(std::string name, double size) {
     bool bold = name.find("Bold") != std::string::npos;

@@ -51,6 +51,10 @@ private:
     bool bold_ = false;
 };
 
+// The blanks a line may break at, dropped where it breaks: space, tab,
+// ideographic space and six-per-em space.
+bool isBlankCodePoint(char32_t c);
+
 // The texts of laid-out lines.
 std::vector<std::string> textsOf(const std::vector<TextLine>& lines);
 

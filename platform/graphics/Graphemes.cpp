@@ -15,8 +15,8 @@ size_t sequenceLength(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x
 
 bool isTrailByte(char b) { return (static_cast<unsigned char>(b) & 0xC0) == 0x80; }
 
-// The code point ending at `end`, and where it starts; U+FFFD when the bytes
-// before `end` are no whole UTF-8 sequence (one byte of them).
+}  // namespace
+
 char32_t previousCodePoint(std::string_view s, size_t end, size_t& start) {
     start = end - 1;
     size_t floor = end >= 4 ? end - 4 : 0;
@@ -29,6 +29,8 @@ char32_t previousCodePoint(std::string_view s, size_t end, size_t& start) {
     }
     return c;
 }
+
+namespace {
 
 // The code point at `i` as ICU reads UTF-8, moving `i` past it: a byte that
 // starts no sequence, or the longest start of one that stops short, is one

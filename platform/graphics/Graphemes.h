@@ -68,6 +68,9 @@ private:
 // Decodes the code point at `i` and moves `i` past it; a byte that does not
 // start a whole UTF-8 sequence reads as U+FFFD and moves one byte.
 char32_t nextCodePoint(std::string_view s, size_t& i);
+// The code point ending at `end` (above 0), and where it starts; U+FFFD when
+// the bytes before `end` are no whole UTF-8 sequence (one byte of them).
+char32_t previousCodePoint(std::string_view s, size_t end, size_t& start);
 // Appends a code point (at most U+10FFFF, no surrogate) to UTF-8 text.
 void appendCodePoint(std::string& out, char32_t c);
 

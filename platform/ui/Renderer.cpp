@@ -180,7 +180,7 @@ public:
     }
 
 private:
-    // Pango's width of a line and the sum of its characters' advances agree
+    // Pango's width of a line and the sum of its pieces' advances agree
     // to the unit when it itemizes them as measured.
     static constexpr double kSameWidth = 0.01;
 

@@ -53,7 +53,7 @@ bool showsAll(std::string_view text, const std::vector<std::string>& lines) {
         for (int n = 0; n < kBlanksAtBreak && pos < text.size(); ++n) {
             size_t next = pos;
             const char32_t c = nextCodePoint(text, next);
-            if (c != ' ' && c != '\t' && c != 0x3000 && c != 0x2006) return;
+            if (!isBlankCodePoint(c)) return;
             pos = next;
         }
     };
