@@ -1,7 +1,6 @@
 #include "platform/graphics/Font.h"
 
 #include <unicode/uchar.h>
-#include <unicode/uscript.h>
 
 #include <algorithm>
 #include <cmath>
@@ -76,36 +75,11 @@ bool joins(char32_t c) {
     }
 }
 
-// A combining mark, which stands on the character before it.
-bool isMark(char32_t c) {
-    if (c < 0x300) return false;
-    const auto type = u_charType(static_cast<UChar32>(c));
-    return type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK || type == U_COMBINING_SPACING_MARK;
-}
-
-// Characters of the scripts whose letters join, and those they share (the
-// Arabic comma, digits): Pango draws a space beside one in its font.
-bool ofJoiningScript(char32_t c) {
-    if (c < 0x600 || isMark(c) || u_charType(static_cast<UChar32>(c)) == U_FORMAT_CHAR) return false;
-    static constexpr UScriptCode kScripts[] = {
-        USCRIPT_ARABIC,    USCRIPT_SYRIAC,          USCRIPT_NKO,     USCRIPT_MONGOLIAN,
-        USCRIPT_MANDAIC,   USCRIPT_MANICHAEAN,      USCRIPT_PHAGS_PA, USCRIPT_PSALTER_PAHLAVI,
-        USCRIPT_ADLAM,     USCRIPT_HANIFI_ROHINGYA, USCRIPT_SOGDIAN, USCRIPT_CHORASMIAN,
-        USCRIPT_OLD_UYGHUR};
-    for (UScriptCode script : kScripts)
-        if (uscript_hasScript(static_cast<UChar32>(c), script)) return true;
-    return false;
-}
-
 // A run of characters that join is measured shaped, as one piece of at most
 // this many bytes (a longer run is measured, and drawn, in pieces this long);
 // a character of more bytes than kLongestJoined is measured alone.
 constexpr size_t kLongestRun = Font::kLongestCharacter;
 constexpr size_t kLongestJoined = 32;
-// How many blanks and marks a blank looks past for the character whose font
-// Pango draws it in.
-constexpr size_t kBlankReach = 64;
-
 // One paragraph (no "\n"), split into clusters and measured in the face only
 // as far as it is read, from either end: a label that shows one line of a
 // long text measures that line, not the text. A character longer than
@@ -115,8 +89,9 @@ constexpr size_t kBlankReach = 64;
 // What is measured is what the shaper draws. Characters that join their
 // neighbours are read as runs, each measured shaped as one piece: a word of
 // Arabic is as wide as it is drawn joined, and a run cut at a line's edge or
-// by "…" is measured as cut (piece()). A blank beside a character of a
-// joining script is measured in that character's font, as Pango draws it.
+// by "…" is measured as cut (piece()). Every other character, a blank
+// included, is measured as it stands alone, whatever stands beside it: so a
+// line measures the same in its paragraph and cut from it.
 class Paragraph {
 public:
     Paragraph(std::string_view text, TextMeasurer::Face& face) : breaks_(text), face_(face), size_(text.size()) {}
@@ -290,58 +265,8 @@ private:
         c.space = isBlankCodePoint(first);
         c.wide = isWide(first) && !c.space;
         c.characters = characters;
-        c.metrics = c.space ? blank(piece, begin, end) : face_.metrics(piece, first);
+        c.metrics = face_.metrics(piece, first);
         return c;
-    }
-
-    // Pango draws a blank in the font of a character beside it, chosen by
-    // what stands on both sides of the blanks (the characters before and
-    // after, past other blanks and marks; a mark that follows blanks stands
-    // on the last of them). Beside a character of a
-    // joining script, a blank is measured between the two, less what they
-    // measure alone: a rule of the text around it, the same in a paragraph
-    // and in any line cut from it. (Pango also weighs the line's direction:
-    // where that differs, the line is drawn a piece at a time, as measured.)
-    // Tabs go to Pango's tab stops, measured alone.
-    ClusterMetrics blank(std::string_view piece, size_t begin, size_t end) {
-        const std::string_view all = breaks_.text();
-        char32_t before = 0, after = 0;
-        // Before: past blanks and the marks on them or on the character.
-        for (size_t pos = begin, reach = 0; pos > 0 && reach < kBlankReach; ++reach)
-            if (char32_t c = previousCodePoint(all, pos, pos); !isBlankCodePoint(c) && !isMark(c)) {
-                before = c;
-                break;
-            }
-        // After: past blanks and the marks on them, never into what follows
-        // the next character (a line that ends there does not hold it).
-        for (size_t pos = end, reach = 0; !endsAt(pos) && reach < kBlankReach; ++reach)
-            if (char32_t c = nextCodePoint(all, pos); !isBlankCodePoint(c) && !isMark(c)) {
-                after = c;
-                break;
-            }
-        size_t i = 0;
-        const char32_t first = nextCodePoint(piece, i);
-        if (first == '\t' || !(ofJoiningScript(before) || ofJoiningScript(after))) return face_.metrics(piece, first);
-        std::string window, side;
-        double sides = 0;
-        if (before) {
-            appendCodePoint(side, before);
-            sides += face_.metrics(side, before).advance;
-            window += side;
-        }
-        window += piece;
-        if (after) {
-            side.clear();
-            appendCodePoint(side, after);
-            sides += face_.metrics(side, after).advance;
-            window += side;
-        }
-        ClusterMetrics m;
-        m.advance = face_.metrics(window, before ? before : first).advance - sides;
-        m.inkRight = m.advance;
-        // Neighbours that join the blank's own marks, or a control Pango
-        // draws otherwise beside it, leave no sound difference: measured alone.
-        return m.advance >= 0 ? m : face_.metrics(piece, first);
     }
 
     // What a long character shows, remembered for the lines made of it.
@@ -664,18 +589,9 @@ std::vector<Line> layOut(std::string_view text, const Font& font, double maxWidt
     size_t start = 0;
     while (true) {
         Paragraph paragraph = Paragraph::first(text.substr(start), face);
-        // A line that ends in a blank may have been measured beside what
-        // opens the next line (see Paragraph::blank): measured again as the
-        // line stands, as it is drawn.
-        auto add = [&](Line line) {
-            size_t last;
-            if (!line.text.empty() && isBlankCodePoint(previousCodePoint(line.text, line.text.size(), last)))
-                line.extent = extentOfLine(line.text, face);
-            out.push_back(std::move(line));
-        };
         if (clipsOneLine) {
             auto [end, extent] = paragraph.readWhileFits(0, maxWidth);
-            add({paragraph.shown(0, end), extent});
+            out.push_back({paragraph.shown(0, end), extent});
             return out;
         }
         LineFiller filler(paragraph, maxWidth, byWords);
@@ -692,7 +608,7 @@ std::vector<Line> layOut(std::string_view text, const Font& font, double maxWidt
                     out.push_back(truncate(paragraph, from, maxWidth, mode, face));
                 return out;
             }
-            add(filler.next());
+            out.push_back(filler.next());
             if (lastAllowed) return out;
         }
         if (paragraph.isLast()) return out;

@@ -60,8 +60,7 @@ std::vector<std::string> textsOf(const std::vector<TextLine>& lines);
 
 // A laid-out line as it was measured, a piece at a time in the order of its
 // text: a character, or a run of characters that join, shaped as one piece;
-// its bytes and the pen's advance over it (a blank's is that of the font it
-// is drawn in beside its neighbours).
+// its bytes and the pen's advance over it, as the piece measures alone.
 struct TextPiece {
     size_t begin = 0, end = 0;
     double advance = 0;

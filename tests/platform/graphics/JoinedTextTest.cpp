@@ -52,6 +52,20 @@ private:
 
 double shapedWhole(const std::string& text, const Font& font) { return PangoLine(text, font).advance(); }
 
+// A line as its words are shaped whole, each alone, with its blanks between
+// them as they measure alone (Pango draws a blank beside Arabic in the font
+// of its neighbours, a point wider, which the line's measure does not follow).
+double wordsShapedWhole(const std::string& line, const Font& font) {
+    double width = 0;
+    size_t start = 0;
+    for (size_t space; (space = line.find(' ', start)) != std::string::npos; start = space + 1) {
+        if (space > start) width += shapedWhole(line.substr(start, space - start), font);
+        width += font.advance(' ');
+    }
+    if (start < line.size()) width += shapedWhole(line.substr(start), font);
+    return width;
+}
+
 class JoinedTextTest : public DrawnLinesTest {
 protected:
     std::shared_ptr<Label> label(const std::string& text, const Font& font, double width, int lines,
@@ -98,10 +112,11 @@ const std::vector<std::string> kArabic = {
 }  // namespace
 
 // A line of Arabic is measured as the shaper draws it, its letters joined:
-// whatever the label's shape, the line is drawn whole, as wide as Pango lays
-// the same line out shaped whole, and inside its label. A run longer than a
-// piece is measured in pieces, and drawn as measured.
-TEST_F(JoinedTextTest, ArabicLinesAreDrawnAtTheWidthOfTheLineShapedWhole) {
+// whatever the label's shape, the line is drawn as wide as it was measured,
+// inside its label, and that is as wide as Pango lays its words out shaped
+// whole. A run longer than a piece is measured in pieces, and drawn as
+// measured.
+TEST_F(JoinedTextTest, ArabicLinesAreDrawnAtTheWidthOfTheirWordsShapedWhole) {
     const std::string longRun = platform::testing::repeated("بيت", 30);  // 90 letters that join
     std::vector<std::string> texts = kArabic;
     texts.push_back(longRun);
@@ -117,14 +132,15 @@ TEST_F(JoinedTextTest, ArabicLinesAreDrawnAtTheWidthOfTheLineShapedWhole) {
                     SCOPED_TRACE(laid[i].text());
                     EXPECT_NEAR(lines[i].advance.width(), laid[i].advance(), 0.5);
                     EXPECT_LE(lines[i].advance.maxX(), l->frame().maxX() + 0.5);
-                    if (text != longRun) EXPECT_NEAR(laid[i].advance(), shapedWhole(laid[i].text(), font), 0.5);
+                    if (text != longRun) EXPECT_NEAR(laid[i].advance(), wordsShapedWhole(laid[i].text(), font), 0.5);
                 }
                 l->removeFromSuperview();
             }
 }
 
 // The picture shows the joined forms: the label's pixels are Pango's own
-// drawing of the same line, placed where the label's line starts.
+// drawing of each of the line's words, shaped whole, placed where the label
+// drew it (the line reads right to left: its words from the right).
 TEST_F(JoinedTextTest, ThePictureShowsTheJoinedForms) {
     const Font font = Font::systemFontOfSize(17);
     const std::string text = "مرحبا بالعالم، لا شكرا";
@@ -136,7 +152,26 @@ TEST_F(JoinedTextTest, ThePictureShowsTheJoinedForms) {
     ASSERT_EQ(drawnLines.size(), 1u);
     ASSERT_EQ(drawnLines[0].text, text);
 
-    // Pango's drawing of the line, from the pen's start the label used.
+    // The words as drawn, left to right: the pieces between blanks.
+    struct Word {
+        std::string text;
+        Rect at;  // where its first piece on the left was drawn
+    };
+    std::vector<Word> words;
+    bool apart = true;
+    for (const auto& piece : drawnLines[0].pieces) {
+        if (piece.text == " ") {
+            apart = true;
+            continue;
+        }
+        if (apart) words.push_back({"", piece.advance});
+        words.back().text.insert(0, piece.text);
+        apart = false;
+    }
+    const std::vector<std::string> rightToLeft = {"مرحبا", "بالعالم،", "لا", "شكرا"};
+    ASSERT_EQ(words.size(), rightToLeft.size());
+
+    // Pango's drawing of each word, from where the label drew it.
     const int w = picture->pixelWidth(), h = picture->pixelHeight();
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     cairo_t* cr = cairo_create(surface);
@@ -144,12 +179,16 @@ TEST_F(JoinedTextTest, ThePictureShowsTheJoinedForms) {
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
     cairo_set_source_rgb(cr, 0, 0, 0);
-    PangoLine line(text, font);
-    PangoRectangle logical;
-    pango_layout_get_extents(line.layout(), nullptr, &logical);
-    cairo_move_to(cr, drawnLines[0].advance.minX() - logical.x / double(PANGO_SCALE),
-                  drawnLines[0].advance.minY() - logical.y / double(PANGO_SCALE));
-    pango_cairo_show_layout(cr, line.layout());
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::string& word = rightToLeft[rightToLeft.size() - 1 - i];
+        EXPECT_EQ(words[i].text, word);
+        PangoLine line(word, font);
+        PangoRectangle logical;
+        pango_layout_get_extents(line.layout(), nullptr, &logical);
+        cairo_move_to(cr, words[i].at.minX() - logical.x / double(PANGO_SCALE),
+                      words[i].at.minY() - logical.y / double(PANGO_SCALE));
+        pango_cairo_show_layout(cr, line.layout());
+    }
     cairo_surface_flush(surface);
     const auto* pango = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface));
     const int stride = cairo_image_surface_get_stride(surface) / 4;
