@@ -204,7 +204,8 @@ private:
                                  pango_layout_get_baseline(layout_) / double(PANGO_SCALE);
         struct Piece {
             TextPiece piece;
-            int order;  // where the whole line puts it, left to right
+            int order;         // where the whole line puts it, left to right
+            bool rightToLeft;  // read right to left there: its brackets mirrored
         };
         std::vector<Piece> pieces;
         // The layout's indices are the text's own where it is UTF-8.
@@ -212,12 +213,15 @@ private:
                                  g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr);
         for (const TextPiece& piece : piecesOf(line)) {
             int order = static_cast<int>(pieces.size());
+            bool rightToLeft = false;
             if (visualOrder) {
+                const int index = static_cast<int>(piece.begin);
                 PangoRectangle at;
-                pango_layout_index_to_pos(layout_, static_cast<int>(piece.begin), &at);
+                pango_layout_index_to_pos(layout_, index, &at);
                 order = std::min(at.x, at.x + at.width);
+                rightToLeft = isRightToLeftAt(index);
             }
-            pieces.push_back({piece, order});
+            pieces.push_back({piece, order, rightToLeft});
         }
         if (visualOrder)
             std::stable_sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.order < b.order; });
@@ -227,26 +231,55 @@ private:
         std::vector<Renderer::DrawnPiece> drawn;
         for (const Piece& one : pieces) {
             const TextPiece& piece = one.piece;
+            setRightToLeft(one.rightToLeft);
             TextMeasurer::setText(layout_, std::string_view(text).substr(piece.begin, piece.end - piece.begin));
             PangoRectangle ink, logical;
             pango_layout_get_extents(layout_, &ink, &logical);
             const double top = baselineY - pango_layout_get_baseline(layout_) / double(PANGO_SCALE);
-            cairo_move_to(cr_, pen, top);
+            // A piece starts at the pen; a layout read right to left may
+            // start its line off its own origin.
+            const double left = pen - (one.rightToLeft ? logical.x / double(PANGO_SCALE) : 0);
+            cairo_move_to(cr_, left, top);
             pango_cairo_show_layout(cr_, layout_);
             if (lineObserver()) {
                 logical.width = static_cast<int>(std::lround(piece.advance * PANGO_SCALE));
-                Rect advance = placed(logical, pen, top);
+                Rect advance = placed(logical, left, top);
                 advanceAll = &one == &pieces.front() ? advance : unite(advanceAll, advance);
                 drawn.push_back({text.substr(piece.begin, piece.end - piece.begin), advance});
                 if (ink.width > 0 && ink.height > 0) {
-                    Rect r = placed(ink, pen, top);
+                    Rect r = placed(ink, left, top);
                     inkAll = anyInk ? unite(inkAll, r) : r;
                     anyInk = true;
                 }
             }
             pen += piece.advance;
         }
+        setRightToLeft(false);
         if (lineObserver()) report(text, box, inkAll, advanceAll, std::move(drawn));
+    }
+
+    // Whether the layout's line reads the character at `index` right to
+    // left (an odd level: a bracket there is drawn mirrored).
+    bool isRightToLeftAt(int index) const {
+        PangoLayoutLine* first = pango_layout_get_line_readonly(layout_, 0);
+        for (GSList* run = first ? first->runs : nullptr; run; run = run->next) {
+            const PangoItem* item = static_cast<PangoGlyphItem*>(run->data)->item;
+            if (item->offset <= index && index < item->offset + item->length) return item->analysis.level % 2 == 1;
+        }
+        return false;
+    }
+
+    // Lays out what follows as a paragraph read right to left, where a
+    // bracket alone takes that direction as it does in the whole line, or
+    // back as usual: the direction found from the text's first strong character.
+    void setRightToLeft(bool rightToLeft) {
+        if (rightToLeft == rightToLeft_) return;
+        if (rightToLeft) usualDirection_ = pango_context_get_base_dir(pango_layout_get_context(layout_));
+        pango_layout_set_auto_dir(layout_, !rightToLeft);
+        pango_context_set_base_dir(pango_layout_get_context(layout_),
+                                   rightToLeft ? PANGO_DIRECTION_RTL : usualDirection_);
+        pango_layout_context_changed(layout_);
+        rightToLeft_ = rightToLeft;
     }
 
     // Whether the layout's line holds a run read right to left.
@@ -296,6 +329,8 @@ private:
     double pointSize_ = 0;
     bool bold_ = false;
     bool hasFace_ = false;
+    bool rightToLeft_ = false;
+    PangoDirection usualDirection_ = PANGO_DIRECTION_LTR;
 };
 
 // The picture's pixels as a Cairo source; nothing when they did not decode.

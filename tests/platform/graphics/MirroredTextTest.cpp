@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/Font.h"
+#include "platform/graphics/TextMeasurer.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Renderer.h"
+#include "tests/platform/DrawnLinesFixture.h"
+
+using namespace platform;
+
+namespace {
+
+// Characters a line read right to left draws mirrored.
+const std::vector<std::string> kMirrored = {"(", ")", "[", "]", "{", "}", "«", "»", "<", ">"};
+
+bool isMirrored(const std::string& text) {
+    return std::find(kMirrored.begin(), kMirrored.end(), text) != kMirrored.end();
+}
+
+// Some pixels of a white picture with dark text, in pixel rows and columns.
+struct Crop {
+    const uint32_t* pixels;
+    int stride;  // in pixels
+    int x0, x1, y0, y1;
+
+    double darkness(int x, int y) const {
+        const uint32_t p = pixels[static_cast<size_t>(y) * stride + x];
+        const double grey = (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)) / (3 * 255.0);
+        return 1 - grey;
+    }
+};
+
+// Where a glyph's ink lies across its height: its ink cut into a few bands
+// from its top row to its bottom one, and in each the ink's mean x. The bands
+// follow the glyph's own height, so a glyph a pixel lower or shorter has
+// the same one; a glyph read the other way round has it reversed in x.
+constexpr int kBands = 10;
+constexpr double kInked = 0.2;
+
+std::vector<double> inkProfile(const Crop& c) {
+    int top = -1, bottom = -1;
+    for (int y = c.y0; y < c.y1; ++y)
+        for (int x = c.x0; x < c.x1; ++x)
+            if (c.darkness(x, y) > kInked) {
+                if (top < 0) top = y;
+                bottom = y;
+                break;
+            }
+    if (top < 0) return {};
+    std::vector<double> sum(kBands), weight(kBands);
+    const double rows = bottom - top + 1;
+    for (int y = top; y <= bottom; ++y) {
+        const int band = std::min(kBands - 1, static_cast<int>((y - top) / rows * kBands));
+        for (int x = c.x0; x < c.x1; ++x) {
+            const double d = c.darkness(x, y);
+            sum[band] += d * (x + 0.5 - (c.x0 + c.x1) / 2.0);
+            weight[band] += d;
+        }
+    }
+    std::vector<double> profile(kBands);
+    for (int b = 0; b < kBands; ++b) profile[b] = weight[b] > 0 ? sum[b] / weight[b] : 0;
+    return profile;
+}
+
+// How alike two profiles are in shape, whatever their offsets: 1 alike, -1
+// mirrored.
+double correlation(const std::vector<double>& a, const std::vector<double>& b) {
+    double ma = 0, mb = 0;
+    for (int i = 0; i < kBands; ++i) ma += a[i] / kBands, mb += b[i] / kBands;
+    double ab = 0, aa = 0, bb = 0;
+    for (int i = 0; i < kBands; ++i) {
+        ab += (a[i] - ma) * (b[i] - mb);
+        aa += (a[i] - ma) * (a[i] - ma);
+        bb += (b[i] - mb) * (b[i] - mb);
+    }
+    return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0;
+}
+
+// Pango's drawing of a whole line in the app's fonts, as the renderer lays
+// it out, black on white at `scale` from the picture's origin.
+class WholeLineDrawing {
+public:
+    WholeLineDrawing(const std::string& text, const Font& font, double scale) : scale_(scale) {
+        // One font map for every line, as the renderer has: opening the fonts
+        // anew for each would cost more than drawing.
+        static PangoFontMap* map = TextMeasurer::newFontMap();
+        PangoContext* context = pango_font_map_create_context(map);
+        TextMeasurer::prepareContext(context);
+        layout_ = pango_layout_new(context);
+        g_object_unref(context);
+        TextMeasurer::prepareLayout(layout_, font.pointSize(), font.isBold());
+        TextMeasurer::setText(layout_, text);
+        PangoRectangle logical;
+        pango_layout_get_extents(layout_, nullptr, &logical);
+        surface_ = cairo_image_surface_create(
+            CAIRO_FORMAT_ARGB32, static_cast<int>(std::ceil(logical.width / double(PANGO_SCALE) * scale)) + 8,
+            static_cast<int>(std::ceil(logical.height / double(PANGO_SCALE) * scale)) + 8);
+        cairo_t* cr = cairo_create(surface_);
+        cairo_scale(cr, scale, scale);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_move_to(cr, 0, 0);
+        pango_cairo_show_layout(cr, layout_);
+        cairo_destroy(cr);
+        cairo_surface_flush(surface_);
+    }
+    ~WholeLineDrawing() {
+        cairo_surface_destroy(surface_);
+        g_object_unref(layout_);
+    }
+    WholeLineDrawing(const WholeLineDrawing&) = delete;
+    WholeLineDrawing& operator=(const WholeLineDrawing&) = delete;
+
+    // The pixels of the character at byte `index`, where the line puts it.
+    Crop at(int index) const {
+        PangoRectangle pos;
+        pango_layout_index_to_pos(layout_, index, &pos);
+        const double left = std::min(pos.x, pos.x + pos.width) / double(PANGO_SCALE) * scale_;
+        const double right = std::max(pos.x, pos.x + pos.width) / double(PANGO_SCALE) * scale_;
+        return {reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface_)),
+                cairo_image_surface_get_stride(surface_) / 4,
+                static_cast<int>(std::floor(left)),
+                static_cast<int>(std::ceil(right)),
+                0,
+                cairo_image_surface_get_height(surface_)};
+    }
+    // From the left, where the line puts it.
+    double leftOf(int index) const {
+        PangoRectangle pos;
+        pango_layout_index_to_pos(layout_, index, &pos);
+        return std::min(pos.x, pos.x + pos.width);
+    }
+
+private:
+    double scale_;
+    PangoLayout* layout_ = nullptr;
+    cairo_surface_t* surface_ = nullptr;
+};
+
+struct MirrorCase {
+    const char* text;
+    double pointSize;
+    bool bold;
+    double scale;
+};
+
+// Lines of Hebrew and Arabic with brackets, and one where a Hebrew phrase
+// sits in brackets inside Latin, which reads them left to right: all drawn a
+// piece at a time, for a space after a Hebrew letter that the line draws in a
+// font other than the one it is measured in.
+const std::vector<MirrorCase> kMirrorCases = {
+    {"(שלום 1)", 15, false, 2},               // a word and a digit
+    {"(שלום עולם 123)", 17, false, 4},        // two words and a number
+    {"(שלום 1)(مرحبا)", 17, true, 2},         // Arabic in brackets beside
+    {"«שלום עולם» <א ב> [1]", 15, false, 4},  // quotes, angles and square brackets
+    {"{שלום עולם} [א ב]", 17, false, 2},      // braces
+    {"ab (שלום עולם) x [1]", 17, false, 2},   // in Latin: not mirrored
+};
+
+class MirroredTextTest : public DrawnLinesTest {
+protected:
+    void SetUp() override {
+        DrawnLinesTest::SetUp();
+        // A strip as high as a label needs: the picture of a whole screen
+        // at four times its points would cost more than its one line.
+        window->setFrame({0, 0, 375, 80});
+    }
+
+    // A label of one line of the text drawn, its brackets compared.
+    void checkBrackets(const MirrorCase& c) {
+        const Font font = c.bold ? Font::boldSystemFontOfSize(c.pointSize) : Font::systemFontOfSize(c.pointSize);
+        SCOPED_TRACE(font.describe() + " at " + std::to_string(c.scale) + ": " + c.text);
+        auto label = Label::create();
+        label->setFont(font);
+        label->setText(c.text);
+        label->setNumberOfLines(1);
+        label->setBackgroundColor(Color::whiteColor());
+        const Size fit = label->sizeThatFits({0, 0});
+        label->setFrame({12, 40, fit.width, fit.height});
+        window->addSubview(label);
+        auto lines = draw(*label, c.scale);
+        label->removeFromSuperview();
+        ASSERT_TRUE(picture);
+        ASSERT_EQ(lines.size(), 1u);
+        ASSERT_EQ(lines[0].text, c.text);
+        EXPECT_GT(lines[0].pieces.size(), 1u) << "drawn a piece at a time";
+
+        // The renderer's brackets, left to right.
+        std::vector<const Renderer::DrawnPiece*> drawnBrackets;
+        for (const auto& piece : lines[0].pieces)
+            if (isMirrored(piece.text)) drawnBrackets.push_back(&piece);
+        std::stable_sort(drawnBrackets.begin(), drawnBrackets.end(),
+                         [](auto* a, auto* b) { return a->advance.minX() < b->advance.minX(); });
+        // Pango's, left to right.
+        WholeLineDrawing whole(c.text, font, c.scale);
+        const std::string text = c.text;
+        std::vector<int> wholeBrackets;
+        for (size_t i = 0; i < text.size();) {
+            const size_t bytes = g_utf8_next_char(text.data() + i) - (text.data() + i);
+            if (isMirrored(text.substr(i, bytes))) wholeBrackets.push_back(static_cast<int>(i));
+            i += bytes;
+        }
+        std::stable_sort(wholeBrackets.begin(), wholeBrackets.end(),
+                         [&](int a, int b) { return whole.leftOf(a) < whole.leftOf(b); });
+        ASSERT_EQ(drawnBrackets.size(), wholeBrackets.size());
+        ASSERT_FALSE(drawnBrackets.empty());
+
+        const Rect frame = label->frame();
+        for (size_t k = 0; k < drawnBrackets.size(); ++k) {
+            const Renderer::DrawnPiece& piece = *drawnBrackets[k];
+            const int index = wholeBrackets[k];
+            SCOPED_TRACE(std::to_string(k) + ": " + piece.text);
+            EXPECT_EQ(piece.text, text.substr(index, piece.text.size())) << "the same character in the same place";
+            const Crop mine{picture->pixels().data(),
+                            picture->pixelWidth(),
+                            static_cast<int>(std::floor(piece.advance.minX() * c.scale)),
+                            static_cast<int>(std::ceil(piece.advance.maxX() * c.scale)),
+                            static_cast<int>(std::floor(frame.minY() * c.scale)),
+                            static_cast<int>(std::ceil(frame.maxY() * c.scale))};
+            ASSERT_GE(mine.x0, 0);
+            ASSERT_LE(mine.x1, picture->pixelWidth());
+            ASSERT_LE(mine.y1, picture->pixelHeight());
+            const auto drawnProfile = inkProfile(mine), pangoProfile = inkProfile(whole.at(index));
+            ASSERT_FALSE(drawnProfile.empty()) << "the renderer drew it";
+            ASSERT_FALSE(pangoProfile.empty()) << "Pango drew it";
+            EXPECT_GT(correlation(drawnProfile, pangoProfile), 0.5) << "read the same way";
+        }
+    }
+};
+
+}  // namespace
+
+// A line drawn a piece at a time shows each bracket the way Pango's drawing
+// of the whole line does: mirrored where the line reads it right to left,
+// as it stands where it reads left to right. Each bracket's pixels, where
+// the renderer drew it, are compared with the same character's in Pango's
+// drawing, paired from left to right, by the shape of their ink.
+TEST_F(MirroredTextTest, BracketsReadAsInTheWholeLine) {
+    for (const MirrorCase& c : kMirrorCases) checkBrackets(c);
+}
