@@ -23,9 +23,9 @@ namespace {
 class PangoLine {
 public:
     PangoLine(const std::string& text, const Font& font) {
-        PangoFontMap* map = TextMeasurer::newFontMap();
+        // One font map for every line, as the renderer keeps one.
+        static PangoFontMap* map = TextMeasurer::newFontMap();
         context_ = pango_font_map_create_context(map);
-        g_object_unref(map);
         TextMeasurer::prepareContext(context_);
         layout_ = pango_layout_new(context_);
         TextMeasurer::prepareLayout(layout_, font.pointSize(), font.isBold());
