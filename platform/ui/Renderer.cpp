@@ -107,8 +107,9 @@ std::function<void(const Renderer::DrawnLine&)>& lineObserver() {
 // was measured, which is the sum of its pieces' advances (characters, and
 // runs of letters that join); where Pango's choice of font for a character
 // depends on its neighbours (a space after a character only the emoji font
-// has takes that font's wide space), the line is drawn a piece at a time,
-// each as it was measured, on one baseline.
+// has takes that font's wide space, a space beside Arabic or Hebrew DejaVu's),
+// the line is drawn a piece at a time, each as it was measured, on one
+// baseline, at the direction the whole line reads it in.
 class TextPainter {
 public:
     explicit TextPainter(cairo_t* cr) : cr_(cr) {
