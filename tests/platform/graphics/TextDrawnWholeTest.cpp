@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/graphics/Font.h"
+#include "platform/graphics/Graphemes.h"
 #include "platform/graphics/Screen.h"
 #include "platform/graphics/TextMeasurer.h"
 #include "platform/testing/UnseenText.h"
@@ -284,22 +285,27 @@ TEST_F(TextDrawnWholeTest, AFieldLaysOutOnlyWhatItShows) {
 // A text view, and a label and a button with no limit on lines, lay out the
 // lines their box shows and no more of a long text: a text view the lines
 // whose tops lie in its box, a label and a button those that fit, from the
-// first, inside their view. Only those lines' characters are measured.
+// first, inside their view, and a button lower than a line its title's
+// first line. Only those lines' characters are measured: a line laid out
+// past the box, though clipped away when drawn, measures its characters.
 TEST_F(TextDrawnWholeTest, TextViewsLabelsAndButtonsLayOutTheLinesTheirBoxShows) {
     struct Case {
         const char* name;
         std::shared_ptr<View> view;
         Font font;
+        std::string_view text;
         Rect box;  // where its lines stand
         size_t lines;
+        bool overhangs;  // a line taller than the view, centred on it
     };
-    const Rect frame{20, 100, 300, 100};
+    const Rect frame{20, 100, 300, 100}, low{20, 100, 300, 12};
     // Each in a face of its own, of characters no one has measured.
     const Font viewFont = Font::systemFontOfSize(14.25), labelFont = Font::systemFontOfSize(14.5),
-               buttonFont = Font::systemFontOfSize(15.25);
+               buttonFont = Font::systemFontOfSize(15.25), lowButtonFont = Font::systemFontOfSize(15.75);
     const std::string viewText = platform::testing::unseenText(200 << 10, 21),
                       labelText = platform::testing::unseenText(200 << 10, 22),
-                      buttonText = platform::testing::unseenText(200 << 10, 23);
+                      buttonText = platform::testing::unseenText(200 << 10, 23),
+                      lowButtonText = platform::testing::unseenText(200 << 10, 24);
     auto view = TextView::create(frame);
     view->setFont(viewFont);
     view->setText(viewText);
@@ -312,36 +318,64 @@ TEST_F(TextDrawnWholeTest, TextViewsLabelsAndButtonsLayOutTheLinesTheirBoxShows)
     button->setTitle(buttonText);
     button->titleLabel()->setFont(buttonFont);
     button->titleLabel()->setNumberOfLines(0);
+    auto lowButton = Button::create(low);
+    lowButton->setTitle(lowButtonText);
+    lowButton->titleLabel()->setFont(lowButtonFont);
+    lowButton->titleLabel()->setNumberOfLines(0);
     const Rect inset = frame.inset({8, 5, 8, 5});
     const Case cases[] = {
-        {"text view", view, viewFont, inset, static_cast<size_t>(std::ceil(inset.height() / viewFont.lineHeight()))},
-        {"label", label, labelFont, frame, 5},
-        {"button", button, buttonFont, frame, 5},
+        {"text view", view, viewFont, viewText, inset,
+         static_cast<size_t>(std::ceil(inset.height() / viewFont.lineHeight())), false},
+        {"label", label, labelFont, labelText, frame, 5, false},
+        {"button", button, buttonFont, buttonText, frame, 5, false},
+        {"button lower than a line", lowButton, lowButtonFont, lowButtonText, low, 1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const Rect at = c.view->frame();
         window->addSubview(c.view);
         TextMeasurer::Face face(c.font.pointSize(), c.font.isBold());
         const size_t before = face.cacheSize().measured;
         drawn.clear();
         ASSERT_TRUE(Renderer::draw(*window, 2));
         const size_t measured = face.cacheSize().measured - before;
-        EXPECT_GT(measured, 50u) << "the lines shown are measured";
-        EXPECT_LT(measured, 1000u) << "the box's lines hold about a hundred characters, the text 29,000";
         std::vector<Renderer::DrawnLine> lines;
         for (auto& line : drawn)
-            if (line.box.intersects(frame)) lines.push_back(line);
+            if (line.box.intersects(at)) lines.push_back(line);
         EXPECT_EQ(lines.size(), c.lines);
+        // Every character drawn is new to the face and measured (a cut
+        // line's "…" perhaps before); the layout measures a few more where it
+        // looks for a line's end or a cut, fewer than a line of the box holds
+        // (an ideograph is an em wide). A line laid out past the box, drawn
+        // or not, would measure about a line's more.
+        size_t shown = 0;
+        for (auto& line : lines) {
+            GraphemeBreaks breaks(line.text);
+            for (size_t i = 0; i < line.text.size(); i = breaks.next(i)) ++shown;
+        }
+        const double aLine = c.box.width() / c.font.pointSize();
+        EXPECT_GE(measured + 1, shown) << "the lines shown are measured";
+        EXPECT_LT(static_cast<double>(measured), static_cast<double>(shown) + aLine)
+            << "no line past those shown is laid out";
+        EXPECT_LT(static_cast<double>(measured), static_cast<double>(c.lines + 1) * aLine)
+            << "the box's lines hold a few dozen characters, the text 29,000";
+        if (auto* shownLabel = dynamic_cast<const Label*>(c.view.get())) {
+            EXPECT_EQ(shownLabel->laidOutLines().size(), lines.size()) << "laid out as drawn";
+        }
         for (auto& line : lines) {
             SCOPED_TRACE(line.text);
             EXPECT_LE(line.advance.width(), c.box.width() + kTolerance);
-            EXPECT_GE(line.ink.minY(), frame.minY() - kTolerance) << "inside the view";
             EXPECT_LT(line.advance.minY(), c.box.maxY());
-            if (c.view != view) EXPECT_LE(line.ink.maxY(), frame.maxY() + kTolerance) << "inside the view";
+            if (c.overhangs) {
+                EXPECT_NEAR(line.advance.midY(), at.midY(), 0.5) << "centred on the view";
+            } else {
+                EXPECT_GE(line.ink.minY(), at.minY() - kTolerance) << "inside the view";
+                if (c.view != view) EXPECT_LE(line.ink.maxY(), at.maxY() + kTolerance) << "inside the view";
+            }
         }
         ASSERT_FALSE(lines.empty());
-        const std::string_view text = c.view == view ? viewText : c.view == label ? labelText : buttonText;
-        EXPECT_TRUE(text.starts_with(lines.front().text)) << "from the first line";
+        const std::string& first = lines.front().text;
+        EXPECT_TRUE(c.text.starts_with(first.substr(0, first.find("…")))) << "from the first line";
         c.view->removeFromSuperview();
     }
 }
