@@ -1,16 +1,52 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <pango/pangocairo.h>
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
+#include "platform/graphics/TextMeasurer.h"
 #include "platform/graphics/Screen.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Window.h"
 #include "tests/platform/ControlsFixture.h"
+
+// Pango's own layout of one line in the app's fonts, as the renderer makes
+// it: what a line looks like shaped whole, to hold a drawing against.
+class PangoLine {
+public:
+    PangoLine(const std::string& text, const platform::Font& font) {
+        // One font map for every line, as the renderer keeps one: opening
+        // the fonts anew for each would cost more than drawing.
+        static PangoFontMap* map = platform::TextMeasurer::newFontMap();
+        PangoContext* context = pango_font_map_create_context(map);
+        platform::TextMeasurer::prepareContext(context);
+        layout_ = pango_layout_new(context);
+        g_object_unref(context);
+        platform::TextMeasurer::prepareLayout(layout_, font.pointSize(), font.isBold());
+        platform::TextMeasurer::setText(layout_, text);
+    }
+    ~PangoLine() { g_object_unref(layout_); }
+    PangoLine(const PangoLine&) = delete;
+    PangoLine& operator=(const PangoLine&) = delete;
+
+    // The pen's advance over the line, and its logical rectangle in Pango units.
+    double advance() const { return logical().width / double(PANGO_SCALE); }
+    PangoRectangle logical() const {
+        PangoRectangle r;
+        pango_layout_get_extents(layout_, nullptr, &r);
+        return r;
+    }
+    PangoLayout* layout() const { return layout_; }
+
+private:
+    PangoLayout* layout_ = nullptr;
+};
 
 // Views on a white picture window, drawn with every drawn line of text
 // recorded through the renderer's line observer.

@@ -18,38 +18,6 @@ using namespace platform;
 
 namespace {
 
-// Pango's own layout of one line in the app's fonts, as the renderer makes
-// it: what a line of joined letters looks like shaped whole.
-class PangoLine {
-public:
-    PangoLine(const std::string& text, const Font& font) {
-        // One font map for every line, as the renderer keeps one.
-        static PangoFontMap* map = TextMeasurer::newFontMap();
-        context_ = pango_font_map_create_context(map);
-        TextMeasurer::prepareContext(context_);
-        layout_ = pango_layout_new(context_);
-        TextMeasurer::prepareLayout(layout_, font.pointSize(), font.isBold());
-        TextMeasurer::setText(layout_, text);
-    }
-    ~PangoLine() {
-        g_object_unref(layout_);
-        g_object_unref(context_);
-    }
-    PangoLine(const PangoLine&) = delete;
-    PangoLine& operator=(const PangoLine&) = delete;
-
-    double advance() const {
-        PangoRectangle logical;
-        pango_layout_get_extents(layout_, nullptr, &logical);
-        return logical.width / double(PANGO_SCALE);
-    }
-    PangoLayout* layout() const { return layout_; }
-
-private:
-    PangoContext* context_ = nullptr;
-    PangoLayout* layout_ = nullptr;
-};
-
 double shapedWhole(const std::string& text, const Font& font) { return PangoLine(text, font).advance(); }
 
 // A line as its words are shaped whole, each alone, with its blanks between
@@ -183,8 +151,7 @@ TEST_F(JoinedTextTest, ThePictureShowsTheJoinedForms) {
         const std::string& word = rightToLeft[rightToLeft.size() - 1 - i];
         EXPECT_EQ(words[i].text, word);
         PangoLine line(word, font);
-        PangoRectangle logical;
-        pango_layout_get_extents(line.layout(), nullptr, &logical);
+        const PangoRectangle logical = line.logical();
         cairo_move_to(cr, words[i].at.minX() - logical.x / double(PANGO_SCALE),
                       words[i].at.minY() - logical.y / double(PANGO_SCALE));
         pango_cairo_show_layout(cr, line.layout());

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "platform/graphics/Font.h"
-#include "platform/graphics/TextMeasurer.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Renderer.h"
 #include "tests/platform/DrawnLinesFixture.h"
@@ -87,18 +86,8 @@ double correlation(const std::vector<double>& a, const std::vector<double>& b) {
 // it out, black on white at `scale` from the picture's origin.
 class WholeLineDrawing {
 public:
-    WholeLineDrawing(const std::string& text, const Font& font, double scale) : scale_(scale) {
-        // One font map for every line, as the renderer has: opening the fonts
-        // anew for each would cost more than drawing.
-        static PangoFontMap* map = TextMeasurer::newFontMap();
-        PangoContext* context = pango_font_map_create_context(map);
-        TextMeasurer::prepareContext(context);
-        layout_ = pango_layout_new(context);
-        g_object_unref(context);
-        TextMeasurer::prepareLayout(layout_, font.pointSize(), font.isBold());
-        TextMeasurer::setText(layout_, text);
-        PangoRectangle logical;
-        pango_layout_get_extents(layout_, nullptr, &logical);
+    WholeLineDrawing(const std::string& text, const Font& font, double scale) : line_(text, font), scale_(scale) {
+        const PangoRectangle logical = line_.logical();
         surface_ = cairo_image_surface_create(
             CAIRO_FORMAT_ARGB32, static_cast<int>(std::ceil(logical.width / double(PANGO_SCALE) * scale)) + 8,
             static_cast<int>(std::ceil(logical.height / double(PANGO_SCALE) * scale)) + 8);
@@ -108,13 +97,12 @@ public:
         cairo_paint(cr);
         cairo_set_source_rgb(cr, 0, 0, 0);
         cairo_move_to(cr, 0, 0);
-        pango_cairo_show_layout(cr, layout_);
+        pango_cairo_show_layout(cr, line_.layout());
         cairo_destroy(cr);
         cairo_surface_flush(surface_);
     }
     ~WholeLineDrawing() {
         cairo_surface_destroy(surface_);
-        g_object_unref(layout_);
     }
     WholeLineDrawing(const WholeLineDrawing&) = delete;
     WholeLineDrawing& operator=(const WholeLineDrawing&) = delete;
@@ -122,7 +110,7 @@ public:
     // The pixels of the character at byte `index`, where the line puts it.
     Crop at(int index) const {
         PangoRectangle pos;
-        pango_layout_index_to_pos(layout_, index, &pos);
+        pango_layout_index_to_pos(line_.layout(), index, &pos);
         const double left = std::min(pos.x, pos.x + pos.width) / double(PANGO_SCALE) * scale_;
         const double right = std::max(pos.x, pos.x + pos.width) / double(PANGO_SCALE) * scale_;
         return {reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface_)),
@@ -135,13 +123,13 @@ public:
     // From the left, where the line puts it.
     double leftOf(int index) const {
         PangoRectangle pos;
-        pango_layout_index_to_pos(layout_, index, &pos);
+        pango_layout_index_to_pos(line_.layout(), index, &pos);
         return std::min(pos.x, pos.x + pos.width);
     }
 
 private:
+    PangoLine line_;
     double scale_;
-    PangoLayout* layout_ = nullptr;
     cairo_surface_t* surface_ = nullptr;
 };
 
