@@ -10,7 +10,8 @@
 // same first lines; its last one, when truncated, is the rest of the text
 // from where that line starts, cut where the mode cuts, and a clipped single
 // line ends with the first piece past the edge (a character, or a run of
-// joined letters) or at the most characters. The measured size is the widest line by the number of lines;
+// joined letters) or at the most characters. A line measures the sum of the
+// pieces it is drawn by. The measured size is the widest line by the number of lines;
 // a label showing the lines is drawn, and the painter draws each line laid
 // out, in turn, as wide as it was measured, whole or a piece at a time;
 // no face keeps more measured clusters than its bound.
@@ -342,6 +343,20 @@ void checkLayout(const Font& font, std::string_view text, double width, LineBrea
 
     const auto laid = font.layout(text, width, mode, maxLines);
     FUZZ_CHECK(platform::textsOf(laid) == lines);
+    // A line's measure is the sum of the pieces it is drawn by, side by side
+    // over its text.
+    for (const TextLine& line : laid) {
+        double sum = 0;
+        size_t end = 0;
+        const auto pieces = platform::piecesOf(line);
+        for (const auto& piece : pieces) {
+            FUZZ_CHECK(piece.begin == end && piece.end > piece.begin);
+            end = piece.end;
+            sum += piece.advance;
+        }
+        FUZZ_CHECK(end == line.text().size());
+        FUZZ_CHECK(std::abs(sum - line.advance()) <= kTolerance * static_cast<double>(1 + pieces.size()));
+    }
     checkDrawn(font, text, width, mode, maxLines, laid);
 }
 
