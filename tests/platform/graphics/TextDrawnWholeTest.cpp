@@ -247,6 +247,8 @@ TEST_F(TextDrawnWholeTest, AFieldLaysOutOnlyWhatItShows) {
         {"secure", platform::testing::repeatedTo("8", 2 << 20), true, TextAlignment::Left, false, true},
         {"narrow, past a line's most characters", "AB" + platform::testing::repeated("\u200B", 3000) + "END", false,
          TextAlignment::Right, false, false},
+        {"blanks before Arabic past the edge", "123" + platform::testing::repeated(" ", 60) + "مرحبا", false,
+         TextAlignment::Right, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
