@@ -76,8 +76,9 @@ bool joins(char32_t c) {
 }
 
 // A run of characters that join is measured shaped, as one piece of at most
-// this many bytes (a longer run is measured, and drawn, in pieces this long);
-// a character of more bytes than kLongestJoined is measured alone.
+// this many bytes as shown (a longer run is measured, and drawn, in pieces
+// this long); a character that shows more bytes than kLongestJoined is
+// measured alone.
 constexpr size_t kLongestRun = Font::kLongestCharacter;
 constexpr size_t kLongestJoined = 32;
 // One paragraph (no "\n"), split into clusters and measured in the face only
@@ -148,8 +149,9 @@ public:
     Cluster at(size_t begin) {
         size_t end = breaks_.next(begin), characters = 1;
         if (startsRun(begin, end))
-            for (size_t next; !endsAt(end) && (next = breaks_.next(end)) - begin <= kLongestRun &&
-                              startsRun(end, next);
+            for (size_t next, bytes = shownCharacter(begin, end).size();
+                 !endsAt(end) && startsRun(end, next = breaks_.next(end)) &&
+                 (bytes += shownCharacter(end, next).size()) <= kLongestRun;
                  ++characters)
                 end = next;
         return make(begin, end, characters);
@@ -157,8 +159,9 @@ public:
     Cluster before(size_t end) {
         size_t begin = breaks_.previous(end), characters = 1;
         if (startsRun(begin, end))
-            for (size_t prev; begin > 0 && end - (prev = breaks_.previous(begin)) <= kLongestRun &&
-                              startsRun(prev, begin);
+            for (size_t prev, bytes = shownCharacter(begin, end).size();
+                 begin > 0 && startsRun(prev = breaks_.previous(begin), begin) &&
+                 (bytes += shownCharacter(prev, begin).size()) <= kLongestRun;
                  ++characters)
                 begin = prev;
         return make(begin, end, characters);
@@ -238,16 +241,32 @@ public:
 private:
     std::string_view text(size_t begin, size_t end) const { return breaks_.text().substr(begin, end - begin); }
 
-    // Whether the character [begin, end) is one that joins into a run.
-    bool startsRun(size_t begin, size_t end) const {
-        if (end - begin > kLongestJoined) return false;
-        size_t i = begin;
-        return joins(nextCodePoint(breaks_.text(), i));
+    // A character as the lines show it: a long one by its prefix.
+    std::string_view shownCharacter(size_t begin, size_t end) {
+        return end - begin > Font::kLongestCharacter ? cut(begin, end) : text(begin, end);
+    }
+    // Characters as the lines show them, each long one by its prefix: the
+    // text itself unless one of them is long.
+    std::string_view shownRun(size_t begin, size_t end) {
+        auto it = cuts_.lower_bound(begin);
+        if (it == cuts_.end() || it->first >= end) return text(begin, end);
+        run_ = shown(begin, end);
+        return run_;
+    }
+
+    // Whether the character [begin, end) is one that joins into a run, read
+    // as the lines show it: so a line's text, read again alone, is read in
+    // the same runs as its paragraph.
+    bool startsRun(size_t begin, size_t end) {
+        std::string_view c = shownCharacter(begin, end);
+        if (c.size() > kLongestJoined) return false;
+        size_t i = 0;
+        return joins(nextCodePoint(c, i));
     }
 
     // Characters of a run measured shaped, as one piece.
     Extent measured(size_t begin, size_t end) {
-        std::string_view piece = text(begin, end);
+        std::string_view piece = shownRun(begin, end);
         size_t i = 0;
         Extent e;
         e.add(face_.metrics(piece, nextCodePoint(piece, i)));
@@ -255,8 +274,7 @@ private:
     }
 
     Cluster make(size_t begin, size_t end, size_t characters) {
-        std::string_view piece = text(begin, end);
-        if (piece.size() > Font::kLongestCharacter) piece = cut(begin, end);
+        std::string_view piece = characters > 1 ? shownRun(begin, end) : shownCharacter(begin, end);
         size_t i = 0;
         char32_t first = nextCodePoint(piece, i);
         Cluster c;
@@ -289,6 +307,7 @@ private:
     GraphemeBreaks breaks_;
     TextMeasurer::Face& face_;
     std::map<size_t, Cut> cuts_;  // the long characters read, by where they start
+    std::string run_;              // a run holding a long character, as shown
     std::optional<size_t> size_;  // where the paragraph ends, once found
 };
 

@@ -88,6 +88,9 @@ TEST_F(JoinedTextTest, ArabicLinesAreDrawnAtTheWidthOfTheirWordsShapedWhole) {
     const std::string longRun = platform::testing::repeated("بيت", 30);  // 90 letters that join
     std::vector<std::string> texts = kArabic;
     texts.push_back(longRun);
+    // A character too long to show whole, shown by its first letter, which
+    // joins the letter before it as the line shows them.
+    texts.push_back("شك\u094D\u0301\u0301\u0305" + platform::testing::repeated("\u0301", 40) + " مرحبا");
     for (const Font& font : {Font::systemFontOfSize(15), Font::boldSystemFontOfSize(17)})
         for (const auto& text : texts)
             for (const RunShape& shape : kRunShapes) {
