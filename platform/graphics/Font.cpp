@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -81,6 +82,16 @@ bool joins(char32_t c) {
 // measured alone.
 constexpr size_t kLongestRun = Font::kLongestCharacter;
 constexpr size_t kLongestJoined = 32;
+// A run also reads at most this many bytes of the text as it stands (and the
+// character after them, to learn that it could join): a long character shows
+// a few bytes of many, so without it a run of such letters would read
+// megabytes for a line that shows a few of them. Where this bound ends a run
+// that the next letter would have joined, the lines made of it keep the
+// break (TextLine's run breaks), and a line read again alone breaks there too.
+constexpr size_t kLongestRunRead = 4096;
+
+// The code points this thread's layouts have read (Font::codePointsRead).
+thread_local size_t layoutCodePointsRead = 0;
 // One paragraph (no "\n"), split into clusters and measured in the face only
 // as far as it is read, from either end: a label that shows one line of a
 // long text measures that line, not the text. A character longer than
@@ -93,18 +104,25 @@ constexpr size_t kLongestJoined = 32;
 // by "…" is measured as cut (piece()). Every other character, a blank
 // included, is measured as it stands alone, whatever stands beside it: so a
 // line measures the same in its paragraph and cut from it.
+//
+// A run ends where it would read past kLongestRunRead bytes, and at every
+// run break it was given or found so far: a line's text read again alone is
+// given its line's breaks, so it is read in the same runs as its paragraph.
+// A long character's end, once found, is looked up, not read again: a line
+// that breaks inside a run reads its rest again at no more cost than its
+// characters.
 class Paragraph {
 public:
-    Paragraph(std::string_view text, TextMeasurer::Face& face) : breaks_(text), face_(face), size_(text.size()) {}
-
+    Paragraph(std::string_view text, TextMeasurer::Face& face, const std::vector<size_t>& runBreaks = {})
+        : breaks_(text), face_(face), runBreaks_(runBreaks.begin(), runBreaks.end()), size_(text.size()) {}
     // The first paragraph of `text`: up to its first "\n" (a "\r" before it,
     // or closing the text, left out), found only when asked for, as reading
     // the paragraph's head need not scan a long text to its end.
-    static Paragraph first(std::string_view text, TextMeasurer::Face& face) {
-        Paragraph p(text, face);
-        p.size_.reset();
-        return p;
-    }
+    struct FirstOf {};
+    Paragraph(std::string_view text, TextMeasurer::Face& face, FirstOf) : breaks_(text), face_(face) {}
+    ~Paragraph() { layoutCodePointsRead += breaks_.codePointsRead(); }
+    Paragraph(const Paragraph&) = delete;
+    Paragraph& operator=(const Paragraph&) = delete;
 
     // Where the paragraph ends, and whether a boundary is its end: asking
     // the second reads nothing past it.
@@ -147,24 +165,37 @@ public:
     // one that ends at `end` (a boundary above 0): a character, or a run of
     // joining characters read on from there.
     Cluster at(size_t begin) {
-        size_t end = breaks_.next(begin), characters = 1;
+        size_t end = next(begin), characters = 1;
         if (startsRun(begin, end))
-            for (size_t next, bytes = shownCharacter(begin, end).size();
-                 !endsAt(end) && startsRun(end, next = breaks_.next(end)) &&
-                 (bytes += shownCharacter(end, next).size()) <= kLongestRun;
+            for (size_t after, bytes = shownCharacter(begin, end).size();
+                 !endsAt(end) && !runBreaksAt(end, end - begin) && startsRun(end, after = next(end)) &&
+                 (bytes += shownCharacter(end, after).size()) <= kLongestRun;
                  ++characters)
-                end = next;
+                end = after;
         return make(begin, end, characters);
     }
     Cluster before(size_t end) {
         size_t begin = breaks_.previous(end), characters = 1;
         if (startsRun(begin, end))
             for (size_t prev, bytes = shownCharacter(begin, end).size();
-                 begin > 0 && startsRun(prev = breaks_.previous(begin), begin) &&
+                 begin > 0 && !runBreaksAt(begin, end - begin) && startsRun(prev = breaks_.previous(begin), begin) &&
                  (bytes += shownCharacter(prev, begin).size()) <= kLongestRun;
                  ++characters)
                 begin = prev;
         return make(begin, end, characters);
+    }
+
+    // The run breaks between two boundaries, where the text they show puts
+    // them (see shown()).
+    std::vector<size_t> shownBreaks(size_t begin, size_t end) const {
+        std::vector<size_t> out;
+        size_t dropped = 0;  // bytes of long characters the shown text leaves out so far
+        auto cut = cuts_.lower_bound(begin);
+        for (auto it = runBreaks_.upper_bound(begin); it != runBreaks_.end() && *it < end; ++it) {
+            for (; cut != cuts_.end() && cut->first < *it; ++cut) dropped += cut->second.end - cut->first - cut->second.shown.size();
+            out.push_back(*it - begin - dropped);
+        }
+        return out;
     }
 
     // A run's characters from its start to `cut` (or from `cut` to its end),
@@ -178,7 +209,7 @@ public:
     std::optional<std::pair<size_t, Extent>> piece(const Cluster& run, bool fromStart, double room, Fits&& fits,
                                                    bool atLeastOne = false) {
         std::vector<size_t> cuts;  // the boundaries inside the run, in order
-        for (size_t pos = breaks_.next(run.begin); pos < run.end; pos = breaks_.next(pos)) cuts.push_back(pos);
+        for (size_t pos = next(run.begin); pos < run.end; pos = next(pos)) cuts.push_back(pos);
         if (cuts.empty()) return std::nullopt;
         // The part of k characters (1 to cuts.size()) and its measure.
         auto part = [&](size_t k) {
@@ -240,6 +271,23 @@ public:
 
 private:
     std::string_view text(size_t begin, size_t end) const { return breaks_.text().substr(begin, end - begin); }
+
+    // The boundary after `pos` (a boundary): a long character's end as it
+    // was found when it was first read.
+    size_t next(size_t pos) {
+        auto it = cuts_.find(pos);
+        return it != cuts_.end() ? it->second.end : breaks_.next(pos);
+    }
+
+    // Whether a run that has read `read` bytes up to the boundary `pos` ends
+    // there: at a run break given or found before, or at a new one where it
+    // has read as much as a run may.
+    bool runBreaksAt(size_t pos, size_t read) {
+        if (runBreaks_.count(pos)) return true;
+        if (read < kLongestRunRead) return false;
+        runBreaks_.insert(pos);
+        return true;
+    }
 
     // A character as the lines show it: a long one by its prefix.
     std::string_view shownCharacter(size_t begin, size_t end) {
@@ -307,6 +355,7 @@ private:
     GraphemeBreaks breaks_;
     TextMeasurer::Face& face_;
     std::map<size_t, Cut> cuts_;  // the long characters read, by where they start
+    std::set<size_t> runBreaks_;  // where runs of letters that join break, besides where they stop joining
     std::string run_;              // a run holding a long character, as shown
     std::optional<size_t> size_;  // where the paragraph ends, once found
 };
@@ -360,11 +409,18 @@ private:
     size_t next_ = 0;  // where the first cluster not yet read starts
 };
 
-// A laid-out line: its text and where it reaches.
+// A laid-out line: its text, where it reaches, and the run breaks in its
+// text (Paragraph).
 struct Line {
     std::string text;
     Extent extent;
+    std::vector<size_t> runBreaks;
 };
+
+// The paragraph's text between two boundaries as a line shows it.
+Line lineOf(const Paragraph& paragraph, size_t begin, size_t end, const Extent& extent) {
+    return {paragraph.shown(begin, end), extent, paragraph.shownBreaks(begin, end)};
+}
 
 // Fills lines greedily from one paragraph, one line a call, each of at most
 // Font::kMostCharactersInLine characters. Blanks at a break are dropped, and
@@ -396,7 +452,7 @@ public:
         size_t lineEnd = begin;  // the line's bytes so far, without the waiting blanks
         size_t blanksEnd = begin;
         size_t count = 0;  // characters read for the line, the waiting blanks included
-        auto make = [&](size_t end, const Extent& extent) { return Line{paragraph_.shown(begin, end), extent}; };
+        auto make = [&](size_t end, const Extent& extent) { return lineOf(paragraph_, begin, end, extent); };
         // Whether the k-th cluster from the stream's position continues a unit
         // (a word) that starts at the position.
         auto continuesUnit = [&](const Cluster& head, size_t k) {
@@ -522,9 +578,9 @@ bool isTruncating(LineBreakMode mode) {
 }
 
 // Where a line reaches, read and measured as a whole as the renderer places
-// it.
-Extent extentOfLine(std::string_view line, TextMeasurer::Face& face) {
-    return Paragraph(line, face).readWhileFits(0, Font::kUnbounded, std::string_view::npos).second;
+// it, its runs broken where its paragraph broke them.
+Extent extentOfLine(std::string_view line, TextMeasurer::Face& face, const std::vector<size_t>& runBreaks = {}) {
+    return Paragraph(line, face, runBreaks).readWhileFits(0, Font::kUnbounded, std::string_view::npos).second;
 }
 
 // The paragraph's bytes from `begin` cut to fit maxWidth with "…" where the
@@ -583,11 +639,14 @@ Line truncate(Paragraph& paragraph, size_t begin, double maxWidth, LineBreakMode
     // the two apart: the line is measured whole, as it is drawn, and gives
     // back the characters kept last while it does not fit.
     while (true) {
-        Line out;
-        out.text = paragraph.shown(begin, head);
+        Line out = lineOf(paragraph, begin, head, {});
         out.text += kEllipsis;
-        if (tail != std::string_view::npos) out.text += paragraph.shown(tail, paragraph.size());
-        out.extent = extentOfLine(out.text, face);
+        if (tail != std::string_view::npos) {
+            Line back = lineOf(paragraph, tail, paragraph.size(), {});
+            for (size_t at : back.runBreaks) out.runBreaks.push_back(out.text.size() + at);
+            out.text += back.text;
+        }
+        out.extent = extentOfLine(out.text, face, out.runBreaks);
         if (out.extent.width() <= maxWidth + kEpsilon || kept.empty()) return out;
         auto [atFront, cut] = kept.back();
         kept.pop_back();
@@ -607,10 +666,10 @@ std::vector<Line> layOut(std::string_view text, const Font& font, double maxWidt
     const bool clipsOneLine = maxLines == 1 && mode == LineBreakMode::Clip;
     size_t start = 0;
     while (true) {
-        Paragraph paragraph = Paragraph::first(text.substr(start), face);
+        Paragraph paragraph(text.substr(start), face, Paragraph::FirstOf{});
         if (clipsOneLine) {
             auto [end, extent] = paragraph.readWhileFits(0, maxWidth);
-            out.push_back({paragraph.shown(0, end), extent});
+            out.push_back(lineOf(paragraph, 0, end, extent));
             return out;
         }
         LineFiller filler(paragraph, maxWidth, byWords);
@@ -622,7 +681,7 @@ std::vector<Line> layOut(std::string_view text, const Font& font, double maxWidt
                 size_t from = filler.position();
                 auto [end, extent] = paragraph.readWhileFits(from, maxWidth);
                 if (extent.width() <= maxWidth + kEpsilon && paragraph.endsAt(end) && paragraph.isLast())
-                    out.push_back({paragraph.shown(from, end), extent});
+                    out.push_back(lineOf(paragraph, from, end, extent));
                 else
                     out.push_back(truncate(paragraph, from, maxWidth, mode, face));
                 return out;
@@ -678,7 +737,7 @@ std::vector<TextPiece> piecesOf(const TextLine& line) {
     const std::string& text = line.text();
     if (text.empty()) return out;
     TextMeasurer::Face face(line.pointSize(), line.isBold());
-    Paragraph paragraph(text, face);
+    Paragraph paragraph(text, face, line.runBreaks_);
     for (size_t pos = 0; pos < text.size();) {
         Cluster c = paragraph.at(pos);
         out.push_back({c.begin, c.end, c.metrics.advance});
@@ -693,7 +752,7 @@ std::vector<TextLine> Font::layout(std::string_view text, double maxWidth, LineB
     out.reserve(laid.size());
     for (auto& line : laid)
         out.push_back(TextLine(std::move(line.text), line.extent.advance, line.extent.width(),
-                               std::max(0.0, -line.extent.left), pointSize_, bold_));
+                               std::max(0.0, -line.extent.left), pointSize_, bold_, std::move(line.runBreaks)));
     return out;
 }
 
@@ -710,6 +769,8 @@ Size Font::measure(std::string_view text, double maxWidth, LineBreakMode mode, i
     for (auto& l : laid) w = std::max(w, l.extent.width());
     return {w, static_cast<double>(laid.size()) * lineHeight()};
 }
+
+size_t Font::codePointsRead() { return layoutCodePointsRead; }
 
 std::string Font::describe() const {
     std::string n = name_;

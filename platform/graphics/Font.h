@@ -20,6 +20,7 @@ enum class LineBreakMode {
 };
 
 class Font;
+struct TextPiece;
 
 // One line of text as Font laid it out within a width and a line limit: the
 // characters it shows (each longer than Font::kLongestCharacter by its
@@ -42,13 +43,26 @@ public:
 
 private:
     friend class Font;
-    TextLine(std::string text, double advance, double width, double lead, double pointSize, bool bold)
-        : text_(std::move(text)), advance_(advance), width_(width), lead_(lead), pointSize_(pointSize), bold_(bold) {}
+    friend std::vector<TextPiece> piecesOf(const TextLine& line);
+    TextLine(std::string text, double advance, double width, double lead, double pointSize, bool bold,
+             std::vector<size_t> runBreaks)
+        : text_(std::move(text)),
+          advance_(advance),
+          width_(width),
+          lead_(lead),
+          pointSize_(pointSize),
+          bold_(bold),
+          runBreaks_(std::move(runBreaks)) {}
 
     std::string text_;
     double advance_ = 0, width_ = 0, lead_ = 0;
     double pointSize_ = 0;
     bool bold_ = false;
+    // Where the text's runs of letters that join were broken for the bytes
+    // they read (a run of long characters each shown by a prefix), though the
+    // letters shown would join: the line's pieces break there too. Empty for
+    // any text without such characters.
+    std::vector<size_t> runBreaks_;
 };
 
 // The blanks a line may break at, dropped where it breaks: space, tab,
@@ -131,6 +145,10 @@ public:
     // Empty text is 0 by 0.
     Size measure(std::string_view text, double maxWidth = kUnbounded, LineBreakMode mode = LineBreakMode::WordWrap,
                  int maxLines = 0) const;
+
+    // How many code points the layouts made on this thread have read, all
+    // told: what laying text out has cost.
+    static size_t codePointsRead();
 
     // "System 17", "System-Bold 15", "Helvetica 14": for the screen print.
     std::string describe() const;

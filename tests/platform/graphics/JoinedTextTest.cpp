@@ -91,6 +91,12 @@ TEST_F(JoinedTextTest, ArabicLinesAreDrawnAtTheWidthOfTheirWordsShapedWhole) {
     // A character too long to show whole, shown by its first letter, which
     // joins the letter before it as the line shows them.
     texts.push_back("شك\u094D\u0301\u0301\u0305" + platform::testing::repeated("\u0301", 40) + " مرحبا");
+    // A run that stops for the bytes it reads (a letter under thousands of
+    // joiners, shown as the letter), though the letters after it would join
+    // it as the line shows them: the line breaks its pieces there too.
+    const std::string brokenRun = "ك" + platform::testing::repeated("ش\u200D", 1) +
+                                  platform::testing::repeated("\u200D", 3000) + "كك مرحبا";
+    texts.push_back(brokenRun);
     for (const Font& font : {Font::systemFontOfSize(15), Font::boldSystemFontOfSize(17)})
         for (const auto& text : texts)
             for (const RunShape& shape : kRunShapes) {
@@ -103,7 +109,7 @@ TEST_F(JoinedTextTest, ArabicLinesAreDrawnAtTheWidthOfTheirWordsShapedWhole) {
                     SCOPED_TRACE(laid[i].text());
                     EXPECT_NEAR(lines[i].advance.width(), laid[i].advance(), 0.5);
                     EXPECT_LE(lines[i].advance.maxX(), l->frame().maxX() + 0.5);
-                    if (text != longRun) EXPECT_NEAR(laid[i].advance(), wordsShapedWhole(laid[i].text(), font), 0.5);
+                    if (text != longRun && text != brokenRun) EXPECT_NEAR(laid[i].advance(), wordsShapedWhole(laid[i].text(), font), 0.5);
                 }
                 l->removeFromSuperview();
             }
@@ -241,4 +247,47 @@ TEST(JoinedTextCostTest, ALongRunOrManyWordsMeasureWhatTheLineShows) {
             for (const auto& line : lines) EXPECT_LT(line.text().size(), 400u) << line.text();
             EXPECT_LT(measured() - before, 400u);
         }
+}
+
+// Letters that join, each under many joiners, show as the letters alone: a
+// run of them shows a few bytes of megabytes. A line costs what it shows all
+// the same: laying such a text out reads about what the same text of letters
+// that join nothing reads, a line at a time or one line cut at either end,
+// besides the few kilobytes one run may read past them; not the rest of a
+// run again for each line that breaks inside it.
+TEST(JoinedTextCostTest, LettersUnderLongJoinersReadWhatTheLineShows) {
+    const Font font = Font::systemFontOfSize(17);
+    constexpr size_t kRunMayRead = 4096;
+    struct Text {
+        size_t joiners, letters;  // each letter under so many joiners
+    };
+    struct Case {
+        const char* name;
+        LineBreakMode mode;
+        int lines;
+    };
+    const Case cases[] = {{"wrapped by words", LineBreakMode::WordWrap, 0},
+                          {"wrapped by characters", LineBreakMode::CharWrap, 0},
+                          {"clipped", LineBreakMode::Clip, 1},
+                          {"tail cut", LineBreakMode::TruncateTail, 1},
+                          {"head cut", LineBreakMode::TruncateHead, 1},
+                          {"middle cut", LineBreakMode::TruncateMiddle, 1}};
+    // Megabytes a letter, and a few hundred bytes: a run of the latter holds
+    // many of them within the bytes it may read.
+    for (const Text& t : {Text{30'000, 32}, Text{60, 2'000}}) {
+        const std::string joiners = platform::testing::repeated("\u200D", t.joiners);
+        const std::string joining = platform::testing::repeated("ش" + joiners, t.letters);
+        const std::string apart = platform::testing::repeated("a" + joiners, t.letters);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(t.joiners) + " joiners");
+            auto read = [&](const std::string& text) {
+                const size_t before = Font::codePointsRead();
+                EXPECT_FALSE(font.layout(text, 12, c.mode, c.lines).empty());
+                return Font::codePointsRead() - before;
+            };
+            const size_t ofApart = read(apart), ofJoining = read(joining);
+            EXPECT_GT(ofApart, t.joiners) << "a character is read whole";
+            EXPECT_LE(ofJoining, ofApart * 3 / 2 + kRunMayRead) << ofJoining << " code points read against " << ofApart;
+        }
+    }
 }
