@@ -57,6 +57,14 @@
 // name. A layout of the long ones should cost about what reading the text once
 // does (tens of milliseconds), not what reading its run again for each
 // character the line shows does.
+//
+// Letters under 30,000 joiners each, 32 of them (2.7 MB), laid out in a box
+// 12 points wide (Font::layout, regular 17): wrapped by words and by
+// characters with no line limit (ms_words, ms_characters), and clipped to one
+// line (ms_clip). BM_NarrowJoiningLetters: "ش", a letter that joins, which
+// the lines show alone; BM_NarrowLettersApart: "a". Each should cost about
+// what the other does: a run of letters that join reads a bounded number of
+// bytes, not its rest again for each line that breaks inside it.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -67,6 +75,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <tuple>
 
 #include "bench/BenchMemory.h"
 #include "platform/core/MainQueue.h"
@@ -364,6 +373,30 @@ void oneLineLayouts(benchmark::State& state, const std::string& text, int rounds
     state.counters["mb_peak"] = bench::statusMegabytes("VmHWM");
 }
 
+// Layouts of `letter` under 30,000 joiners, 32 times, in a box 12 points wide.
+void narrowLayouts(benchmark::State& state, const std::string& letter) {
+    platform::testing::TestContext context;
+    const platform::Font font = platform::Font::systemFontOfSize(17);
+    std::string text;
+    for (int k = 0; k < 32; ++k) {
+        text += letter;
+        for (int j = 0; j < 30'000; ++j) text += "\u200D";
+    }
+    benchmark::DoNotOptimize(font.lines(letter, 12));  // the faces load on first use
+    const std::tuple<const char*, platform::LineBreakMode, int> layouts[] = {
+        {"ms_words", platform::LineBreakMode::WordWrap, 0},
+        {"ms_characters", platform::LineBreakMode::CharWrap, 0},
+        {"ms_clip", platform::LineBreakMode::Clip, 1}};
+    for (auto _ : state) {
+        for (const auto& [name, mode, lines] : layouts) {
+            const auto start = std::chrono::steady_clock::now();
+            const int rounds = static_cast<int>(state.range(0));
+            for (int round = 0; round < rounds; ++round) benchmark::DoNotOptimize(font.layout(text, 12, mode, lines));
+            state.counters[name] = 1000 * secondsSince(start) / rounds;
+        }
+    }
+}
+
 // An alert as a failed request shows its reply's message: no title, "确定".
 // Closed by its button after each picture.
 template <class TextFor>
@@ -473,6 +506,12 @@ BENCHMARK(BM_OneLineArabicWord)->Arg(80)->Arg(300)->Iterations(1)->Unit(benchmar
 
 void BM_OneLineShortName(benchmark::State& state) { oneLineLayouts(state, "张三丰 Zhang Sanfeng", 50); }
 BENCHMARK(BM_OneLineShortName)->Arg(80)->Arg(300)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_NarrowJoiningLetters(benchmark::State& state) { narrowLayouts(state, "\u0634"); }
+BENCHMARK(BM_NarrowJoiningLetters)->Arg(5)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_NarrowLettersApart(benchmark::State& state) { narrowLayouts(state, "a"); }
+BENCHMARK(BM_NarrowLettersApart)->Arg(5)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
