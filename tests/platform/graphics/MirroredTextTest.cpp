@@ -138,19 +138,29 @@ struct MirrorCase {
     double pointSize;
     bool bold;
     double scale;
+    // Each bracket in the order the line shows them, left to right: 'm'
+    // where the line reads it right to left and draws it mirrored, '-' where
+    // it reads it left to right and draws it as it stands.
+    const char* mirrored;
 };
 
-// Lines of Hebrew and Arabic with brackets, and one where a Hebrew phrase
-// sits in brackets inside Latin, which reads them left to right: all drawn a
-// piece at a time, for a space after a Hebrew letter that the line draws in a
-// font other than the one it is measured in.
+// Lines of Hebrew and Arabic with brackets, and lines where Latin and Hebrew
+// share the line, which reads some brackets one way and some the other: all
+// drawn a piece at a time, for a space after a Hebrew letter that the line
+// draws in a font other than the one it is measured in.
 const std::vector<MirrorCase> kMirrorCases = {
-    {"(שלום 1)", 15, false, 2},               // a word and a digit
-    {"(שלום עולם 123)", 17, false, 4},        // two words and a number
-    {"(שלום 1)(مرحبا)", 17, true, 2},         // Arabic in brackets beside
-    {"«שלום עולם» <א ב> [1]", 15, false, 4},  // quotes, angles and square brackets
-    {"{שלום עולם} [א ב]", 17, false, 2},      // braces
-    {"ab (שלום עולם) x [1]", 17, false, 2},   // in Latin: not mirrored
+    {"(שלום 1)", 15, false, 2, "mm"},                    // a word and a digit
+    {"(שלום עולם 123)", 17, false, 4, "mm"},             // two words and a number
+    {"(שלום 1)(مرحبا)", 17, true, 2, "mmmm"},            // Arabic in brackets beside
+    {"«שלום עולם» <א ב> [1]", 15, false, 4, "mmmmmm"},   // quotes, angles and square brackets
+    {"{שלום עולם} [א ב]", 17, false, 2, "mmmm"},         // braces
+    {"ab (שלום עולם) x [1]", 17, false, 2, "----"},      // in Latin: not mirrored
+    // Latin first, then a Hebrew phrase in brackets after a Hebrew word: the
+    // line reads the first pair left to right and the second right to left.
+    {"ab (x) שלום (שלום עולם) cd", 17, false, 2, "--mm"},
+    // Hebrew first, then a Latin word in brackets after a Latin word: the
+    // line reads the pair left to right, inside a line read right to left.
+    {"שלום ab (cd) עולם", 15, false, 2, "--"},
 };
 
 class MirroredTextTest : public DrawnLinesTest {
@@ -199,7 +209,7 @@ protected:
         std::stable_sort(wholeBrackets.begin(), wholeBrackets.end(),
                          [&](int a, int b) { return whole.leftOf(a) < whole.leftOf(b); });
         ASSERT_EQ(drawnBrackets.size(), wholeBrackets.size());
-        ASSERT_FALSE(drawnBrackets.empty());
+        ASSERT_EQ(drawnBrackets.size(), std::string(c.mirrored).size());
 
         const Rect frame = label->frame();
         for (size_t k = 0; k < drawnBrackets.size(); ++k) {
@@ -220,6 +230,13 @@ protected:
             ASSERT_FALSE(drawnProfile.empty()) << "the renderer drew it";
             ASSERT_FALSE(pangoProfile.empty()) << "Pango drew it";
             EXPECT_GT(correlation(drawnProfile, pangoProfile), 0.5) << "read the same way";
+            // The character alone, read left to right: as it stands.
+            WholeLineDrawing alone(piece.text, font, c.scale);
+            const double asItStands = correlation(drawnProfile, inkProfile(alone.at(0)));
+            if (c.mirrored[k] == 'm')
+                EXPECT_LT(asItStands, -0.5) << "mirrored";
+            else
+                EXPECT_GT(asItStands, 0.5) << "as it stands";
         }
     }
 };
@@ -230,7 +247,8 @@ protected:
 // of the whole line does: mirrored where the line reads it right to left,
 // as it stands where it reads left to right. Each bracket's pixels, where
 // the renderer drew it, are compared with the same character's in Pango's
-// drawing, paired from left to right, by the shape of their ink.
+// drawing, paired from left to right, by the shape of their ink, and with the
+// character drawn alone: mirrored, or as it stands, as the table says.
 TEST_F(MirroredTextTest, BracketsReadAsInTheWholeLine) {
     for (const MirrorCase& c : kMirrorCases) checkBrackets(c);
 }
