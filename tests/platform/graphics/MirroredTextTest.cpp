@@ -252,3 +252,64 @@ protected:
 TEST_F(MirroredTextTest, BracketsReadAsInTheWholeLine) {
     for (const MirrorCase& c : kMirrorCases) checkBrackets(c);
 }
+
+// A line drawn a piece at a time in a line read right to left leaves the
+// renderer's layout reading as it did: a line drawn after it in the same
+// picture, of Latin, of digits and brackets alone (no letter to take a
+// direction from), or of Latin with a Hebrew word, has the pixels it has in a
+// picture of its own, to the pixel.
+TEST_F(MirroredTextTest, ALineAfterOneReadRightToLeftReadsAsItDoesAlone) {
+    const Font font = Font::systemFontOfSize(15);
+    auto lineOf = [&](const char* text, double y) {
+        auto label = Label::create();
+        label->setFont(font);
+        label->setText(text);
+        label->setNumberOfLines(1);
+        label->setBackgroundColor(Color::whiteColor());
+        const Size fit = label->sizeThatFits({0, 0});
+        label->setFrame({12, y, fit.width, fit.height});
+        return label;
+    };
+    // Below the status bar.
+    auto before = lineOf("(שלום 1)", 24);
+    constexpr double kScale = 2;
+    for (const char* text : {"Hello, world (1).", "(1) [2] 3.5!", "ab (x) שלום cd"}) {
+        SCOPED_TRACE(text);
+        auto after = lineOf(text, 50);
+        // The pixels of its frame in the picture drawn last.
+        auto pixelsOfLine = [&] {
+            const Rect f = after->frame();
+            std::vector<uint32_t> mine;
+            for (int y = static_cast<int>(std::floor(f.minY() * kScale)); y < std::ceil(f.maxY() * kScale); ++y)
+                for (int x = static_cast<int>(std::floor(f.minX() * kScale)); x < std::ceil(f.maxX() * kScale); ++x)
+                    mine.push_back(picture->pixelAt(x, y));
+            return mine;
+        };
+
+        window->addSubview(after);
+        ASSERT_EQ(draw(*after, kScale).size(), 1u);
+        const auto alone = pixelsOfLine();
+        EXPECT_GT(std::count_if(alone.begin(), alone.end(), [](uint32_t p) { return (p & 0xFFFFFF) != 0xFFFFFF; }), 0)
+            << "drawn";
+        after->removeFromSuperview();
+
+        window->addSubview(before);
+        window->addSubview(after);
+        const auto lines = draw(*after, kScale);
+        ASSERT_EQ(lines.size(), 1u);
+        const auto first = drawnIn(before->frame());
+        ASSERT_EQ(first.size(), 1u);
+        ASSERT_GT(first[0].pieces.size(), 1u) << "the line before drawn a piece at a time";
+        auto at = [&](const std::string& line) {
+            return std::find_if(drawn.begin(), drawn.end(), [&](auto& d) { return d.text == line; }) - drawn.begin();
+        };
+        EXPECT_LT(at(first[0].text), at(lines[0].text)) << "and drawn first";
+        const auto afterIt = pixelsOfLine();
+        ASSERT_EQ(afterIt.size(), alone.size());
+        size_t differ = 0;
+        for (size_t i = 0; i < alone.size(); ++i) differ += alone[i] != afterIt[i];
+        EXPECT_EQ(differ, 0u) << "of " << alone.size() << " pixels";
+        before->removeFromSuperview();
+        after->removeFromSuperview();
+    }
+}
