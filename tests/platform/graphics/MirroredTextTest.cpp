@@ -138,19 +138,29 @@ struct MirrorCase {
     double pointSize;
     bool bold;
     double scale;
+    // Each bracket in the order the line shows them, left to right: 'm'
+    // where the line reads it right to left and draws it mirrored, '-' where
+    // it reads it left to right and draws it as it stands.
+    const char* mirrored;
 };
 
-// Lines of Hebrew and Arabic with brackets, and one where a Hebrew phrase
-// sits in brackets inside Latin, which reads them left to right: all drawn a
-// piece at a time, for a space after a Hebrew letter that the line draws in a
-// font other than the one it is measured in.
+// Lines of Hebrew and Arabic with brackets, and lines where Latin and Hebrew
+// share the line, which reads some brackets one way and some the other: all
+// drawn a piece at a time, for a space after a Hebrew letter that the line
+// draws in a font other than the one it is measured in.
 const std::vector<MirrorCase> kMirrorCases = {
-    {"(שלום 1)", 15, false, 2},               // a word and a digit
-    {"(שלום עולם 123)", 17, false, 4},        // two words and a number
-    {"(שלום 1)(مرحبا)", 17, true, 2},         // Arabic in brackets beside
-    {"«שלום עולם» <א ב> [1]", 15, false, 4},  // quotes, angles and square brackets
-    {"{שלום עולם} [א ב]", 17, false, 2},      // braces
-    {"ab (שלום עולם) x [1]", 17, false, 2},   // in Latin: not mirrored
+    {"(שלום 1)", 15, false, 2, "mm"},                    // a word and a digit
+    {"(שלום עולם 123)", 17, false, 4, "mm"},             // two words and a number
+    {"(שלום 1)(مرحبا)", 17, true, 2, "mmmm"},            // Arabic in brackets beside
+    {"«שלום עולם» <א ב> [1]", 15, false, 4, "mmmmmm"},   // quotes, angles and square brackets
+    {"{שלום עולם} [א ב]", 17, false, 2, "mmmm"},         // braces
+    {"ab (שלום עולם) x [1]", 17, false, 2, "----"},      // in Latin: not mirrored
+    // Latin first, then a Hebrew phrase in brackets after a Hebrew word: the
+    // line reads the first pair left to right and the second right to left.
+    {"ab (x) שלום (שלום עולם) cd", 17, false, 2, "--mm"},
+    // Hebrew first, then a Latin word in brackets after a Latin word: the
+    // line reads the pair left to right, inside a line read right to left.
+    {"שלום ab (cd) עולם", 15, false, 2, "--"},
 };
 
 class MirroredTextTest : public DrawnLinesTest {
@@ -199,7 +209,7 @@ protected:
         std::stable_sort(wholeBrackets.begin(), wholeBrackets.end(),
                          [&](int a, int b) { return whole.leftOf(a) < whole.leftOf(b); });
         ASSERT_EQ(drawnBrackets.size(), wholeBrackets.size());
-        ASSERT_FALSE(drawnBrackets.empty());
+        ASSERT_EQ(drawnBrackets.size(), std::string(c.mirrored).size());
 
         const Rect frame = label->frame();
         for (size_t k = 0; k < drawnBrackets.size(); ++k) {
@@ -220,6 +230,13 @@ protected:
             ASSERT_FALSE(drawnProfile.empty()) << "the renderer drew it";
             ASSERT_FALSE(pangoProfile.empty()) << "Pango drew it";
             EXPECT_GT(correlation(drawnProfile, pangoProfile), 0.5) << "read the same way";
+            // The character alone, read left to right: as it stands.
+            WholeLineDrawing alone(piece.text, font, c.scale);
+            const double asItStands = correlation(drawnProfile, inkProfile(alone.at(0)));
+            if (c.mirrored[k] == 'm')
+                EXPECT_LT(asItStands, -0.5) << "mirrored";
+            else
+                EXPECT_GT(asItStands, 0.5) << "as it stands";
         }
     }
 };
@@ -230,7 +247,69 @@ protected:
 // of the whole line does: mirrored where the line reads it right to left,
 // as it stands where it reads left to right. Each bracket's pixels, where
 // the renderer drew it, are compared with the same character's in Pango's
-// drawing, paired from left to right, by the shape of their ink.
+// drawing, paired from left to right, by the shape of their ink, and with the
+// character drawn alone: mirrored, or as it stands, as the table says.
 TEST_F(MirroredTextTest, BracketsReadAsInTheWholeLine) {
     for (const MirrorCase& c : kMirrorCases) checkBrackets(c);
+}
+
+// A line drawn a piece at a time in a line read right to left leaves the
+// renderer's layout reading as it did: a line drawn after it in the same
+// picture, of Latin, of digits and brackets alone (no letter to take a
+// direction from), or of Latin with a Hebrew word, has the pixels it has in a
+// picture of its own, to the pixel.
+TEST_F(MirroredTextTest, ALineAfterOneReadRightToLeftReadsAsItDoesAlone) {
+    const Font font = Font::systemFontOfSize(15);
+    auto lineOf = [&](const char* text, double y) {
+        auto label = Label::create();
+        label->setFont(font);
+        label->setText(text);
+        label->setNumberOfLines(1);
+        label->setBackgroundColor(Color::whiteColor());
+        const Size fit = label->sizeThatFits({0, 0});
+        label->setFrame({12, y, fit.width, fit.height});
+        return label;
+    };
+    // Below the status bar.
+    auto before = lineOf("(שלום 1)", 24);
+    constexpr double kScale = 2;
+    for (const char* text : {"Hello, world (1).", "(1) [2] 3.5!", "ab (x) שלום cd"}) {
+        SCOPED_TRACE(text);
+        auto after = lineOf(text, 50);
+        // The pixels of its frame in the picture drawn last.
+        auto pixelsOfLine = [&] {
+            const Rect f = after->frame();
+            std::vector<uint32_t> mine;
+            for (int y = static_cast<int>(std::floor(f.minY() * kScale)); y < std::ceil(f.maxY() * kScale); ++y)
+                for (int x = static_cast<int>(std::floor(f.minX() * kScale)); x < std::ceil(f.maxX() * kScale); ++x)
+                    mine.push_back(picture->pixelAt(x, y));
+            return mine;
+        };
+
+        window->addSubview(after);
+        ASSERT_EQ(draw(*after, kScale).size(), 1u);
+        const auto alone = pixelsOfLine();
+        EXPECT_GT(std::count_if(alone.begin(), alone.end(), [](uint32_t p) { return (p & 0xFFFFFF) != 0xFFFFFF; }), 0)
+            << "drawn";
+        after->removeFromSuperview();
+
+        window->addSubview(before);
+        window->addSubview(after);
+        const auto lines = draw(*after, kScale);
+        ASSERT_EQ(lines.size(), 1u);
+        const auto first = drawnIn(before->frame());
+        ASSERT_EQ(first.size(), 1u);
+        ASSERT_GT(first[0].pieces.size(), 1u) << "the line before drawn a piece at a time";
+        auto at = [&](const std::string& line) {
+            return std::find_if(drawn.begin(), drawn.end(), [&](auto& d) { return d.text == line; }) - drawn.begin();
+        };
+        EXPECT_LT(at(first[0].text), at(lines[0].text)) << "and drawn first";
+        const auto afterIt = pixelsOfLine();
+        ASSERT_EQ(afterIt.size(), alone.size());
+        size_t differ = 0;
+        for (size_t i = 0; i < alone.size(); ++i) differ += alone[i] != afterIt[i];
+        EXPECT_EQ(differ, 0u) << "of " << alone.size() << " pixels";
+        before->removeFromSuperview();
+        after->removeFromSuperview();
+    }
 }

@@ -346,18 +346,31 @@ TEST_F(TextDrawnWholeTest, TextViewsLabelsAndButtonsLayOutTheLinesTheirBoxShows)
             if (line.box.intersects(at)) lines.push_back(line);
         EXPECT_EQ(lines.size(), c.lines);
         // Every character drawn is new to the face and measured (a cut
-        // line's "…" perhaps before); the layout measures a few more where it
-        // looks for a line's end or a cut, fewer than a line of the box holds
-        // (an ideograph is an em wide). A line laid out past the box, drawn
-        // or not, would measure about a line's more.
-        size_t shown = 0;
-        for (auto& line : lines) {
-            GraphemeBreaks breaks(line.text);
-            for (size_t i = 0; i < line.text.size(); i = breaks.next(i)) ++shown;
-        }
+        // line's "…" perhaps before). The layout measures no more than a few
+        // past them where it looks past a line's end or a cut (the character
+        // that does not fit), and, for a line cut with "…", the rest of what
+        // it read to see whether the text's rest fits there whole: as far as
+        // a whole line reaches from that line's start, at most a line of ems
+        // (an ideograph is an em wide), less the head it keeps before "…". A
+        // line laid out past those shown, drawn or not, would measure the
+        // dozen or more characters a line holds.
         const double aLine = c.box.width() / c.font.pointSize();
+        constexpr double kPastAnEnd = 3;
+        size_t shown = 0;
+        double readPast = kPastAnEnd;
+        for (auto& line : lines) {
+            const size_t cut = line.text.find("…");
+            size_t characters = 0, head = 0;
+            GraphemeBreaks breaks(line.text);
+            for (size_t i = 0; i < line.text.size(); i = breaks.next(i)) {
+                ++characters;
+                if (i < cut) ++head;
+            }
+            shown += characters;
+            if (cut != std::string::npos) readPast += aLine - static_cast<double>(head);
+        }
         EXPECT_GE(measured + 1, shown) << "the lines shown are measured";
-        EXPECT_LT(static_cast<double>(measured), static_cast<double>(shown) + aLine)
+        EXPECT_LE(static_cast<double>(measured), static_cast<double>(shown) + readPast)
             << "no line past those shown is laid out";
         EXPECT_LT(static_cast<double>(measured), static_cast<double>(c.lines + 1) * aLine)
             << "the box's lines hold a few dozen characters, the text 29,000";
