@@ -115,6 +115,7 @@ class Paragraph {
 public:
     Paragraph(std::string_view text, TextMeasurer::Face& face, const std::vector<size_t>& runBreaks = {})
         : breaks_(text), face_(face), runBreaks_(runBreaks.begin(), runBreaks.end()), size_(text.size()) {}
+
     // The first paragraph of `text`: up to its first "\n" (a "\r" before it,
     // or closing the text, left out), found only when asked for, as reading
     // the paragraph's head need not scan a long text to its end.
@@ -192,7 +193,8 @@ public:
         size_t dropped = 0;  // bytes of long characters the shown text leaves out so far
         auto cut = cuts_.lower_bound(begin);
         for (auto it = runBreaks_.upper_bound(begin); it != runBreaks_.end() && *it < end; ++it) {
-            for (; cut != cuts_.end() && cut->first < *it; ++cut) dropped += cut->second.end - cut->first - cut->second.shown.size();
+            for (; cut != cuts_.end() && cut->first < *it; ++cut)
+                dropped += cut->second.end - cut->first - cut->second.shown.size();
             out.push_back(*it - begin - dropped);
         }
         return out;
@@ -355,7 +357,9 @@ private:
     GraphemeBreaks breaks_;
     TextMeasurer::Face& face_;
     std::map<size_t, Cut> cuts_;  // the long characters read, by where they start
-    std::set<size_t> runBreaks_;  // where runs of letters that join break, besides where they stop joining
+    // Where runs of letters that join break though the next letter would join
+    // them: given, or found where a run read its most (one per 4 KB at most).
+    std::set<size_t> runBreaks_;
     std::string run_;              // a run holding a long character, as shown
     std::optional<size_t> size_;  // where the paragraph ends, once found
 };
