@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/graphics/BidiControls.h"
 #include "platform/graphics/FontConfig.h"
 
 // GCC tells of AddressSanitizer with a macro, clang with a feature test.
@@ -187,12 +188,19 @@ TextMeasurer::CacheSize TextMeasurer::Face::cacheSize() const {
 }
 
 void TextMeasurer::setText(PangoLayout* layout, std::string_view text) {
-    if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
-        pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
-        return;
+    gchar* valid = nullptr;
+    if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
+        valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+        text = valid;
     }
-    gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
-    pango_layout_set_text(layout, valid, -1);
+    // Pango's fribidi gets only the bidi controls it reads safely, at the
+    // same byte offsets (BidiControls.h).
+    if (bidi::hasControls(text)) {
+        const std::string safe = bidi::safeControls(text);
+        pango_layout_set_text(layout, safe.data(), static_cast<int>(safe.size()));
+    } else {
+        pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+    }
     g_free(valid);
 }
 

@@ -81,7 +81,9 @@ public:
     // Sets a layout's font (the families above at `pointSize`, bold or not) and
     // turns kerning and ligatures off. The layout's context must be prepared.
     static void prepareLayout(_PangoLayout* layout, double pointSize, bool bold);
-    // Sets a layout's text; bytes that are not UTF-8 become U+FFFD.
+    // Sets a layout's text; bytes that are not UTF-8 become U+FFFD, and its
+    // bidi controls are made those Pango's fribidi reads safely, byte
+    // offsets kept (BidiControls.h). Every text reaches Pango through here.
     static void setText(_PangoLayout* layout, std::string_view text);
 };
 

@@ -70,7 +70,7 @@ Range wholeTextCharacterBefore(const std::string& text, size_t cursor) {
 // Texts where units and bytes part ways: CJK, surrogate pairs, marks, joined
 // emoji, flags in runs of odd and even length, keycaps, and bytes that are
 // not UTF-8 at all.
-const std::vector<std::string> kTexts = {
+const std::vector<std::string> kEditedTexts = {
     "",
     "abc",
     "手机号码13800138000",
@@ -95,7 +95,7 @@ const std::vector<std::string> kTexts = {
 // text through UTF-16 gives.
 TEST(EditableTextTest, EditsAndBackspacesMatchTheWholeTextInUtf16) {
     const std::vector<std::string> replacements = {"", "z", "号", "😀", "\xCC\x81", "\xFF", "🇨"};
-    for (const auto& text : kTexts) {
+    for (const auto& text : kEditedTexts) {
         const size_t units = toUtf16(text).size();
         EXPECT_EQ(EditableText(text).units(), units) << text;
         for (size_t cursor = 0; cursor <= units + 1; ++cursor) {
@@ -164,7 +164,7 @@ TEST(EditableTextTest, AKeystrokeCostsTheSameWhateverTheTextsLength) {
 // Characters are read straight from the UTF-8 bytes; they must come out as
 // reading the whole text through UTF-16 gives them, for any bytes at all.
 TEST(EditableTextTest, CharactersOfAnyBytesMatchTheWholeTextInUtf16) {
-    for (const auto& text : kTexts) EXPECT_EQ(TextInput::characters(text), wholeTextCharacters(text)) << text;
+    for (const auto& text : kEditedTexts) EXPECT_EQ(TextInput::characters(text), wholeTextCharacters(text)) << text;
     // Bytes drawn mostly from the interesting ranges: leads, continuations,
     // joiners, marks, flags, and the edges of the valid ranges.
     const std::vector<std::string> pieces = {"a", "\x80", "\xBF", "\xC0", "\xC2", "\xDF", "\xE0", "\xED", "\xEF",
