@@ -211,6 +211,33 @@ bool isFlagAt(std::string_view s, size_t i) {
            static_cast<unsigned char>(s[i + 3]) >= 0xA6 && static_cast<unsigned char>(s[i + 3]) <= 0xBF;
 }
 
+// Where the run of regional indicators that ends at `end` starts, counted
+// back to `knownStart` where it reaches `knownEnd` (the end of a run counted
+// before), adding to `read` the code points it reads. A run may be megabytes
+// long: it is read two indicators (eight bytes) a step where it can.
+size_t flagsRunStart(std::string_view text, size_t end, size_t knownEnd, size_t knownStart, size_t& read) {
+    // Counting stops at the known run's end, where it reaches it.
+    const size_t floor = knownEnd < end && (end - knownEnd) % 4 == 0 ? knownEnd : end % 4;
+    const auto byte = [&](size_t i) { return static_cast<uint64_t>(static_cast<unsigned char>(text[i])); };
+    size_t start = end;
+    while (start >= floor + 8) {
+        uint64_t pair = 0;
+        for (size_t k = 0; k < 8; ++k) pair |= byte(start - 8 + k) << (8 * k);
+        // F0 9F 87 then A6 to BF, twice.
+        if ((pair & 0x00FFFFFF00FFFFFFull) != 0x00879FF000879FF0ull ||
+            static_cast<uint8_t>((pair >> 24) - 0xA6) >= 0x1A || static_cast<uint8_t>((pair >> 56) - 0xA6) >= 0x1A)
+            break;
+        start -= 8;
+        read += 2;
+    }
+    while (start >= floor + 4) {
+        ++read;
+        if (!isFlagAt(text, start - 4)) break;
+        start -= 4;
+    }
+    return start == knownEnd ? knownStart : start;
+}
+
 }  // namespace
 
 char32_t nextCodePoint(std::string_view s, size_t& i) {
@@ -346,17 +373,8 @@ bool GraphemeBreaks::conjunctBefore(size_t end) {
 // a count that reaches its end takes its start.
 bool GraphemeBreaks::oddFlagsBefore(size_t end) {
     if (end <= flagsStart_ || end > flagsEnd_) {
-        size_t start = end;
-        while (start >= 4) {
-            if (start == flagsEnd_ && flagsEnd_ > flagsStart_) {
-                start = flagsStart_;
-                break;
-            }
-            ++read_;
-            if (!isFlagAt(text_, start - 4)) break;
-            start -= 4;
-        }
-        flagsStart_ = start;
+        flagsStart_ = flagsRunStart(text_, end, flagsEnd_ > flagsStart_ ? flagsEnd_ : std::string_view::npos,
+                                    flagsStart_, read_);
         flagsEnd_ = end;
     }
     return (end - flagsStart_) / 4 % 2 == 1;
