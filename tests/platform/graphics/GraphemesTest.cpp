@@ -219,6 +219,44 @@ TEST(GraphemesTest, LongRunsSplitAsIcuSplitsThem) {
     }
 }
 
+// One object asked in any order gives ICU's answers: a run of regional
+// indicators counted once is taken up again where a later question reaches
+// its end, so its start is the one counted first. Six indicators asked before
+// 16 and then before 24 must split before 16, as the third pair starts there.
+TEST(GraphemesTest, QuestionsInAnyOrderOnOneObjectAgreeWithIcu) {
+    const std::string flags6 = platform::testing::repeated("\U0001F1E8", 6);
+    {
+        GraphemeBreaks breaks(flags6);
+        EXPECT_EQ(breaks.previous(16), 8u);
+        EXPECT_EQ(breaks.previous(24), 16u);
+    }
+    const std::vector<std::string> texts = {
+        flags6,
+        "a" + platform::testing::repeated("\U0001F1E8", 7),
+        platform::testing::repeated("\U0001F1E8", 9) + "\u0301" + platform::testing::repeated("\U0001F1E8", 5),
+        "\u0915" + platform::testing::repeated("\U0001F1E8", 12) + "b",
+    };
+    std::mt19937 random(5);
+    for (const auto& text : texts) {
+        SCOPED_TRACE(::testing::PrintToString(text));
+        const auto ends = platform::testing::icuGraphemeBoundaries(text);
+        ASSERT_TRUE(ends);
+        for (int round = 0; round < 40; ++round) {
+            std::vector<size_t> asked = *ends;
+            std::shuffle(asked.begin(), asked.end(), random);
+            GraphemeBreaks breaks(text);
+            for (size_t end : asked) {
+                auto at = std::find(ends->begin(), ends->end(), end);
+                const size_t before = at == ends->begin() ? 0 : *(at - 1);
+                ASSERT_EQ(breaks.previous(end), before) << "before " << end;
+                if (end < text.size()) {
+                    ASSERT_EQ(breaks.next(end), *(at + 1)) << "after " << end;
+                }
+            }
+        }
+    }
+}
+
 namespace {
 
 
