@@ -107,6 +107,53 @@ struct JpegError {
 void jpegFail(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
 void jpegQuiet(j_common_ptr) {}
 
+// libjpeg decodes every scan of a file, and a scan of a few bytes (one run of
+// empty blocks) still visits every block of its components: a file of many
+// such scans keeps the decoder busy for minutes. Each scan is charged for the
+// work it makes, and past a budget the decode stops as for a damaged file.
+// A scan costs a fixed setup, plus one unit for each block it visits; 3 units
+// a block for a DC scan, which decodes a code for every block; 1 unit and an
+// eighth of its band's width for a scan that goes over each coefficient of its
+// band in every block (a refinement of AC bands, or any scan of a sequential
+// file). The budget is a number of passes over all the blocks of the image,
+// and the setup of a number of scans. Ordinary progressive files take 20 to
+// 35 passes and 6 to 10 scans, files with a scan for each coefficient about 66
+// passes and 64 or 190 scans; the worst file within the budget decodes in a few
+// times what an ordinary progressive file of its size takes.
+constexpr int64_t kJpegPasses = 80;
+constexpr int64_t kJpegScans = 256;
+constexpr int64_t kJpegScanSetup = 64;  // in units
+
+struct JpegBudget {
+    jpeg_progress_mgr mgr;  // first, so libjpeg's pointer is also this one's
+    int64_t left;
+    int charged;  // the last scan charged for
+};
+
+int64_t jpegImageBlocks(j_decompress_ptr info) {
+    int64_t blocks = 0;
+    for (int c = 0; c < info->num_components; ++c)
+        blocks += static_cast<int64_t>(info->comp_info[c].width_in_blocks) * info->comp_info[c].height_in_blocks;
+    return blocks;
+}
+
+// libjpeg calls this before taking in each part of a scan and while giving
+// out rows; a new scan number means a scan whose header has just been read.
+void jpegCharge(j_common_ptr common) {
+    auto* info = reinterpret_cast<j_decompress_ptr>(common);
+    auto* budget = reinterpret_cast<JpegBudget*>(info->progress);
+    if (info->input_scan_number == budget->charged) return;
+    budget->charged = info->input_scan_number;
+    int64_t blocks = static_cast<int64_t>(info->MCUs_per_row) * info->MCU_rows_in_scan * info->blocks_in_MCU;
+    int64_t units = blocks;
+    if (!info->progressive_mode || (info->Ah != 0 && info->Ss != 0))
+        units += blocks * (info->Se - info->Ss + 1) / 8;
+    else if (info->Ss == 0)
+        units = 3 * blocks;
+    budget->left -= units + kJpegScanSetup;
+    if (budget->left < 0) jpegFail(common);
+}
+
 // Kept free of C++ objects with destructors between setjmp and longjmp; the
 // output vector lives in the caller.
 bool decodeJpegInto(std::string_view bytes, int64_t maxPixels, int wantWidth, int wantHeight, int& width, int& height,
@@ -155,6 +202,10 @@ bool decodeJpegInto(std::string_view bytes, int64_t maxPixels, int wantWidth, in
         jpeg_destroy_decompress(&info);
         return false;
     }
+    JpegBudget budget{};
+    budget.mgr.progress_monitor = jpegCharge;
+    budget.left = kJpegPasses * jpegImageBlocks(&info) + kJpegScans * kJpegScanSetup;
+    info.progress = &budget.mgr;
     jpeg_start_decompress(&info);
     if (static_cast<int>(info.output_width) != w || static_cast<int>(info.output_height) != h) {
         jpeg_destroy_decompress(&info);
