@@ -10,6 +10,7 @@
 #include <csetjmp>
 #include <cstring>
 #include <limits>
+#include <string>
 
 namespace platform {
 
@@ -67,8 +68,48 @@ cairo_status_t readPng(void* closure, unsigned char* data, unsigned int length) 
     return CAIRO_STATUS_SUCCESS;
 }
 
-bool decodePng(std::string_view bytes, int& width, int& height, std::vector<uint32_t>& out) {
-    PngSource src{bytes};
+bool isLetter(unsigned c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// The chunks of a PNG that Cairo's reader draws with, in their order, up to
+// the end chunk: header, palette, transparency and image data; `kept` holds
+// them when any other chunk was left out. libpng takes in every text, profile
+// and the like, inflated, and keeps them until done (up to 8 MB a chunk and a
+// thousand chunks), though Cairo never asks for them nor do they change its
+// pixels. A chunk libpng refuses outright (an unknown critical one, a type
+// that is not four letters) stays for it to refuse. nullopt for a chunk that
+// runs past the end of the bytes or PNG's length limit, or no end chunk: libpng
+// fails on those too.
+std::optional<std::string_view> pngDrawnChunks(std::string_view b, std::string& kept) {
+    size_t at = 8, keptUpTo = 0;  // what lies from keptUpTo to at is to be copied once a chunk is left out
+    bool dropped = false;
+    while (b.size() - at >= 12) {
+        uint32_t length = be32(b, at);
+        if (length > 0x7fffffffu || b.size() - at - 12 < length) return std::nullopt;
+        std::string_view type = b.substr(at + 4, 4);
+        size_t next = at + 12 + length;
+        bool ancillary =
+            std::all_of(type.begin(), type.end(), [](char c) { return isLetter(static_cast<unsigned char>(c)); }) &&
+            (byteAt(type, 0) & 0x20) != 0;
+        if (ancillary && type != "tRNS") {
+            if (!dropped) kept.reserve(b.size());
+            kept.append(b.substr(keptUpTo, at - keptUpTo));
+            dropped = true;
+            keptUpTo = next;
+        } else if (type == "IEND") {
+            if (!dropped) return b.substr(0, next);
+            kept.append(b.substr(keptUpTo, next - keptUpTo));
+            return std::string_view(kept);
+        }
+        at = next;
+    }
+    return std::nullopt;
+}
+
+bool decodePng(std::string_view file, int& width, int& height, std::vector<uint32_t>& out) {
+    std::string kept;
+    auto bytes = pngDrawnChunks(file, kept);
+    if (!bytes) return false;
+    PngSource src{*bytes};
     cairo_surface_t* loaded = cairo_image_surface_create_from_png_stream(readPng, &src);
     bool ok = false;
     if (cairo_surface_status(loaded) == CAIRO_STATUS_SUCCESS) {
