@@ -158,7 +158,7 @@ void jpegQuiet(j_common_ptr) {}
 // band in every block (a refinement of AC bands, or any scan of a sequential
 // file). The budget is a number of passes over all the blocks of the image,
 // and the setup of a number of scans. Ordinary progressive files take 20 to
-// 35 passes and 6 to 10 scans, files with a scan for each coefficient about 66
+// 26 passes and 6 to 10 scans, files with a scan for each coefficient about 66
 // passes and 64 or 190 scans; the worst file within the budget decodes in a few
 // times what an ordinary progressive file of its size takes.
 constexpr int64_t kJpegPasses = 80;
