@@ -10,6 +10,7 @@
 #include <csetjmp>
 #include <cstring>
 #include <limits>
+#include <string>
 
 namespace platform {
 
@@ -67,8 +68,48 @@ cairo_status_t readPng(void* closure, unsigned char* data, unsigned int length) 
     return CAIRO_STATUS_SUCCESS;
 }
 
-bool decodePng(std::string_view bytes, int& width, int& height, std::vector<uint32_t>& out) {
-    PngSource src{bytes};
+bool isLetter(unsigned c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// The chunks of a PNG that Cairo's reader draws with, in their order, up to
+// the end chunk: header, palette, transparency and image data; `kept` holds
+// them when any other chunk was left out. libpng takes in every text, profile
+// and the like, inflated, and keeps them until done (up to 8 MB a chunk and a
+// thousand chunks), though Cairo never asks for them nor do they change its
+// pixels. A chunk libpng refuses outright (an unknown critical one, a type
+// that is not four letters) stays for it to refuse. nullopt for a chunk that
+// runs past the end of the bytes or PNG's length limit, or no end chunk: libpng
+// fails on those too.
+std::optional<std::string_view> pngDrawnChunks(std::string_view b, std::string& kept) {
+    size_t at = 8, keptUpTo = 0;  // what lies from keptUpTo to at is to be copied once a chunk is left out
+    bool dropped = false;
+    while (b.size() - at >= 12) {
+        uint32_t length = be32(b, at);
+        if (length > 0x7fffffffu || b.size() - at - 12 < length) return std::nullopt;
+        std::string_view type = b.substr(at + 4, 4);
+        size_t next = at + 12 + length;
+        bool ancillary =
+            std::all_of(type.begin(), type.end(), [](char c) { return isLetter(static_cast<unsigned char>(c)); }) &&
+            (byteAt(type, 0) & 0x20) != 0;
+        if (ancillary && type != "tRNS") {
+            if (!dropped) kept.reserve(b.size());
+            kept.append(b.substr(keptUpTo, at - keptUpTo));
+            dropped = true;
+            keptUpTo = next;
+        } else if (type == "IEND") {
+            if (!dropped) return b.substr(0, next);
+            kept.append(b.substr(keptUpTo, next - keptUpTo));
+            return std::string_view(kept);
+        }
+        at = next;
+    }
+    return std::nullopt;
+}
+
+bool decodePng(std::string_view file, int& width, int& height, std::vector<uint32_t>& out) {
+    std::string kept;
+    auto bytes = pngDrawnChunks(file, kept);
+    if (!bytes) return false;
+    PngSource src{*bytes};
     cairo_surface_t* loaded = cairo_image_surface_create_from_png_stream(readPng, &src);
     bool ok = false;
     if (cairo_surface_status(loaded) == CAIRO_STATUS_SUCCESS) {
@@ -106,6 +147,53 @@ struct JpegError {
 
 void jpegFail(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
 void jpegQuiet(j_common_ptr) {}
+
+// libjpeg decodes every scan of a file, and a scan of a few bytes (one run of
+// empty blocks) still visits every block of its components: a file of many
+// such scans keeps the decoder busy for minutes. Each scan is charged for the
+// work it makes, and past a budget the decode stops as for a damaged file.
+// A scan costs a fixed setup, plus one unit for each block it visits; 3 units
+// a block for a DC scan, which decodes a code for every block; 1 unit and an
+// eighth of its band's width for a scan that goes over each coefficient of its
+// band in every block (a refinement of AC bands, or any scan of a sequential
+// file). The budget is a number of passes over all the blocks of the image,
+// and the setup of a number of scans. Ordinary progressive files take 20 to
+// 26 passes and 6 to 10 scans, files with a scan for each coefficient about 66
+// passes and 64 or 190 scans; the worst file within the budget decodes in a few
+// times what an ordinary progressive file of its size takes.
+constexpr int64_t kJpegPasses = 80;
+constexpr int64_t kJpegScans = 256;
+constexpr int64_t kJpegScanSetup = 64;  // in units
+
+struct JpegBudget {
+    jpeg_progress_mgr mgr;  // first, so libjpeg's pointer is also this one's
+    int64_t left;
+    int charged;  // the last scan charged for
+};
+
+int64_t jpegImageBlocks(j_decompress_ptr info) {
+    int64_t blocks = 0;
+    for (int c = 0; c < info->num_components; ++c)
+        blocks += static_cast<int64_t>(info->comp_info[c].width_in_blocks) * info->comp_info[c].height_in_blocks;
+    return blocks;
+}
+
+// libjpeg calls this before taking in each part of a scan and while giving
+// out rows; a new scan number means a scan whose header has just been read.
+void jpegCharge(j_common_ptr common) {
+    auto* info = reinterpret_cast<j_decompress_ptr>(common);
+    auto* budget = reinterpret_cast<JpegBudget*>(info->progress);
+    if (info->input_scan_number == budget->charged) return;
+    budget->charged = info->input_scan_number;
+    int64_t blocks = static_cast<int64_t>(info->MCUs_per_row) * info->MCU_rows_in_scan * info->blocks_in_MCU;
+    int64_t units = blocks;
+    if (!info->progressive_mode || (info->Ah != 0 && info->Ss != 0))
+        units += blocks * (info->Se - info->Ss + 1) / 8;
+    else if (info->Ss == 0)
+        units = 3 * blocks;
+    budget->left -= units + kJpegScanSetup;
+    if (budget->left < 0) jpegFail(common);
+}
 
 // Kept free of C++ objects with destructors between setjmp and longjmp; the
 // output vector lives in the caller.
@@ -155,6 +243,10 @@ bool decodeJpegInto(std::string_view bytes, int64_t maxPixels, int wantWidth, in
         jpeg_destroy_decompress(&info);
         return false;
     }
+    JpegBudget budget{};
+    budget.mgr.progress_monitor = jpegCharge;
+    budget.left = kJpegPasses * jpegImageBlocks(&info) + kJpegScans * kJpegScanSetup;
+    info.progress = &budget.mgr;
     jpeg_start_decompress(&info);
     if (static_cast<int>(info.output_width) != w || static_cast<int>(info.output_height) != h) {
         jpeg_destroy_decompress(&info);

@@ -8,7 +8,9 @@
 namespace platform {
 
 // Reads PNG (through Cairo) and JPEG (through libjpeg) into Cairo's ARGB32
-// layout. Nothing here throws or aborts on damaged input.
+// layout. Nothing here throws or aborts on damaged input. A PNG costs what its
+// pixels need: Cairo gets only the chunks it draws with. A JPEG whose scans
+// would cost more than a fixed number of passes over its blocks is refused.
 class ImageCodec {
 public:
     enum class Kind { PNG, JPEG };

@@ -1,0 +1,484 @@
+#include <cairo.h>
+#include <gtest/gtest.h>
+#include <zlib.h>
+// clang-format off
+#include <cstdio>  // jpeglib.h needs FILE and size_t first
+#include <jpeglib.h>
+// clang-format on
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PAVO_TEST_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define PAVO_TEST_ASAN 1
+#endif
+#ifdef PAVO_TEST_ASAN
+#include <pthread.h>
+#include <sanitizer/allocator_interface.h>
+#endif
+
+#include "platform/graphics/ImageCodec.h"
+
+using platform::ImageCodec;
+
+namespace {
+
+struct Decoded {
+    bool ok = false;
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+};
+
+Decoded decode(const std::string& bytes) {
+    Decoded d;
+    d.ok = ImageCodec::decode(bytes, d.width, d.height, d.pixels);
+    return d;
+}
+
+// ---- JPEG files from libjpeg's compressor, with a scan script of our own ----
+
+// A picture with detail in every block, so that every band of coefficients
+// carries something.
+std::string jpegFile(int w, int h, int components, bool progressive, const std::vector<jpeg_scan_info>& script = {}) {
+    jpeg_compress_struct info;
+    jpeg_error_mgr err;
+    info.err = jpeg_std_error(&err);
+    jpeg_create_compress(&info);
+    unsigned char* buf = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buf, &size);
+    info.image_width = w;
+    info.image_height = h;
+    info.input_components = components;
+    info.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 90, TRUE);
+    if (progressive) jpeg_simple_progression(&info);
+    if (!script.empty()) {
+        info.scan_info = script.data();
+        info.num_scans = static_cast<int>(script.size());
+    }
+    jpeg_start_compress(&info, TRUE);
+    std::vector<unsigned char> row(static_cast<size_t>(w) * components);
+    while (info.next_scanline < info.image_height) {
+        unsigned y = info.next_scanline;
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < components; ++c)
+                row[static_cast<size_t>(x) * components + c] =
+                    static_cast<unsigned char>((x * 37 + y * 11 + c * 80 + (x * y) % 23 * 5) % 256);
+        unsigned char* rows[1] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::string out(reinterpret_cast<char*>(buf), size);
+    free(buf);
+    return out;
+}
+
+// One scan for each coefficient: the DC of every component together, then
+// each AC coefficient of each component alone.
+std::vector<jpeg_scan_info> scanPerCoefficient(int components) {
+    std::vector<jpeg_scan_info> s;
+    jpeg_scan_info dc{components, {0, 1, 2, 0}, 0, 0, 0, 0};
+    s.push_back(dc);
+    for (int c = 0; c < components; ++c)
+        for (int k = 1; k < 64; ++k) s.push_back({1, {c}, k, k, 0, 0});
+    return s;
+}
+
+// A few dozen scans as a custom script makes them: five bands a component,
+// each first sent at half precision and then refined.
+std::vector<jpeg_scan_info> bandsRefined() {
+    std::vector<jpeg_scan_info> s;
+    s.push_back({3, {0, 1, 2}, 0, 0, 0, 1});
+    const int bands[][2] = {{1, 5}, {6, 14}, {15, 27}, {28, 44}, {45, 63}};
+    for (int c = 0; c < 3; ++c)
+        for (auto& b : bands) s.push_back({1, {c}, b[0], b[1], 0, 1});
+    s.push_back({3, {0, 1, 2}, 0, 0, 1, 0});
+    for (int c = 0; c < 3; ++c)
+        for (auto& b : bands) s.push_back({1, {c}, b[0], b[1], 1, 0});
+    return s;
+}
+
+// Where each scan of a JPEG starts (its SOS marker, or the tables just before
+// it) and where its entropy-coded data ends, up to the EOI marker.
+struct ScanAt {
+    size_t from, header, dataEnd;
+};
+
+std::vector<ScanAt> scansOf(const std::string& b, size_t& eoi) {
+    auto at = [&](size_t i) { return static_cast<unsigned char>(b[i]); };
+    std::vector<ScanAt> scans;
+    size_t i = 2, tablesFrom = std::string::npos;
+    eoi = b.size();
+    while (i + 1 < b.size() && at(i) == 0xFF) {
+        unsigned code = at(i + 1);
+        if (code == 0xD9) {
+            eoi = i;
+            break;
+        }
+        if (i + 3 >= b.size()) break;
+        size_t next = i + 2 + (at(i + 2) << 8 | at(i + 3));
+        if (code == 0xC4 && tablesFrom == std::string::npos) tablesFrom = i;
+        if (code == 0xDA) {
+            size_t end = next;
+            while (end + 1 < b.size() && !(at(end) == 0xFF && at(end + 1) != 0 && (at(end + 1) & 0xF8) != 0xD0)) ++end;
+            scans.push_back({tablesFrom == std::string::npos ? i : tablesFrom, i, end});
+            tablesFrom = std::string::npos;
+            next = end;
+        } else if (code != 0xC4) {
+            tablesFrom = std::string::npos;
+        }
+        i = next;
+    }
+    return scans;
+}
+
+// The file with its last scan sent again `extra` more times: as it was, or its
+// header alone (a scan that ends as soon as it starts).
+std::string withLastScanRepeated(const std::string& b, int extra, bool headerOnly) {
+    size_t eoi = 0;
+    auto scans = scansOf(b, eoi);
+    const ScanAt& last = scans.back();
+    std::string piece;
+    if (headerOnly) {
+        size_t length =
+            static_cast<unsigned char>(b[last.header + 2]) << 8 | static_cast<unsigned char>(b[last.header + 3]);
+        piece = b.substr(last.header, 2 + length);
+    } else {
+        piece = b.substr(last.from, last.dataEnd - last.from);
+    }
+    std::string out = b.substr(0, eoi);
+    for (int n = 0; n < extra; ++n) out += piece;
+    return out + b.substr(eoi);
+}
+
+size_t scanCount(const std::string& b) {
+    size_t eoi = 0;
+    return scansOf(b, eoi).size();
+}
+
+// ---- PNG files written chunk by chunk ----
+
+std::string be32(uint32_t v) {
+    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
+}
+
+std::string chunk(const std::string& type, const std::string& data) {
+    std::string body = type + data;
+    uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()));
+    return be32(static_cast<uint32_t>(data.size())) + body + be32(static_cast<uint32_t>(crc));
+}
+
+std::string deflated(const std::string& raw) {
+    uLongf size = compressBound(raw.size());
+    std::string out(size, '\0');
+    compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(raw.data()), raw.size(), 9);
+    out.resize(size);
+    return out;
+}
+
+struct PngLayout {
+    int width, height;
+    int colourType;  // 0 grey, 2 RGB, 3 palette, 4 grey and alpha, 6 RGBA
+    int depth;
+    bool interlaced;
+};
+
+int channels(int colourType) { return colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1; }
+
+// Rows of samples for the pixels (x0 + i * dx, y0 + j * dy), each row after its
+// filter byte (none), samples packed at the file's depth.
+std::string packedRows(const PngLayout& l, int x0, int y0, int dx, int dy) {
+    std::string out;
+    int n = channels(l.colourType);
+    unsigned maxSample = (1u << l.depth) - 1;
+    for (int y = y0; y < l.height; y += dy) {
+        if (x0 >= l.width) break;
+        out += '\0';
+        unsigned acc = 0;
+        int bits = 0;
+        for (int x = x0; x < l.width; x += dx) {
+            for (int c = 0; c < n; ++c) {
+                unsigned v = static_cast<unsigned>(x * 7919 + y * 104729 + c * 31 + x * y * 13) % (maxSample + 1);
+                if (l.depth == 16) {
+                    out += static_cast<char>(v >> 8);
+                    out += static_cast<char>(v);
+                } else if (l.depth == 8) {
+                    out += static_cast<char>(v);
+                } else {
+                    acc = acc << l.depth | v;
+                    bits += l.depth;
+                    if (bits == 8) {
+                        out += static_cast<char>(acc);
+                        acc = 0;
+                        bits = 0;
+                    }
+                }
+            }
+        }
+        if (bits > 0) out += static_cast<char>(acc << (8 - bits));
+    }
+    return out;
+}
+
+std::string imageData(const PngLayout& l) {
+    if (!l.interlaced) return packedRows(l, 0, 0, 1, 1);
+    static const int kPasses[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                      {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    std::string out;
+    for (auto& p : kPasses) out += packedRows(l, p[0], p[1], p[2], p[3]);
+    return out;
+}
+
+std::string pngSignature() { return std::string("\x89PNG\r\n\x1a\n", 8); }
+
+std::string ihdr(const PngLayout& l) {
+    std::string d = be32(l.width) + be32(l.height);
+    d += static_cast<char>(l.depth);
+    d += static_cast<char>(l.colourType);
+    d += std::string(2, '\0');
+    d += static_cast<char>(l.interlaced ? 1 : 0);
+    return chunk("IHDR", d);
+}
+
+// A PNG of the layout, with `before` between the header (and palette) and the
+// image data, `after` between the image data and the end.
+std::string pngFile(const PngLayout& l, const std::string& before = "", const std::string& after = "",
+                    const std::string& palette = "") {
+    return pngSignature() + ihdr(l) + palette + before + chunk("IDAT", deflated(imageData(l))) + after +
+           chunk("IEND", "");
+}
+
+std::string textChunk(const std::string& key, const std::string& text) { return chunk("tEXt", key + '\0' + text); }
+std::string zTextChunk(const std::string& key, const std::string& text) {
+    return chunk("zTXt", key + '\0' + '\0' + deflated(text));
+}
+std::string iTextChunk(const std::string& key, const std::string& text) {
+    return chunk("iTXt", key + '\0' + '\1' + '\0' + "zh" + '\0' + '\0' + deflated(text));
+}
+
+// Cairo's own reading of the bytes, in the decoder's layout (premultiplied
+// ARGB, opaque where Cairo keeps no alpha).
+Decoded cairoReading(const std::string& bytes) {
+    struct Source {
+        const std::string* bytes;
+        size_t at;
+    } src{&bytes, 0};
+    auto read = [](void* closure, unsigned char* data, unsigned int length) {
+        auto* s = static_cast<Source*>(closure);
+        if (s->bytes->size() - s->at < length) return CAIRO_STATUS_READ_ERROR;
+        std::copy_n(s->bytes->data() + s->at, length, data);
+        s->at += length;
+        return CAIRO_STATUS_SUCCESS;
+    };
+    cairo_surface_t* s = cairo_image_surface_create_from_png_stream(read, &src);
+    Decoded d;
+    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
+        d.ok = true;
+        d.width = cairo_image_surface_get_width(s);
+        d.height = cairo_image_surface_get_height(s);
+        bool alpha = cairo_image_surface_get_format(s) == CAIRO_FORMAT_ARGB32;
+        const unsigned char* data = cairo_image_surface_get_data(s);
+        int stride = cairo_image_surface_get_stride(s);
+        for (int y = 0; y < d.height; ++y)
+            for (int x = 0; x < d.width; ++x) {
+                uint32_t p = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride)[x];
+                d.pixels.push_back(alpha ? p : (p | 0xFF000000u));
+            }
+    }
+    cairo_surface_destroy(s);
+    return d;
+}
+
+#ifdef PAVO_TEST_ASAN
+// The most bytes the calling thread held at once, over what it held at the
+// start, while `work` runs (through the sanitizer's allocator hooks).
+std::atomic<bool> gTracking{false};
+pthread_t gTracked;
+std::atomic<int64_t> gLive{0}, gPeak{0};
+
+bool tracked() { return gTracking.load(std::memory_order_relaxed) && pthread_equal(pthread_self(), gTracked); }
+void onMalloc(const volatile void*, size_t size) {
+    if (!tracked()) return;
+    int64_t live = gLive.fetch_add(static_cast<int64_t>(size)) + static_cast<int64_t>(size);
+    if (live > gPeak.load()) gPeak.store(live);
+}
+void onFree(const volatile void* p) {
+    if (tracked() && p) gLive.fetch_sub(static_cast<int64_t>(__sanitizer_get_allocated_size(const_cast<void*>(p))));
+}
+
+template <typename Work>
+int64_t peakBytes(Work work) {
+    static bool installed = __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree) != 0;
+    if (!installed) return -1;
+    gLive = 0;
+    gPeak = 0;
+    gTracked = pthread_self();
+    gTracking = true;
+    work();
+    gTracking = false;
+    return gPeak.load();
+}
+#endif
+
+}  // namespace
+
+// Scans of a progressive or multi-scan JPEG are paid for out of a budget of
+// passes over the image: files as encoders and custom scan scripts write them
+// decode to the same pixels as a sequential file of the same picture, while a
+// file that sends scans over and over is refused.
+TEST(ImageCodecTest, JpegScansWithinTheBudgetDecodeAndEndlessScansAreRefused) {
+    struct Case {
+        const char* name;
+        int components;
+        std::vector<jpeg_scan_info> script;
+        size_t scans;
+    };
+    std::vector<Case> ordinary = {
+        {"grey, the encoder's progression", 1, {}, 6},
+        {"colour, the encoder's progression", 3, {}, 10},
+        {"grey, a scan for each coefficient", 1, scanPerCoefficient(1), 64},
+        {"colour, a scan for each coefficient", 3, scanPerCoefficient(3), 190},
+        {"colour, five bands refined", 3, bandsRefined(), 32},
+    };
+    for (auto& c : ordinary) {
+        SCOPED_TRACE(c.name);
+        std::string progressive = jpegFile(256, 192, c.components, true, c.script);
+        ASSERT_EQ(scanCount(progressive), c.scans);
+        Decoded got = decode(progressive), sequential = decode(jpegFile(256, 192, c.components, false));
+        ASSERT_TRUE(sequential.ok);
+        ASSERT_TRUE(got.ok);
+        EXPECT_EQ(got.width, 256);
+        EXPECT_EQ(got.pixels, sequential.pixels);
+    }
+
+    // The encoder's last scan refines every AC coefficient of the grey
+    // picture: sent again and again, each time a few bytes make a pass over
+    // every coefficient of every block. The same with the scan's header alone.
+    std::string grey = jpegFile(48, 40, 1, true);
+    for (bool headerOnly : {false, true}) {
+        SCOPED_TRACE(headerOnly ? "header alone" : "whole scan");
+        std::string endless = withLastScanRepeated(grey, 400, headerOnly);
+        EXPECT_EQ(scanCount(endless), 406u);
+        EXPECT_FALSE(decode(endless).ok);
+    }
+    // A few more than the encoder's still decode.
+    EXPECT_TRUE(decode(withLastScanRepeated(grey, 4, false)).ok);
+}
+
+// Ordinary PNGs, with the chunks image tools add, come out as Cairo reads the
+// very same bytes.
+TEST(ImageCodecTest, PngPixelsAreCairosWhateverChunksTheFileCarries) {
+    std::string palette = chunk("PLTE", std::string("\0\0\0\xff\0\0\0\xff\0\0\0\xff", 12));
+    std::string fullPalette;
+    for (int i = 0; i < 256; ++i)
+        fullPalette += {static_cast<char>(i), static_cast<char>(255 - i), static_cast<char>(i * 7)};
+    std::string paletteAlpha = chunk("tRNS", std::string("\x00\x80\xff", 3));
+    std::string tools = chunk("gAMA", be32(45455)) + chunk("sRGB", std::string(1, '\0')) +
+                        chunk("pHYs", be32(2835) + be32(2835) + std::string(1, '\1')) +
+                        textChunk("Software", "ImageMagick") + zTextChunk("Comment", "made for the app") +
+                        iTextChunk("Title", "标题");
+    std::string late = chunk("tIME", std::string("\x07\xea\x0c\x10\x01\x02\x03", 7)) + textChunk("Author", "art");
+    struct Case {
+        const char* name;
+        PngLayout layout;
+        std::string before, after, palette;
+    };
+    std::vector<Case> cases = {
+        {"RGB", {9, 7, 2, 8, false}, "", "", ""},
+        {"RGB with text, gamma and time", {9, 7, 2, 8, false}, tools, late, ""},
+        {"RGBA, 16-bit, interlaced", {11, 9, 6, 16, true}, tools, "", ""},
+        {"grey 1-bit", {13, 5, 0, 1, false}, textChunk("Software", "GIMP"), "", ""},
+        {"grey and alpha, interlaced", {9, 9, 4, 8, true}, "", late, ""},
+        {"grey 16-bit with a transparent level", {6, 4, 0, 16, false}, chunk("tRNS", std::string("\0\5", 2)), "", ""},
+        {"RGB with a transparent colour", {8, 8, 2, 8, false}, chunk("tRNS", std::string(6, '\0')) + tools, "", ""},
+        {"palette 2-bit with alpha", {10, 6, 3, 2, false}, paletteAlpha + tools, late, palette},
+        {"palette 8-bit, interlaced, alpha",
+         {12, 10, 3, 8, true},
+         tools + paletteAlpha,
+         "",
+         chunk("PLTE", fullPalette)},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string file = pngFile(c.layout, c.before, c.after, c.palette);
+        Decoded cairo = cairoReading(file);
+        ASSERT_TRUE(cairo.ok);
+        Decoded got = decode(file);
+        ASSERT_TRUE(got.ok);
+        EXPECT_EQ(got.width, c.layout.width);
+        EXPECT_EQ(got.height, c.layout.height);
+        EXPECT_EQ(got.pixels, cairo.pixels);
+    }
+}
+
+// Chunks that run past the end of the file, or a file with no end chunk, are
+// refused; bytes after the end chunk are no part of the picture.
+TEST(ImageCodecTest, DamagedPngChunksAreRefused) {
+    PngLayout layout{5, 4, 2, 8, false};
+    std::string text = textChunk("Comment", "a line");
+    std::string whole = pngFile(layout, text);
+    std::string beforeData = pngSignature() + ihdr(layout);
+    std::string longText = be32(0x100) + text.substr(4);  // claims more than the file holds
+    std::string hugeText = be32(0x80000000u) + text.substr(4);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool decodes;
+    };
+    std::vector<Case> cases = {
+        {"whole", whole, true},
+        {"trailing bytes after the end", whole + "garbage", true},
+        {"no end chunk", whole.substr(0, whole.size() - 12), false},
+        {"end chunk cut short", whole.substr(0, whole.size() - 3), false},
+        {"text longer than the file", beforeData + longText, false},
+        {"text past PNG's length limit", beforeData + hugeText + whole.substr(beforeData.size() + text.size()), false},
+        {"text cut short", whole.substr(0, beforeData.size() + 10), false},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Decoded got = decode(c.bytes);
+        EXPECT_EQ(got.ok, c.decodes);
+        if (got.ok)
+            EXPECT_EQ(got.pixels, cairoReading(whole).pixels);
+        else
+            EXPECT_TRUE(got.pixels.empty());
+    }
+}
+
+// A one-pixel PNG whose compressed text inflates to megabytes, before and
+// after its image data, costs what a plain one-pixel PNG does.
+TEST(ImageCodecTest, PngTextCostsNoMemory) {
+#ifndef PAVO_TEST_ASAN
+    GTEST_SKIP() << "needs the sanitizer's allocator hooks";
+#else
+    PngLayout dot{1, 1, 2, 8, false};
+    std::string megabytes(2 << 20, 'x');
+    std::string before, after;
+    for (int i = 0; i < 3; ++i) {
+        before += zTextChunk("Comment", megabytes) + iTextChunk("Description", megabytes);
+        after += zTextChunk("Comment", megabytes) + iTextChunk("Description", megabytes);
+    }
+    std::string file = pngFile(dot, before, after);
+    ASSERT_LT(file.size(), 200u << 10);
+    Decoded got;
+    int64_t peak = peakBytes([&] { got = decode(file); });
+    ASSERT_GE(peak, 0) << "hooks not installed";
+    ASSERT_TRUE(got.ok);
+    EXPECT_EQ(got.pixels.size(), 1u);
+    std::string plain = pngFile(dot);
+    int64_t plainPeak = peakBytes([&] { decode(plain); });
+    EXPECT_LT(peak, plainPeak + (512 << 10)) << "peak " << peak << " bytes, plain file " << plainPeak;
+#endif
+}
