@@ -254,9 +254,10 @@ private:
 }  // namespace
 
 // Labels of a kilobyte of words between unbalanced controls, isolates and
-// embeddings mixed, nested up to 300 deep, are drawn. Debian 12's fribidi
-// read freed memory on such text (a run it had freed, still linked to its
-// neighbours), and the app died. Drawn in a child process, where a crash is
+// embeddings mixed, nested up to 300 deep, are drawn, and so are labels of
+// the other mixes: isolates balanced, left open, open at a paragraph
+// separator. Debian 12's fribidi read freed memory on such text (a run it
+// had freed, still linked to its neighbours), and the app died. Drawn in a child process, where a crash is
 // a failure; the child is this program run again (the "threadsafe" style),
 // so what freed memory holds is set before it starts. AddressSanitizer
 // leaves freed memory as it was, readable to fribidi, which it does not
@@ -270,6 +271,15 @@ TEST_F(BidiControlsDrawnTest, LabelsOfUnbalancedControlsAreDrawn) {
     std::mt19937 random(11);
     std::vector<std::string> texts;
     for (int k = 0; k < 24; ++k) texts.push_back(platform::testing::bidiControlText(random, 1024, 300));
+    // A label's line may hold any paragraph separator but "\n", which starts
+    // a line of its own.
+    for (const auto& mix : platform::testing::bidiMixes()) {
+        for (int k = 0; k < 2; ++k) {
+            std::string text = platform::testing::bidiMixText(random, 700, mix);
+            std::replace(text.begin(), text.end(), '\n', '\r');
+            texts.push_back(text);
+        }
+    }
 
     BidiChildEnvironment environment;
     environment.append("ASAN_OPTIONS", "max_free_fill_size=4096:free_fill_byte=127", ':');
