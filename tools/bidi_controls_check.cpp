@@ -1,13 +1,15 @@
 // Hands Pango, and the fribidi under it, many texts of short words between
-// explicit bidi controls (up to 1,024 characters), each as the app hands it:
+// explicit bidi controls (about 1,024 characters), each as the app hands it:
 // through the rule of platform/graphics/BidiControls.h. The texts are of the
 // mixes of platform/testing/BidiText.h in turn (isolates, embeddings and
 // overrides, unbalanced, balanced, left open, with stray controls, nested up
 // to 300 deep, with paragraph separators), or of one (--mix N). Meant to run
 // under a detector of reads of freed memory: in a build without sanitizers
-// under valgrind, or against a fribidi built with AddressSanitizer:
+// under valgrind, or in the sanitized build against a fribidi built with
+// AddressSanitizer (fribidi's library folder first on LD_LIBRARY_PATH):
 //
 //   valgrind --error-exitcode=1 bidi_controls_check <count> [--raw] [--seed N] [--mix N]
+//   LD_LIBRARY_PATH=<folder> bidi_controls_check <count> [--raw] [--seed N] [--mix N]
 //
 // Each text is laid out by Pango (TextMeasurer::setText, then the layout's
 // extents) and its levels read by fribidi_get_par_embedding_levels_ex
