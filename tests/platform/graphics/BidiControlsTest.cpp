@@ -271,12 +271,13 @@ TEST_F(BidiControlsDrawnTest, LabelsOfUnbalancedControlsAreDrawn) {
     std::mt19937 random(11);
     std::vector<std::string> texts;
     for (int k = 0; k < 24; ++k) texts.push_back(platform::testing::bidiControlText(random, 1024, 300));
-    // A label's line may hold any paragraph separator but "\n", which starts
-    // a line of its own.
+    // A label's line may hold any paragraph separator but "\n" and "\r"
+    // before "\n" or at the end, which end it: U+2029 stands for them.
     for (const auto& mix : platform::testing::bidiMixes()) {
         for (int k = 0; k < 2; ++k) {
-            std::string text = platform::testing::bidiMixText(random, 700, mix);
-            std::replace(text.begin(), text.end(), '\n', '\r');
+            std::string text;
+            for (char c : platform::testing::bidiMixText(random, 700, mix))
+                text += c == '\n' || c == '\r' ? std::string("\u2029") : std::string(1, c);
             texts.push_back(text);
         }
     }
