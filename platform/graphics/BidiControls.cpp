@@ -75,6 +75,7 @@ public:
             put(text_, at, kWordJoiner);
             return;
         }
+        // The embeddings that overflowed inside the isolate end with it (X6a).
         overflowEmbeddings_ = 0;
         while (!open_[depth_ - 1].isolate) put(text_, open_[--depth_].at, kWordJoiner);
         --depth_;
@@ -100,8 +101,8 @@ public:
         if (u_charDirection(c) == U_BLOCK_SEPARATOR) endParagraph();
     }
 
-    // Closes everything open; an isolate still open is dropped, and the
-    // embeddings stay open.
+    // Forgets everything open. An isolate still open is dropped: fribidi must
+    // find none open at a separator. The embeddings' openers stay, open.
     void endParagraph() {
         for (size_t k = 0; isolates_ > 0; ++k) {
             if (!open_[k].isolate) continue;

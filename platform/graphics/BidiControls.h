@@ -10,12 +10,13 @@ namespace platform {
 // safely. Debian 12's fribidi (1.0.8) reads freed memory, and the app dies,
 // on some mixes of isolates and embeddings: nested past its depth, or an
 // isolate still open at a paragraph separator (it resolves no control past
-// the text's first separator, and then joins the runs on either side of it
-// as if both were outside the isolate, leaving a link to a run it freed). Well nested controls, not deep, whose
-// isolates close before a separator, it reads as it should. Pango hands it a
-// layout's whole text as one paragraph, separators and all. Every text handed
-// to Pango passes through this first (TextMeasurer::setText), so Pango sees
-// only that, each paragraph (up to a separator, bidi class B) read apart:
+// the text's first separator, then joins the runs on either side of it as if
+// both were outside the isolate, and keeps a link to the run it freed). Well
+// nested controls, not deep, whose isolates close before a separator, it
+// reads as it should. Pango hands it a layout's whole text as one paragraph,
+// separators and all. Every text handed to Pango passes through this first
+// (TextMeasurer::setText), so Pango sees only that, each paragraph (up to a
+// separator, bidi class B) read apart:
 // - an isolate (LRI, RLI, FSI) that its PDI closes in its paragraph stays,
 //   and so does the PDI; an isolate still open where its paragraph ends is
 //   dropped;
