@@ -1,10 +1,15 @@
 // Hands Pango, and the fribidi under it, many texts of short words between
-// explicit bidi controls (isolates and embeddings mixed, unbalanced, nested
-// up to 300 deep, up to 1,024 characters), each as the app hands it: through
-// the rule of platform/graphics/BidiControls.h. Meant to run under a
-// detector of reads of freed memory, in a build without sanitizers:
+// explicit bidi controls (about 1,024 characters), each as the app hands it:
+// through the rule of platform/graphics/BidiControls.h. The texts are of the
+// mixes of platform/testing/BidiText.h in turn (isolates, embeddings and
+// overrides, unbalanced, balanced, left open, with stray controls, nested up
+// to 300 deep, with paragraph separators), or of one (--mix N). Meant to run
+// under a detector of reads of freed memory: in a build without sanitizers
+// under valgrind, or in the sanitized build against a fribidi built with
+// AddressSanitizer (fribidi's library folder first on LD_LIBRARY_PATH):
 //
-//   valgrind --error-exitcode=1 bidi_controls_check <count> [--raw] [--seed N]
+//   valgrind --error-exitcode=1 bidi_controls_check <count> [--raw] [--seed N] [--mix N]
+//   LD_LIBRARY_PATH=<folder> bidi_controls_check <count> [--raw] [--seed N] [--mix N]
 //
 // Each text is laid out by Pango (TextMeasurer::setText, then the layout's
 // extents) and its levels read by fribidi_get_par_embedding_levels_ex
@@ -32,7 +37,6 @@
 namespace {
 
 constexpr size_t kLongest = 1024;  // characters
-constexpr size_t kDeepest = 300;
 constexpr FriBidiParType kBaseDirections[] = {FRIBIDI_PAR_WLTR, FRIBIDI_PAR_WRTL, FRIBIDI_PAR_LTR, FRIBIDI_PAR_RTL,
                                               FRIBIDI_PAR_ON};
 
@@ -55,16 +59,21 @@ int main(int argc, char** argv) {
     long count = 0;
     bool raw = false;
     unsigned seed = 1;
+    long only = -1;
+    const auto& mixes = platform::testing::bidiMixes();
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--raw") == 0)
             raw = true;
         else if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc)
             seed = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
+        else if (std::strcmp(argv[i], "--mix") == 0 && i + 1 < argc)
+            only = std::strtol(argv[++i], nullptr, 10);
         else
             count = std::strtol(argv[i], nullptr, 10);
     }
-    if (count <= 0) {
-        std::fprintf(stderr, "usage: bidi_controls_check <count> [--raw] [--seed N]\n");
+    if (count <= 0 || only >= static_cast<long>(mixes.size())) {
+        std::fprintf(stderr, "usage: bidi_controls_check <count> [--raw] [--seed N] [--mix N]\nmixes:\n");
+        for (size_t m = 0; m < mixes.size(); ++m) std::fprintf(stderr, "  %zu  %s\n", m, mixes[m].name);
         return 2;
     }
 
@@ -77,7 +86,8 @@ int main(int argc, char** argv) {
     std::mt19937 random(seed);
     long changed = 0;
     for (long k = 0; k < count; ++k) {
-        const std::string text = platform::testing::bidiControlText(random, 1 + random() % kLongest, kDeepest);
+        const auto& mix = mixes[only >= 0 ? static_cast<size_t>(only) : static_cast<size_t>(k) % mixes.size()];
+        const std::string text = platform::testing::bidiMixText(random, 1 + random() % kLongest, mix);
         const FriBidiParType direction = kBaseDirections[k % std::size(kBaseDirections)];
         if (raw) {
             pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));

@@ -40,11 +40,6 @@ void put(std::string& text, size_t at, char32_t c) {
     text[at + 2] = static_cast<char>(0x80 | (c & 0x3F));
 }
 
-bool isStrong(UCharDirection d, bool& rightToLeft) {
-    rightToLeft = d == U_RIGHT_TO_LEFT || d == U_RIGHT_TO_LEFT_ARABIC;
-    return rightToLeft || d == U_LEFT_TO_RIGHT;
-}
-
 // One paragraph's open controls at a time, as Unicode's algorithm keeps them
 // (rules X1-X8), but with kMostNested for its depth.
 class Nesting {
@@ -53,20 +48,17 @@ public:
 
     void embedding(size_t at) {
         if (overflowIsolates_ == 0 && overflowEmbeddings_ == 0 && depth_ < kMostNested) {
-            open_[depth_++] = {at, false, false};
+            open_[depth_++] = {at, false};
             return;
         }
         if (overflowIsolates_ == 0) ++overflowEmbeddings_;
         put(text_, at, kWordJoiner);
     }
 
-    void isolate(size_t at, char32_t c) {
+    void isolate(size_t at) {
         if (overflowIsolates_ == 0 && overflowEmbeddings_ == 0 && depth_ < kMostNested) {
-            open_[depth_++] = {at, true, c == kFSI};
+            open_[depth_++] = {at, true};
             ++isolates_;
-            if (c == kFSI) ++undecided_;
-            // An FSI reads left to right until a strong character says otherwise.
-            put(text_, at, c == kRLI ? kRLE : kLRE);
             return;
         }
         ++overflowIsolates_;
@@ -83,12 +75,11 @@ public:
             put(text_, at, kWordJoiner);
             return;
         }
+        // The embeddings that overflowed inside the isolate end with it (X6a).
         overflowEmbeddings_ = 0;
         while (!open_[depth_ - 1].isolate) put(text_, open_[--depth_].at, kWordJoiner);
-        const Open& closed = open_[--depth_];
+        --depth_;
         --isolates_;
-        if (closed.undecided) --undecided_;
-        put(text_, at, kPDF);
     }
 
     void popDirectionalFormat(size_t at) {
@@ -104,39 +95,33 @@ public:
         }
     }
 
-    // Any other character: a paragraph separator closes everything open; a
-    // strong character decides the innermost isolate's direction when that
-    // is an FSI's yet to be decided.
+    // Any other character: a paragraph separator ends the paragraph.
     void character(UChar32 c) {
         if (depth_ == 0 && overflowIsolates_ == 0 && overflowEmbeddings_ == 0) return;
-        const UCharDirection direction = u_charDirection(c);
-        if (direction == U_BLOCK_SEPARATOR) {
-            depth_ = isolates_ = undecided_ = overflowIsolates_ = overflowEmbeddings_ = 0;
-            return;
+        if (u_charDirection(c) == U_BLOCK_SEPARATOR) endParagraph();
+    }
+
+    // Forgets everything open. An isolate still open is dropped: fribidi must
+    // find none open at a separator. The embeddings' openers stay, open.
+    void endParagraph() {
+        for (size_t k = 0; isolates_ > 0; ++k) {
+            if (!open_[k].isolate) continue;
+            put(text_, open_[k].at, kWordJoiner);
+            --isolates_;
         }
-        bool rightToLeft = false;
-        if (undecided_ == 0 || overflowIsolates_ > 0 || !isStrong(direction, rightToLeft)) return;
-        size_t k = depth_;
-        while (!open_[k - 1].isolate) --k;
-        Open& innermost = open_[k - 1];
-        if (!innermost.undecided) return;
-        innermost.undecided = false;
-        --undecided_;
-        if (rightToLeft) put(text_, innermost.at, kRLE);
+        depth_ = overflowIsolates_ = overflowEmbeddings_ = 0;
     }
 
 private:
     struct Open {
-        size_t at = 0;           // where its opener is
-        bool isolate = false;    // an isolate's (now an embedding's) opener
-        bool undecided = false;  // an FSI's, its direction yet to be read
+        size_t at = 0;         // where its opener is
+        bool isolate = false;  // an isolate's opener
     };
 
     std::string& text_;
     std::array<Open, kMostNested> open_{};
     size_t depth_ = 0;
-    size_t isolates_ = 0;   // of the open ones
-    size_t undecided_ = 0;  // of the open ones
+    size_t isolates_ = 0;  // of the open ones
     size_t overflowIsolates_ = 0, overflowEmbeddings_ = 0;
 };
 
@@ -165,7 +150,7 @@ std::string safeControls(std::string_view text) {
             case kLRI:
             case kRLI:
             case kFSI:
-                nesting.isolate(at, static_cast<char32_t>(c));
+                nesting.isolate(at);
                 break;
             case kPDI:
                 nesting.popDirectionalIsolate(at);
@@ -177,6 +162,7 @@ std::string safeControls(std::string_view text) {
                 if (c >= 0) nesting.character(c);
         }
     }
+    nesting.endParagraph();
     return out;
 }
 

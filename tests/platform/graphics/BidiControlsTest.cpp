@@ -64,22 +64,28 @@ std::string bidiNamed(std::string_view s) {
 
 bool isBidiControl(char32_t c) { return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069); }
 
-// Whether Pango would get only embeddings, each closer closing one, never
-// more than the bound open at once.
+// Whether Pango would get only controls well nested, never more than the
+// bound open at once, each isolate closed by its PDI before its paragraph
+// ends.
 std::optional<std::string> notWellNestedBidi(std::string_view s) {
-    size_t depth = 0;
+    std::vector<bool> open;  // whether each is an isolate
     for (size_t i = 0; i < s.size();) {
+        const size_t at = i;
         const char32_t c = nextCodePoint(s, i);
-        if (c >= 0x2066 && c <= 0x2069) return "an isolate control at " + std::to_string(i - 3);
-        if (c == 0x202A || c == 0x202B || c == 0x202D || c == 0x202E) {
-            if (++depth > bidi::kMostNested) return "deeper than the bound at " + std::to_string(i - 3);
-        } else if (c == 0x202C) {
-            if (depth == 0) return "a PDF that closes nothing at " + std::to_string(i - 3);
-            --depth;
-        } else if (c == 0x2029 || c == '\n' || c == '\r') {
-            depth = 0;
+        const bool paragraphEnds = c == 0x2029 || c == '\n' || c == '\r' || c == 0x1C || c == 0x85;
+        if (c == 0x202A || c == 0x202B || c == 0x202D || c == 0x202E || (c >= 0x2066 && c <= 0x2068)) {
+            open.push_back(c >= 0x2066);
+            if (open.size() > bidi::kMostNested) return "deeper than the bound at " + std::to_string(at);
+        } else if (c == 0x202C || c == 0x2069) {
+            if (open.empty() || open.back() != (c == 0x2069)) return "a closer that closes nothing at " + std::to_string(at);
+            open.pop_back();
+        } else if (paragraphEnds || i == s.size()) {
+            if (std::find(open.begin(), open.end(), true) != open.end())
+                return "an isolate open at its paragraph's end, at " + std::to_string(at);
+            if (paragraphEnds) open.clear();
         }
     }
+    if (std::find(open.begin(), open.end(), true) != open.end()) return std::string("an isolate open at the end");
     return std::nullopt;
 }
 
@@ -109,38 +115,40 @@ const std::vector<BidiCase> kBidiCases = {
     {"a word joiner alone", "a[WJ]b", "a[WJ]b"},
     {"balanced embeddings", "a [RLE]שלום [LRO]x[PDF][PDF] b [RLO]12[PDF]", "a [RLE]שלום [LRO]x[PDF][PDF] b [RLO]12[PDF]"},
     {"an embedding left open", "name [RLE]שלום", "name [RLE]שלום"},
-    {"balanced isolates", "a [LRI]b[PDI] c [RLI]ש [LRI]d[PDI][PDI]", "a [LRE]b[PDF] c [RLE]ש [LRE]d[PDF][PDF]"},
-    {"an isolate left open", "a [RLI]ש", "a [RLE]ש"},
-    {"FSI read right to left", "[FSI]12 שלום abc[PDI]", "[RLE]12 שלום abc[PDF]"},
-    {"FSI read right to left by Arabic", "[FSI]- مرحبا[PDI]", "[RLE]- مرحبا[PDF]"},
-    {"FSI read left to right", "[FSI]12 abc שלום[PDI]", "[LRE]12 abc שלום[PDF]"},
-    {"FSI with no strong character", "[FSI]12 -[PDI] שלום", "[LRE]12 -[PDF] שלום"},
-    {"FSI skips nested isolates", "[FSI][LRI]abc[PDI] [RLI]d[PDI]שלום[PDI]", "[RLE][LRE]abc[PDF] [RLE]d[PDF]שלום[PDF]"},
-    {"FSI reads inside embeddings", "[FSI][LRE]שלום[PDF] abc[PDI]", "[RLE][LRE]שלום[PDF] abc[PDF]"},
-    {"FSI open to the paragraph's end", "[FSI]12 [LRI]a[PDI] ש", "[RLE]12 [LRE]a[PDF] ש"},
-    {"FSIs nested, each its own", "[FSI]a[FSI]ש[PDI][PDI]", "[LRE]a[RLE]ש[PDF][PDF]"},
+    {"balanced isolates", "a [LRI]b[PDI] c [RLI]ש [FSI]d[PDI][PDI]", "a [LRI]b[PDI] c [RLI]ש [FSI]d[PDI][PDI]"},
+    {"isolates and embeddings nested", "[RLE]a [LRI]b [RLO]c[PDF][PDI][PDF] [FSI][LRE]ש[PDF][PDI]",
+     "[RLE]a [LRI]b [RLO]c[PDF][PDI][PDF] [FSI][LRE]ש[PDF][PDI]"},
+    {"an isolate left open", "a [RLI]ש", "a [WJ]ש"},
+    {"the outer of two isolates left open", "[FSI]a [RLI]b[PDI] c", "[WJ]a [RLI]b[PDI] c"},
+    {"an isolate left open among embeddings that stay", "[RLE]a[LRI]b[LRE]c[FSI]d[PDI]e",
+     "[RLE]a[WJ]b[LRE]c[FSI]d[PDI]e"},
     {"stray closers", "a[PDF]b[PDI]c[LRE]d[PDF][PDF]", "a[WJ]b[WJ]c[LRE]d[PDF][WJ]"},
-    {"a PDF closes no isolate", "[LRE][RLI]a[PDF]b[PDI][PDF]", "[LRE][RLE]a[WJ]b[PDF][PDF]"},
+    {"a PDF closes no isolate", "[LRE][RLI]a[PDF]b[PDI][PDF]", "[LRE][RLI]a[WJ]b[PDI][PDF]"},
     {"a PDI closes the embeddings inside its isolate", "[LRE][RLI]a[LRE]b[RLO]c[PDI]d[PDF][PDF]",
-     "[LRE][RLE]a[WJ]b[WJ]c[PDF]d[PDF][WJ]"},
-    {"a paragraph's end closes everything", "[RLI]a\n[PDI][LRE]b[PDF]\u2029[PDF]", "[RLE]a\n[WJ][LRE]b[PDF]\u2029[WJ]"},
+     "[LRE][RLI]a[WJ]b[WJ]c[PDI]d[PDF][WJ]"},
+    {"a paragraph's end closes everything", "[RLI]a\n[PDI][LRE]b[PDF]\u2029[PDF]", "[WJ]a\n[WJ][LRE]b[PDF]\u2029[WJ]"},
+    {"an isolate open at a paragraph separator, embeddings around it", "[RLE][LRI]a[LRE]b\rc[PDI]d[PDF] [RLI]e[PDI]",
+     "[RLE][WJ]a[LRE]b\rc[WJ]d[WJ] [RLI]e[PDI]"},
     {"nested to the bound", kBidiDeep + "x" + kBidiDeepClosed, kBidiDeep + "x" + kBidiDeepClosed},
     {"an embedding past the bound, and its closer", kBidiDeep + "[RLE]x[PDF]y" + kBidiDeepClosed,
      kBidiDeep + "[WJ]x[WJ]y" + kBidiDeepClosed},
     {"an isolate past the bound, and what it holds", kBidiDeep + "[RLI][LRE]x[PDF][PDI]y" + kBidiDeepClosed,
      kBidiDeep + "[WJ][WJ]x[WJ][WJ]y" + kBidiDeepClosed},
     {"a PDI closes overflowed embeddings", "[LRI]" + repeated("[LRE]", bidi::kMostNested + 1) + "x[PDI][PDF]",
-     "[LRE]" + repeated("[WJ]", bidi::kMostNested + 1) + "x[PDF][WJ]"},
-    {"bytes that are not UTF-8 stay", "\xFF[RLI]\xE2\x80[PDI]\xE2\x80", "\xFF[RLE]\xE2\x80[PDF]\xE2\x80"},
+     "[LRI]" + repeated("[WJ]", bidi::kMostNested + 1) + "x[PDI][WJ]"},
+    // The overflow ends with its isolate: an embedding after the PDI is kept.
+    {"a PDI ends the overflow inside its isolate", "[LRI]" + repeated("[LRE]", bidi::kMostNested) + "x[PDI][LRE]y[PDF]",
+     "[LRI]" + repeated("[WJ]", bidi::kMostNested) + "x[PDI][LRE]y[PDF]"},
+    {"bytes that are not UTF-8 stay", "\xFF[RLI]\xE2\x80[PDI]\xE2\x80", "\xFF[RLI]\xE2\x80[PDI]\xE2\x80"},
 };
 
 }  // namespace
 
-// Each text as Pango gets it: only embeddings, well nested and at most the
-// bound deep, at the same byte offsets; ordinary text and balanced
-// embeddings untouched. (A layout gets UTF-8 only: other bytes are U+FFFD
-// there.)
-TEST(BidiControlsTest, TheControlsPangoGetsAreWellNestedEmbeddings) {
+// Each text as Pango gets it: controls well nested and at most the bound
+// deep, an isolate only where it closes in its paragraph, at the same byte
+// offsets; ordinary text, balanced embeddings and balanced isolates
+// untouched. (A layout gets UTF-8 only: other bytes are U+FFFD there.)
+TEST(BidiControlsTest, TheControlsPangoGetsAreWellNestedIsolatesClosed) {
     for (const BidiCase& c : kBidiCases) {
         SCOPED_TRACE(c.name);
         const std::string text = bidiSpelled(c.text), expected = bidiSpelled(c.expected);
@@ -155,12 +163,12 @@ TEST(BidiControlsTest, TheControlsPangoGetsAreWellNestedEmbeddings) {
     }
 }
 
-// Text of controls at random, nested deep: what comes out is as long, the
-// same byte for byte but where a control stood, and well nested.
+// Text of controls at random, nested deep, balanced or not, with paragraph
+// separators: what comes out is as long, the same byte for byte but where a
+// control stood, and well nested, its isolates closed.
 TEST(BidiControlsTest, AnyMixKeepsItsOffsetsAndComesOutWellNested) {
     std::mt19937 random(7);
-    for (int k = 0; k < 200; ++k) {
-        const std::string text = platform::testing::bidiControlText(random, 1 + random() % 1024, 300);
+    auto check = [](const std::string& text) {
         const std::string safe = bidi::safeControls(text);
         ASSERT_EQ(safe.size(), text.size());
         for (size_t i = 0; i < text.size();) {
@@ -169,12 +177,17 @@ TEST(BidiControlsTest, AnyMixKeepsItsOffsetsAndComesOutWellNested) {
             if (isBidiControl(c)) {
                 size_t j = at;
                 const char32_t now = nextCodePoint(safe, j);
-                ASSERT_TRUE(isBidiControl(now) || now == 0x2060) << "at " << at;
+                ASSERT_TRUE(now == c || now == 0x2060) << "at " << at;
             } else {
                 ASSERT_EQ(safe.substr(at, i - at), text.substr(at, i - at)) << "at " << at;
             }
         }
         ASSERT_EQ(notWellNestedBidi(safe), std::nullopt) << bidiNamed(text) << "\n" << bidiNamed(safe);
+    };
+    for (int k = 0; k < 50; ++k) check(platform::testing::bidiControlText(random, 1 + random() % 1024, 300));
+    for (const auto& mix : platform::testing::bidiMixes()) {
+        SCOPED_TRACE(mix.name);
+        for (int k = 0; k < 20; ++k) check(platform::testing::bidiMixText(random, 1 + random() % 1024, mix));
     }
 }
 
@@ -241,9 +254,10 @@ private:
 }  // namespace
 
 // Labels of a kilobyte of words between unbalanced controls, isolates and
-// embeddings mixed, nested up to 300 deep, are drawn. Debian 12's fribidi
-// read freed memory on such text (a run it had freed, still linked to its
-// neighbours), and the app died. Drawn in a child process, where a crash is
+// embeddings mixed, nested up to 300 deep, are drawn, and so are labels of
+// the other mixes: isolates balanced, left open, open at a paragraph
+// separator. Debian 12's fribidi read freed memory on such text (a run it
+// had freed, still linked to its neighbours), and the app died. Drawn in a child process, where a crash is
 // a failure; the child is this program run again (the "threadsafe" style),
 // so what freed memory holds is set before it starts. AddressSanitizer
 // leaves freed memory as it was, readable to fribidi, which it does not
@@ -257,6 +271,16 @@ TEST_F(BidiControlsDrawnTest, LabelsOfUnbalancedControlsAreDrawn) {
     std::mt19937 random(11);
     std::vector<std::string> texts;
     for (int k = 0; k < 24; ++k) texts.push_back(platform::testing::bidiControlText(random, 1024, 300));
+    // A label's line may hold any paragraph separator but "\n" and "\r"
+    // before "\n" or at the end, which end it: U+2029 stands for them.
+    for (const auto& mix : platform::testing::bidiMixes()) {
+        for (int k = 0; k < 2; ++k) {
+            std::string text;
+            for (char c : platform::testing::bidiMixText(random, 700, mix))
+                text += c == '\n' || c == '\r' ? std::string("\u2029") : std::string(1, c);
+            texts.push_back(text);
+        }
+    }
 
     BidiChildEnvironment environment;
     environment.append("ASAN_OPTIONS", "max_free_fill_size=4096:free_fill_byte=127", ':');
