@@ -35,6 +35,12 @@
 // 2 MB of Chinese text (or a short one) shown over the window's root view as
 // the ad screen shows a like's message, then drawn; its two seconds pass
 // before the next, and the record of every message shown stays.
+// BM_LongTextMarkRow/5: the label without a line limit holds one line of
+// 33 KB: a Hebrew letter (another each round), then 511 times a zero-width
+// space, a zero-width non-joiner and 30 qamats, 1,023 characters that are
+// each a row of marks and default-ignorables, one row across the whole line.
+// Beside BM_LongTextPointedHebrew/5, pointed Hebrew of the same size: a
+// picture of the row should cost about what the pointed text's does.
 // These report ms_show (the show itself), ms_draw (layout and picture) and
 // ms_per_round (both).
 // BM_TextFieldLongText/10, BM_TextFieldShortText/10: a text field (200 by 30
@@ -72,6 +78,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -160,6 +167,32 @@ std::string arabicText(int round, int wordLetters, size_t bytes = kLongTextBytes
         }
         platform::appendCodePoint(text, letter(random));
         --left;
+    }
+    return text;
+}
+
+// A Hebrew letter (another each round), then 511 times U+200B, U+200C and
+// 30 qamats (U+05B8): 33 KB in one line of 1,023 characters.
+std::string markRow(int round) {
+    std::string text;
+    platform::appendCodePoint(text, 0x05D0 + static_cast<char32_t>(round % 27));
+    for (int i = 0; i < 511; ++i) {
+        platform::appendCodePoint(text, 0x200B);
+        platform::appendCodePoint(text, 0x200C);
+        for (int k = 0; k < 30; ++k) platform::appendCodePoint(text, 0x05B8);
+    }
+    return text;
+}
+
+// Pointed Hebrew words between spaces, as many bytes as markRow's, starting
+// at another word each round.
+std::string pointedHebrew(int round) {
+    static const std::string words[] = {"בְּרֵאשִׁית", "בָּרָא", "אֱלֹהִים", "אֵת", "הַשָּׁמַיִם", "וְאֵת", "הָאָרֶץ"};
+    const size_t bytes = markRow(0).size();
+    std::string text;
+    for (size_t i = static_cast<size_t>(round); text.size() < bytes; ++i) {
+        if (!text.empty()) text += ' ';
+        text += words[i % std::size(words)];
     }
     return text;
 }
@@ -469,6 +502,14 @@ void BM_LongTextArabicShort(benchmark::State& state) {
     drawLabelRounds(state, true, [](int round) { return arabicText(round, 5, 20); }, arabicText(0, 5, 20));
 }
 BENCHMARK(BM_LongTextArabicShort)->Arg(30)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_LongTextMarkRow(benchmark::State& state) { drawLabelRounds(state, false, markRow, pointedHebrew(0)); }
+BENCHMARK(BM_LongTextMarkRow)->Arg(5)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_LongTextPointedHebrew(benchmark::State& state) {
+    drawLabelRounds(state, false, pointedHebrew, pointedHebrew(0));
+}
+BENCHMARK(BM_LongTextPointedHebrew)->Arg(5)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_TextFieldLongText(benchmark::State& state) {
     std::mt19937 random(20261217);

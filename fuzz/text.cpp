@@ -14,7 +14,8 @@
 // pieces it is drawn by. The measured size is the widest line by the number of lines;
 // a label showing the lines is drawn, and the painter draws each line laid
 // out, in turn, as wide as it was measured, whole or a piece at a time;
-// no face keeps more measured clusters than its bound.
+// no face keeps more measured clusters than its bound, and no text handed to
+// Pango is shaped with a longer row of marks than TextMeasurer's bound.
 // Input: five bytes of layout, then the text (at most 4 KB of it):
 //   [0] line break mode, LineBreakMode's order, modulo 6
 //   [1] line limit, modulo 4
@@ -373,6 +374,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     checkCodePoints(text);
     checkGraphemes(text);
+    TextMeasurer::forgetMarkRows();
     const Font font = bold ? Font::boldSystemFontOfSize(pointSize) : Font::systemFontOfSize(pointSize);
     checkLayout(font, text, width, mode, maxLines);
 
@@ -380,5 +382,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(cache.codePoints <= 2 * TextMeasurer::kCodePointsKept);
     FUZZ_CHECK(cache.clusters <= 2 * TextMeasurer::kClustersKept);
     FUZZ_CHECK(cache.clusterBytes <= 2 * TextMeasurer::kClusterBytesKept);
+    FUZZ_CHECK(TextMeasurer::longestMarkRow() <= TextMeasurer::kLongestMarkRow);
     return 0;
 }

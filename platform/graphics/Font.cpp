@@ -22,6 +22,8 @@ namespace {
 
 constexpr double kEpsilon = 1e-9;
 static_assert(Font::kLongestCharacter <= TextMeasurer::kLongestClusterKept, "what a character shows stays measured");
+static_assert(Font::kLongestCharacter / 2 <= TextMeasurer::kLongestMarkRow,
+              "a character or run measured, two bytes or more a mark, is shaped whole");
 constexpr std::string_view kEllipsis = "\xE2\x80\xA6";  // "…"
 
 // Where a run of clusters reaches: its pen advance and its ink, from the pen's

@@ -97,7 +97,9 @@ std::vector<TextPiece> piecesOf(const TextLine& line);
 // boundedPrefix, U+FFFD when none is safe), the same in the lines laid out as
 // in their measure; and a line holds at most kMostCharactersInLine
 // characters, however narrow, so a run of zero-width characters or blanks is
-// never handed on whole. Blanks where a line breaks are skipped unread.
+// never handed on whole. Blanks where a line breaks are skipped unread. A row
+// of marks across a line's characters is shaped in bounded parts
+// (TextMeasurer::kLongestMarkRow).
 class Font {
 public:
     static constexpr const char* kSystemFontName = "System";

@@ -2,6 +2,7 @@
 
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
+#include <unicode/uchar.h>
 
 #include <algorithm>
 #include <array>
@@ -12,9 +13,11 @@
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "platform/graphics/BidiControls.h"
 #include "platform/graphics/FontConfig.h"
+#include "platform/graphics/Graphemes.h"
 
 // GCC tells of AddressSanitizer with a macro, clang with a feature test.
 #if defined(__SANITIZE_ADDRESS__)
@@ -156,6 +159,112 @@ ClusterMetrics measureCluster(PangoLayout* layout, std::string_view cluster) {
     return m;
 }
 
+// What HarfBuzz looks back over for a mark's base: marks, and the
+// default-ignorable characters it skips between them. Below U+0300 only the
+// soft hyphen is either.
+bool inMarkRow(char32_t c) {
+    if (c < 0x300) return c == 0xAD;
+    switch (u_charType(static_cast<UChar32>(c))) {
+        case U_NON_SPACING_MARK:
+        case U_COMBINING_SPACING_MARK:
+        case U_ENCLOSING_MARK:
+            return true;
+        default:
+            return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
+    }
+}
+
+// The longest row of marks setText has handed Pango in one part on this thread.
+thread_local size_t longestMarkRowSet = 0;
+
+// Where the UTF-8 text's shaping breaks (TextMeasurer::kLongestMarkRow): no
+// breaks for text whose rows are all short, read once; else, for each row
+// that would grow past the bound, the last character boundary inside it
+// before that, or the code point itself where no boundary is inside it.
+// `longest` is the longest row left between two breaks.
+std::vector<size_t> markRowBreaks(std::string_view text, size_t& longest) {
+    constexpr size_t kMost = TextMeasurer::kLongestMarkRow;
+    std::vector<size_t> breaks;
+    longest = 0;
+    size_t row = 0;
+    for (size_t i = 0; i < text.size();) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            row = 0;
+            ++i;
+            continue;
+        }
+        row = inMarkRow(nextCodePoint(text, i)) ? row + 1 : 0;
+        longest = std::max(longest, row);
+    }
+    if (longest <= kMost) return breaks;
+    // A row too long: read again with the characters' boundaries.
+    GraphemeBreaks characters(text);
+    size_t nextCharacter = characters.next(0);
+    size_t boundary = 0, rowAtBoundary = 0;  // the last boundary inside the row since its last break; 0: none
+    longest = row = 0;
+    for (size_t i = 0; i < text.size();) {
+        if (i == nextCharacter) {
+            if (row > 0) {
+                boundary = i;
+                rowAtBoundary = row;
+            }
+            nextCharacter = characters.next(i);
+        }
+        const size_t at = i;
+        if (!inMarkRow(nextCodePoint(text, i))) {
+            row = rowAtBoundary = 0;
+            continue;
+        }
+        if (row == kMost) {
+            breaks.push_back(rowAtBoundary > 0 ? boundary : at);
+            row -= rowAtBoundary > 0 ? rowAtBoundary : row;
+            rowAtBoundary = 0;
+        }
+        longest = std::max(longest, ++row);
+    }
+    return breaks;
+}
+
+// The layouts setText has broken the shaping of, marked so: the breaks are
+// attributes (a rise of 0, which moves nothing but which Pango keeps
+// constant within an item), taken off again for the next text.
+GQuark brokenShapingQuark() {
+    static const GQuark quark = g_quark_from_static_string("pavo-mark-row-breaks");
+    return quark;
+}
+
+gboolean isShapingBreak(PangoAttribute* attribute, gpointer) {
+    return attribute->klass->type == PANGO_ATTR_RISE && reinterpret_cast<PangoAttrInt*>(attribute)->value == 0;
+}
+
+// Gives the layout's text (of `size` bytes) items that start at `breaks`,
+// and takes off those the last text was given.
+void breakShaping(PangoLayout* layout, const std::vector<size_t>& breaks, size_t size) {
+    const bool broken = g_object_get_qdata(G_OBJECT(layout), brokenShapingQuark()) != nullptr;
+    if (breaks.empty() && !broken) return;
+    PangoAttrList* current = pango_layout_get_attributes(layout);
+    PangoAttrList* attributes = current ? pango_attr_list_copy(current) : pango_attr_list_new();
+    if (PangoAttrList* removed = pango_attr_list_filter(attributes, isShapingBreak, nullptr))
+        pango_attr_list_unref(removed);
+    for (size_t k = 0; k < breaks.size(); ++k) {
+        PangoAttribute* part = pango_attr_rise_new(0);
+        part->start_index = static_cast<guint>(breaks[k]);
+        part->end_index = static_cast<guint>(k + 1 < breaks.size() ? breaks[k + 1] : size);
+        pango_attr_list_insert(attributes, part);
+    }
+    pango_layout_set_attributes(layout, attributes);
+    pango_attr_list_unref(attributes);
+    g_object_set_qdata(G_OBJECT(layout), brokenShapingQuark(), breaks.empty() ? nullptr : GINT_TO_POINTER(1));
+}
+
+// Sets the layout's text, UTF-8, its rows of marks broken.
+void setShapedText(PangoLayout* layout, std::string_view text) {
+    size_t longest = 0;
+    breakShaping(layout, markRowBreaks(text, longest), text.size());
+    longestMarkRowSet = std::max(longestMarkRowSet, longest);
+    pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+}
+
 }  // namespace
 
 TextMeasurer::Face::Face(double pointSize, bool bold) {
@@ -197,12 +306,16 @@ void TextMeasurer::setText(PangoLayout* layout, std::string_view text) {
     // same byte offsets (BidiControls.h).
     if (bidi::hasControls(text)) {
         const std::string safe = bidi::safeControls(text);
-        pango_layout_set_text(layout, safe.data(), static_cast<int>(safe.size()));
+        setShapedText(layout, safe);
     } else {
-        pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+        setShapedText(layout, text);
     }
     g_free(valid);
 }
+
+size_t TextMeasurer::longestMarkRow() { return longestMarkRowSet; }
+
+void TextMeasurer::forgetMarkRows() { longestMarkRowSet = 0; }
 
 PangoFontMap* TextMeasurer::newFontMap() {
     PangoFontMap* map = pango_cairo_font_map_new();

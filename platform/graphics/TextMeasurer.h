@@ -84,7 +84,32 @@ public:
     // Sets a layout's text; bytes that are not UTF-8 become U+FFFD, and its
     // bidi controls are made those Pango's fribidi reads safely, byte
     // offsets kept (BidiControls.h). Every text reaches Pango through here.
+    // A row of more than kLongestMarkRow marks is shaped in parts (below).
+    // Call it after prepareLayout, which sets the layout's attributes anew.
     static void setText(_PangoLayout* layout, std::string_view text);
+
+    // Debian 12's HarfBuzz (6.0.0) looks back over every mark before a mark
+    // it attaches, and over the default-ignorable characters between them
+    // (U+200B, U+200C, variation selectors…), for the base: a text that is
+    // one long row of them costs the square of the row (a line of 33 KB took
+    // a second to draw). So setText breaks a row of marks (Unicode's Mn, Mc
+    // and Me) and default-ignorables longer than this into parts that Pango
+    // shapes apart, none longer, split between user-perceived characters
+    // (inside one only where that one alone is longer). The layout is
+    // otherwise the same: one line, its bidi order, fonts and advances
+    // Pango's own; only a mark after a break is not attached to the base
+    // before it. Text as people write it never comes near: a letter carries
+    // a few marks. A character a line shows is at most Font::
+    // kLongestCharacter bytes, two or more a mark, so at most 32 in a row:
+    // what Font measures (a character, or a run of at most that many bytes)
+    // is never broken, and a line only between its characters.
+    static constexpr size_t kLongestMarkRow = 64;
+
+    // The longest row of marks (and default-ignorables among them) setText
+    // has handed Pango to shape in one part on this thread, since the thread
+    // started or since forgetMarkRows(): what shaping texts has cost.
+    static size_t longestMarkRow();
+    static void forgetMarkRows();
 };
 
 }  // namespace platform

@@ -20,16 +20,15 @@
 // it: what a line looks like shaped whole, to hold a drawing against.
 class PangoLine {
 public:
-    PangoLine(const std::string& text, const platform::Font& font) {
-        // One font map for every line, as the renderer keeps one: opening
-        // the fonts anew for each would cost more than drawing.
-        static PangoFontMap* map = platform::TextMeasurer::newFontMap();
-        PangoContext* context = pango_font_map_create_context(map);
-        platform::TextMeasurer::prepareContext(context);
-        layout_ = pango_layout_new(context);
-        g_object_unref(context);
-        platform::TextMeasurer::prepareLayout(layout_, font.pointSize(), font.isBold());
+    // The text handed to Pango as the app hands every text (TextMeasurer::
+    // setText), or as it stands (AsGiven: UTF-8, Pango's layout of it with
+    // none of the app's rules on it).
+    struct AsGiven {};
+    PangoLine(const std::string& text, const platform::Font& font) : PangoLine(font) {
         platform::TextMeasurer::setText(layout_, text);
+    }
+    PangoLine(const std::string& text, const platform::Font& font, AsGiven) : PangoLine(font) {
+        pango_layout_set_text(layout_, text.data(), static_cast<int>(text.size()));
     }
     ~PangoLine() { g_object_unref(layout_); }
     PangoLine(const PangoLine&) = delete;
@@ -45,6 +44,17 @@ public:
     PangoLayout* layout() const { return layout_; }
 
 private:
+    explicit PangoLine(const platform::Font& font) {
+        // One font map for every line, as the renderer keeps one: opening
+        // the fonts anew for each would cost more than drawing.
+        static PangoFontMap* map = platform::TextMeasurer::newFontMap();
+        PangoContext* context = pango_font_map_create_context(map);
+        platform::TextMeasurer::prepareContext(context);
+        layout_ = pango_layout_new(context);
+        g_object_unref(context);
+        platform::TextMeasurer::prepareLayout(layout_, font.pointSize(), font.isBold());
+    }
+
     PangoLayout* layout_ = nullptr;
 };
 

@@ -445,7 +445,10 @@ TEST_F(TextDrawnWholeTest, ALabelWithNoLineLimitShowsItsFirstLines) {
 
 // A line drawn a piece at a time (after a space that follows a character
 // only the emoji font has) places its pieces in the order the line shows
-// them: a right-to-left run from its right, a word of joined letters whole.
+// them: a right-to-left run from its right, a word of joined letters whole,
+// or in the pieces its run was broken into where it had read 4 KB (a letter
+// under 1,364 joiners, shown as the letter, is 4,094 bytes: the next letter
+// ends the bytes the run may read, and the run breaks after it).
 TEST_F(TextDrawnWholeTest, ALineDrawnAPieceAtATimeKeepsRightToLeftRunsInTheirOrder) {
     struct Case {
         std::string text;
@@ -454,6 +457,7 @@ TEST_F(TextDrawnWholeTest, ALineDrawnAPieceAtATimeKeepsRightToLeftRunsInTheirOrd
     const Case cases[] = {
         {"🅰 אבג end", {"🅰", " ", "ג", "ב", "א", " ", "e", "n", "d"}},
         {"🅰 אבג مرحبا بكم end", {"🅰", " ", "بكم", " ", "مرحبا", " ", "ג", "ב", "א", " ", "e", "n", "d"}},
+        {"🅰 ش" + platform::testing::repeated("\u200D", 1364) + "ششش", {"🅰", " ", "شش", "شش"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
