@@ -55,6 +55,7 @@ public:
     void cancel() override {
         cancelled_ = true;
         cancelTransfer();
+        // A body waiting for the decoder goes now, undecoded, and its place with it.
         std::shared_ptr<DownloadedBody> body;
         {
             std::lock_guard lock(m_);
@@ -102,7 +103,7 @@ private:
     std::shared_ptr<DownloadedBody> body_;
 };
 
-std::atomic<uint64_t> decodedCount = 0;
+std::atomic<uint64_t> picturesDecodedSoFar = 0;
 
 platform::Error loadError(const HttpResponse& response) {
     switch (response.outcome) {
@@ -126,7 +127,7 @@ std::shared_ptr<platform::Image> decodeDownloaded(const std::string& body,
     std::vector<uint32_t> pixels;
     int maxWidth = asked ? asked->width : std::numeric_limits<int>::max();
     int maxHeight = asked ? asked->height : std::numeric_limits<int>::max();
-    ++decodedCount;
+    ++picturesDecodedSoFar;
     if (!platform::ImageCodec::decode(body, width, height, pixels, platform::Settings::imagePixelLimit(), maxWidth,
                                       maxHeight))
         return nullptr;
@@ -208,17 +209,21 @@ struct HttpImageLoader::Queue : std::enable_shared_from_this<HttpImageLoader::Qu
     void finished(const std::string& host) {
         {
             std::lock_guard lock(m);
-            auto it = hosts.find(host);
-            if (it == hosts.end()) return;
-            Host& h = it->second;
-            --h.running;
             --running;
-            if (h.running == 0 && h.waiting.empty()) {
-                hosts.erase(it);
-            } else if (!h.waiting.empty() && !h.inTurns) {
-                turns.push_back(host);
-                h.inTurns = true;
+            auto it = hosts.find(host);
+            if (it != hosts.end()) {
+                Host& h = it->second;
+                --h.running;
+                if (h.running == 0 && h.waiting.empty()) {
+                    hosts.erase(it);
+                } else if (!h.waiting.empty() && !h.inTurns) {
+                    turns.push_back(host);
+                    h.inTurns = true;
+                }
             }
+            // Nothing waits with a place of its own free: nothing to start, and
+            // the main thread is not woken for it.
+            if (turns.empty()) return;
         }
         // Whoever drops the place (the main queue, the decoder, or a
         // transport going away on its own thread), the next transfer starts
@@ -382,7 +387,7 @@ std::optional<HttpImageLoader::PixelSize> HttpImageLoader::askedSize(const std::
     return PixelSize{*width, *height};
 }
 
-uint64_t HttpImageLoader::picturesDecoded() { return decodedCount; }
+uint64_t HttpImageLoader::picturesDecoded() { return picturesDecodedSoFar; }
 
 std::string HttpImageLoader::hostOf(const std::string& url) {
     size_t scheme = url.find("://");
