@@ -18,8 +18,35 @@
 
 namespace {
 
-// One load: waiting for a transfer slot, then transferring, then decoding.
-// Dropping the handle, as an image view that goes away does, cancels it too.
+// A transfer's place among its host's and among all hosts'. The transfer's
+// handler holds it, then the body it received until that body is decoded or
+// dropped; the place is freed when the last of them lets go.
+class TransferSlot {
+public:
+    TransferSlot(std::weak_ptr<HttpImageLoader::Queue> queue, std::string host)
+        : queue_(std::move(queue)), host_(std::move(host)) {}
+    ~TransferSlot();
+    TransferSlot(const TransferSlot&) = delete;
+    TransferSlot& operator=(const TransferSlot&) = delete;
+
+private:
+    std::weak_ptr<HttpImageLoader::Queue> queue_;
+    std::string host_;
+};
+
+class ImageLoad;
+
+// A picture received and waiting for the decoder, with its transfer's place.
+struct DownloadedBody {
+    std::string bytes;
+    std::shared_ptr<TransferSlot> slot;
+    std::weak_ptr<ImageLoad> load;
+};
+
+// One load: waiting for a transfer slot, then transferring, then its body
+// waiting to be decoded, then decoding. The load holds its waiting body, so a
+// load cancelled or dropped (as an image view that goes away drops it) frees
+// the body and its place at once, and the decoder passes it over.
 class ImageLoad : public platform::RemoteImageLoader::Handle {
 public:
     ImageLoad(std::string url, platform::RemoteImageLoader::Callback done)
@@ -28,6 +55,12 @@ public:
     void cancel() override {
         cancelled_ = true;
         cancelTransfer();
+        // A body waiting for the decoder goes now, undecoded, and its place with it.
+        std::shared_ptr<DownloadedBody> body;
+        {
+            std::lock_guard lock(m_);
+            body = std::move(body_);
+        }
     }
     bool isCancelled() const { return cancelled_; }
     const std::string& url() const { return url_; }
@@ -35,6 +68,21 @@ public:
     void attach(std::shared_ptr<HttpOperation> operation) {
         std::lock_guard lock(m_);
         operation_ = std::move(operation);
+    }
+    // Keeps the received body until the decoder takes it; false (the body
+    // not kept) once the load is cancelled.
+    bool keep(std::shared_ptr<DownloadedBody> body) {
+        std::lock_guard lock(m_);
+        if (cancelled_) return false;
+        body_ = std::move(body);
+        return true;
+    }
+    // Hands `body` to the decoder: false when the load no longer wants it.
+    bool take(const std::shared_ptr<DownloadedBody>& body) {
+        std::lock_guard lock(m_);
+        if (cancelled_ || body_ != body) return false;
+        body_.reset();
+        return true;
     }
 
 private:
@@ -52,7 +100,10 @@ private:
     std::atomic<bool> cancelled_ = false;
     std::mutex m_;
     std::shared_ptr<HttpOperation> operation_;
+    std::shared_ptr<DownloadedBody> body_;
 };
+
+std::atomic<uint64_t> picturesDecodedSoFar = 0;
 
 platform::Error loadError(const HttpResponse& response) {
     switch (response.outcome) {
@@ -76,6 +127,7 @@ std::shared_ptr<platform::Image> decodeDownloaded(const std::string& body,
     std::vector<uint32_t> pixels;
     int maxWidth = asked ? asked->width : std::numeric_limits<int>::max();
     int maxHeight = asked ? asked->height : std::numeric_limits<int>::max();
+    ++picturesDecodedSoFar;
     if (!platform::ImageCodec::decode(body, width, height, pixels, platform::Settings::imagePixelLimit(), maxWidth,
                                       maxHeight))
         return nullptr;
@@ -94,34 +146,36 @@ std::optional<int> sideAt(const std::string& text, size_t& at) {
 
 }  // namespace
 
-// Transfer slots per host: a load starts while its host has a free slot, else
-// waits its turn. A slot is held by the transfer's handler and freed when the
-// handler is done with, whether it ran or the transport dropped it; the next
-// waiting load then starts on the main queue.
+// Transfer places: a load starts while its host has one of its
+// kTransfersPerHost places free and all hosts together one of their
+// kTransfersInAll, else waits its turn (a load cancelled while waiting never
+// starts). A place is held by the transfer's handler, then by the body it
+// received until that body is decoded or dropped; so no more bodies than
+// places wait for the decoder, however many pictures a list asks for and from
+// however many hosts. When a place is freed the next waiting load starts on
+// the main queue.
+//
+// Loads wait in their host's line. Hosts with loads waiting and a place of
+// their own free take turns at the places of all, one start a turn, so one
+// host with many pictures does not hold up the others.
 struct HttpImageLoader::Queue : std::enable_shared_from_this<HttpImageLoader::Queue> {
     struct Host {
         int running = 0;
         std::deque<std::weak_ptr<ImageLoad>> waiting;
         size_t pruneAt = 64;
-    };
-
-    // Frees its host's slot when the handler holding it goes.
-    class Slot {
-    public:
-        Slot(std::weak_ptr<Queue> queue, std::string host) : queue_(std::move(queue)), host_(std::move(host)) {}
-        ~Slot() {
-            if (auto queue = queue_.lock()) queue->finished(host_);
-        }
-        Slot(const Slot&) = delete;
-        Slot& operator=(const Slot&) = delete;
-
-    private:
-        std::weak_ptr<Queue> queue_;
-        std::string host_;
+        bool inTurns = false;
     };
 
     std::mutex m;
     std::map<std::string, Host> hosts;
+    int running = 0;               // places held, all hosts
+    std::deque<std::string> turns;  // hosts with loads waiting and a place of their own free, in turn
+
+    // Bodies waiting for the decoder, oldest first. A body dropped with its
+    // load leaves an expired entry, passed over or cleared out.
+    std::mutex decodeM;
+    std::deque<std::weak_ptr<DownloadedBody>> toDecode;
+    bool decoderQueued = false;
 
     void enqueue(const std::shared_ptr<ImageLoad>& load) {
         const std::string host = hostOf(load->url());
@@ -129,9 +183,13 @@ struct HttpImageLoader::Queue : std::enable_shared_from_this<HttpImageLoader::Qu
             std::lock_guard lock(m);
             Host& h = hosts[host];
             // Behind others already waiting, even when a place has just come
-            // free: the start of the next in turn is on its way.
-            if (h.running >= kTransfersPerHost || !h.waiting.empty()) {
+            // free: they start first, in turn.
+            if (h.running >= kTransfersPerHost || !h.waiting.empty() || running >= kTransfersInAll) {
                 h.waiting.push_back(load);
+                if (h.running < kTransfersPerHost && !h.inTurns) {
+                    turns.push_back(host);
+                    h.inTurns = true;
+                }
                 // Loads dropped while waiting leave their places; clear them out now and then.
                 if (h.waiting.size() >= h.pruneAt) {
                     std::erase_if(h.waiting, [](const std::weak_ptr<ImageLoad>& w) {
@@ -143,6 +201,7 @@ struct HttpImageLoader::Queue : std::enable_shared_from_this<HttpImageLoader::Qu
                 return;
             }
             ++h.running;
+            ++running;
         }
         start(load, host);
     }
@@ -150,70 +209,159 @@ struct HttpImageLoader::Queue : std::enable_shared_from_this<HttpImageLoader::Qu
     void finished(const std::string& host) {
         {
             std::lock_guard lock(m);
+            --running;
             auto it = hosts.find(host);
-            if (it == hosts.end()) return;
-            --it->second.running;
+            if (it != hosts.end()) {
+                Host& h = it->second;
+                --h.running;
+                if (h.running == 0 && h.waiting.empty()) {
+                    hosts.erase(it);
+                } else if (!h.waiting.empty() && !h.inTurns) {
+                    turns.push_back(host);
+                    h.inTurns = true;
+                }
+            }
+            // Nothing waits with a place of its own free: nothing to start, and
+            // the main thread is not woken for it.
+            if (turns.empty()) return;
         }
-        // Whoever drops the handler (the main queue, or a transport going
-        // away on its own thread), the next transfer starts from the main queue.
+        // Whoever drops the place (the main queue, the decoder, or a
+        // transport going away on its own thread), the next transfer starts
+        // from the main queue.
         std::weak_ptr<Queue> weak = weak_from_this();
-        platform::MainQueue::async([weak, host] {
-            if (auto queue = weak.lock()) queue->startWaiting(host);
+        platform::MainQueue::async([weak] {
+            if (auto queue = weak.lock()) queue->startWaiting();
         });
     }
 
-    void startWaiting(const std::string& host) {
+    void startWaiting() {
         for (;;) {
             std::shared_ptr<ImageLoad> next;
+            std::string host;
             {
                 std::lock_guard lock(m);
-                auto it = hosts.find(host);
-                if (it == hosts.end()) return;
-                Host& h = it->second;
-                while (!next && !h.waiting.empty() && h.running < kTransfersPerHost) {
-                    next = h.waiting.front().lock();
-                    h.waiting.pop_front();
-                    if (next && next->isCancelled()) next.reset();
+                while (!next && !turns.empty() && running < kTransfersInAll) {
+                    host = std::move(turns.front());
+                    turns.pop_front();
+                    auto it = hosts.find(host);
+                    if (it == hosts.end()) continue;
+                    Host& h = it->second;
+                    h.inTurns = false;
+                    // A host back at its own limit takes its turn again when one of its places frees.
+                    if (h.running >= kTransfersPerHost) continue;
+                    while (!next && !h.waiting.empty()) {
+                        next = h.waiting.front().lock();
+                        h.waiting.pop_front();
+                        if (next && next->isCancelled()) next.reset();
+                    }
+                    if (!next) {
+                        if (h.running == 0) hosts.erase(it);
+                        continue;
+                    }
+                    ++h.running;
+                    ++running;
+                    // Its next load waits for another turn, behind the other hosts'.
+                    if (!h.waiting.empty() && h.running < kTransfersPerHost) {
+                        turns.push_back(host);
+                        h.inTurns = true;
+                    }
                 }
-                if (!next) {
-                    if (h.running == 0 && h.waiting.empty()) hosts.erase(it);
-                    return;
-                }
-                ++h.running;
             }
+            if (!next) return;
             start(next, host);
         }
     }
 
     void start(const std::shared_ptr<ImageLoad>& load, const std::string& host) {
-        auto slot = std::make_shared<Slot>(weak_from_this(), host);
+        auto slot = std::make_shared<TransferSlot>(weak_from_this(), host);
         HttpRequest request;
         request.url = load->url();
         request.timeout = platform::Settings::httpTimeout();
         request.totalTimeout = platform::Settings::httpTotalTimeout();
         std::weak_ptr<ImageLoad> weak = load;
-        auto asked = askedSize(load->url());
-        auto operation = HttpTransport::shared()->start(std::move(request), [weak, slot, asked](HttpResponse response) {
-            auto load = weak.lock();
-            if (!load || load->isCancelled() || !load->done()) return;
-            auto done = load->done();
-            if (response.outcome != HttpResponse::Outcome::Received || response.status < 200 ||
-                response.status > 299) {
-                done(nullptr, loadError(response));
-                return;
-            }
-            platform::BackgroundQueue::async([weak, done, asked, body = std::move(response.body)] {
-                auto image = decodeDownloaded(body, asked);
+        auto operation = HttpTransport::shared()->start(
+            std::move(request), [self = shared_from_this(), weak, slot = std::move(slot)](HttpResponse response) mutable {
                 auto load = weak.lock();
-                if (!load || load->isCancelled()) return;
-                std::optional<platform::Error> error;
-                if (!image) error = platform::Error{"NSCocoaErrorDomain", 256, std::nullopt};
-                done(image, error);
+                if (!load || load->isCancelled() || !load->done()) return;
+                if (response.outcome != HttpResponse::Outcome::Received || response.status < 200 ||
+                    response.status > 299) {
+                    load->done()(nullptr, loadError(response));
+                    return;
+                }
+                auto body = std::make_shared<DownloadedBody>(
+                    DownloadedBody{std::move(response.body), std::move(slot), std::move(weak)});
+                if (load->keep(body)) self->decodeLater(body);
             });
-        });
         load->attach(std::move(operation));
     }
+
+    void decodeLater(const std::shared_ptr<DownloadedBody>& body) {
+        {
+            std::lock_guard lock(decodeM);
+            // Each body alive holds a place: past twice that many entries, most are expired.
+            if (toDecode.size() >= 2 * kTransfersInAll)
+                std::erase_if(toDecode, [](const std::weak_ptr<DownloadedBody>& w) { return w.expired(); });
+            toDecode.push_back(body);
+            if (decoderQueued) return;
+            decoderQueued = true;
+        }
+        queueDecoder();
+    }
+
+    void queueDecoder() {
+        platform::BackgroundQueue::async([self = shared_from_this()] { self->decodeNext(); });
+    }
+
+    // On the background queue: decodes the oldest body still wanted, then
+    // queues itself again behind whatever else waits there, so that other
+    // work on the queue never waits behind more than one picture.
+    void decodeNext() {
+        for (;;) {
+            std::shared_ptr<DownloadedBody> body;
+            {
+                std::lock_guard lock(decodeM);
+                if (toDecode.empty()) {
+                    decoderQueued = false;
+                    return;
+                }
+                body = toDecode.front().lock();
+                toDecode.pop_front();
+            }
+            auto load = body ? body->load.lock() : nullptr;
+            if (!load || !load->take(body)) continue;
+            decode(std::move(body), std::move(load));
+            break;
+        }
+        {
+            std::lock_guard lock(decodeM);
+            if (toDecode.empty()) {
+                decoderQueued = false;
+                return;
+            }
+        }
+        queueDecoder();
+    }
+
+    // Decodes a body its load has handed over and calls the load back unless
+    // it was cancelled meanwhile. The body, and with it its place, goes first.
+    static void decode(std::shared_ptr<DownloadedBody> body, std::shared_ptr<ImageLoad> load) {
+        const auto asked = askedSize(load->url());
+        const auto done = load->done();
+        std::weak_ptr<ImageLoad> weak = load;
+        load.reset();  // a handle dropped meanwhile is not held
+        auto image = decodeDownloaded(body->bytes, asked);
+        body.reset();
+        load = weak.lock();
+        if (!load || load->isCancelled()) return;
+        std::optional<platform::Error> error;
+        if (!image) error = platform::Error{"NSCocoaErrorDomain", 256, std::nullopt};
+        done(image, error);
+    }
 };
+
+TransferSlot::~TransferSlot() {
+    if (auto queue = queue_.lock()) queue->finished(host_);
+}
 
 HttpImageLoader::HttpImageLoader() : queue_(std::make_shared<Queue>()) {}
 
@@ -238,6 +386,8 @@ std::optional<HttpImageLoader::PixelSize> HttpImageLoader::askedSize(const std::
     if (at < url.size() && url[at] != '_' && url[at] != '?' && url[at] != '#') return std::nullopt;
     return PixelSize{*width, *height};
 }
+
+uint64_t HttpImageLoader::picturesDecoded() { return picturesDecodedSoFar; }
 
 std::string HttpImageLoader::hostOf(const std::string& url) {
     size_t scheme = url.find("://");

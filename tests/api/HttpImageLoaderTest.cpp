@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <fstream>
+#include <future>
+#include <set>
 #include <iterator>
 
 #include "ApiTestSupport.h"
@@ -150,12 +152,51 @@ protected:
         platform::BackgroundQueue::drain();
         platform::MainQueue::pump();
     }
+    // Answers every transfer under way with a picture, and those that start
+    // after, until none is left; the main queue only, so while the background
+    // queue is held, nothing is decoded meanwhile.
+    void answerAllOnTheMainQueue() {
+        for (auto requests = transport->pending(); !requests.empty(); requests = transport->pending()) {
+            for (const auto& request : requests)
+                ASSERT_TRUE(transport->reply(ScriptedTransport::pathOf(request), 200, png));
+            platform::MainQueue::pump();
+        }
+    }
+    std::vector<std::string> answeredUrls() {
+        std::lock_guard lock(m);
+        std::vector<std::string> urls;
+        for (const auto& [url, withImage] : answered) {
+            EXPECT_TRUE(withImage) << url;
+            urls.push_back(url);
+        }
+        return urls;
+    }
 
     platform::testing::TestContext context;
     std::shared_ptr<ScriptedTransport> transport = std::make_shared<ScriptedTransport>();
     std::shared_ptr<HttpImageLoader> loader = std::make_shared<HttpImageLoader>();
     std::mutex m;
     std::vector<std::pair<std::string, bool>> answered;
+    const std::string png = devserver::renderImage({"p", 4, 4, false});
+};
+
+// Keeps the background queue's one worker busy until released (at the latest
+// when it goes), so nothing given to that queue meanwhile runs: pictures
+// received are held back from their decode.
+class HeldBackgroundQueue {
+public:
+    HeldBackgroundQueue() {
+        platform::BackgroundQueue::async([gate = gate_.get_future().share()] { gate.wait(); });
+    }
+    ~HeldBackgroundQueue() { release(); }
+    void release() {
+        if (!released_) gate_.set_value();
+        released_ = true;
+    }
+
+private:
+    std::promise<void> gate_;
+    bool released_ = false;
 };
 
 TEST_F(ImageTransferQueueTest, SixAtATimePerHostAndTheRestInTurn) {
@@ -171,7 +212,6 @@ TEST_F(ImageTransferQueueTest, SixAtATimePerHostAndTheRestInTurn) {
 
     handles[7]->cancel();  // cancelled while waiting
     handles[8].reset();    // dropped while waiting, as an image view that goes away
-    const std::string png = devserver::renderImage({"p", 4, 4, false});
     ASSERT_TRUE(transport->reply("img/p0.png", 200, png));
     settle();
     EXPECT_EQ(pendingUrls().back(), url(6)) << "the next in turn starts as one ends";
@@ -203,6 +243,88 @@ TEST_F(ImageTransferQueueTest, TransfersDroppedWithTheirTransportFreeTheirPlaces
     settle();
     auto next = load(base + "img/b.png");
     EXPECT_EQ(pendingUrls(), std::vector<std::string>{base + "img/b.png"});
+}
+
+// Pictures received wait for the one decoder with their transfers' places
+// held: however many a list asks for, from however many hosts, no more than
+// the places of all wait; and hosts take turns at the places that free.
+TEST_F(ImageTransferQueueTest, PicturesWaitingForTheDecoderAreNoMoreThanThePlacesOfAllHosts) {
+    constexpr int kHosts = 10, kEach = 6;
+    auto host = [](int h) { return "http://h" + std::to_string(h) + ".test"; };
+    std::vector<std::shared_ptr<platform::RemoteImageLoader::Handle>> handles;
+    for (int h = 0; h < kHosts; ++h)
+        for (int i = 0; i < kEach; ++i) handles.push_back(load(host(h) + "/img/p" + std::to_string(i) + ".png"));
+    const uint64_t decodedBefore = HttpImageLoader::picturesDecoded();
+    {
+        HeldBackgroundQueue held;
+        answerAllOnTheMainQueue();
+        EXPECT_EQ(transport->history().size(), size_t(HttpImageLoader::kTransfersInAll))
+            << "pictures received while none could be decoded";
+        EXPECT_EQ(HttpImageLoader::picturesDecoded(), decodedBefore);
+    }
+    settle();
+    // The first sixteen went to hosts 0, 1 and 2; as places free, the hosts
+    // still waiting start one each in turn.
+    const auto history = transport->history();
+    ASSERT_GE(history.size(), size_t(HttpImageLoader::kTransfersInAll + 8));
+    std::set<std::string> next;
+    for (size_t i = HttpImageLoader::kTransfersInAll; i < HttpImageLoader::kTransfersInAll + 8; ++i)
+        next.insert(HttpImageLoader::hostOf(history[i].url));
+    EXPECT_EQ(next.size(), 8u) << "hosts 2 to 9, one transfer each";
+
+    for (int round = 0; round < kHosts * kEach && answeredUrls().size() < handles.size(); ++round) {
+        answerAllOnTheMainQueue();
+        settle();
+    }
+    EXPECT_EQ(answeredUrls().size(), handles.size());
+    EXPECT_EQ(HttpImageLoader::picturesDecoded() - decodedBefore, handles.size());
+}
+
+// A load cancelled or dropped while its picture waits for the decoder frees
+// the picture and its place at once, and the picture is never decoded.
+TEST_F(ImageTransferQueueTest, APictureCancelledBeforeItsDecodeIsNeverDecodedAndFreesItsPlaceAtOnce) {
+    const std::string base = platform::Settings::apiBaseUrl();
+    auto url = [&](int i) { return base + "img/p" + std::to_string(i) + ".png"; };
+    std::vector<std::shared_ptr<platform::RemoteImageLoader::Handle>> handles;
+    for (int i = 0; i < 9; ++i) handles.push_back(load(url(i)));
+    const uint64_t decodedBefore = HttpImageLoader::picturesDecoded();
+    {
+        HeldBackgroundQueue held;
+        for (int i = 0; i < HttpImageLoader::kTransfersPerHost; ++i)
+            ASSERT_TRUE(transport->reply("img/p" + std::to_string(i) + ".png", 200, png));
+        platform::MainQueue::pump();
+        EXPECT_TRUE(pendingUrls().empty()) << "places held by the pictures waiting";
+
+        handles[0]->cancel();
+        handles[2]->cancel();
+        handles[4].reset();  // as an image view that goes away
+        platform::MainQueue::pump();
+        EXPECT_EQ(pendingUrls(), (std::vector<std::string>{url(6), url(7), url(8)}))
+            << "three places freed before anything was decoded";
+    }
+    settle();
+    EXPECT_EQ(HttpImageLoader::picturesDecoded() - decodedBefore, 3u);
+    EXPECT_EQ(answeredUrls(), (std::vector<std::string>{url(1), url(3), url(5)}));
+}
+
+// Other work on the background queue (the WeChat requests) waits behind one
+// picture's decode at most, however many pictures are waiting.
+TEST_F(ImageTransferQueueTest, OtherBackgroundWorkWaitsBehindOnePictureAtMost) {
+    const std::string base = platform::Settings::apiBaseUrl();
+    std::vector<std::shared_ptr<platform::RemoteImageLoader::Handle>> handles;
+    for (int i = 0; i < HttpImageLoader::kTransfersPerHost; ++i)
+        handles.push_back(load(base + "img/p" + std::to_string(i) + ".png"));
+    const uint64_t decodedBefore = HttpImageLoader::picturesDecoded();
+    std::atomic<uint64_t> decodedAhead = 0;
+    {
+        HeldBackgroundQueue held;
+        answerAllOnTheMainQueue();
+        platform::BackgroundQueue::async(
+            [&] { decodedAhead = HttpImageLoader::picturesDecoded() - decodedBefore; });
+    }
+    settle();
+    EXPECT_LE(decodedAhead, 1u);
+    EXPECT_EQ(HttpImageLoader::picturesDecoded() - decodedBefore, handles.size());
 }
 
 }  // namespace
