@@ -12,6 +12,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/graphics/TextMeasurer.h"
 #include "platform/graphics/Screen.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Window.h"
 #include "tests/platform/ControlsFixture.h"
@@ -72,6 +73,19 @@ protected:
         platform::Renderer::setLineObserver(nullptr);
         platform::Screen::reset();
         ControlsTest::TearDown();
+    }
+
+    // A one-line label of the text on white, as wide as it measures, at (x, y).
+    static std::shared_ptr<platform::Label> oneLineLabel(const platform::Font& font, const std::string& text, double x,
+                                                         double y) {
+        auto label = platform::Label::create();
+        label->setFont(font);
+        label->setText(text);
+        label->setNumberOfLines(1);
+        label->setBackgroundColor(platform::Color::whiteColor());
+        const platform::Size fit = label->sizeThatFits({0, 0});
+        label->setFrame({x, y, fit.width, fit.height});
+        return label;
     }
 
     // The lines drawn in the view's frame when the window is drawn; the

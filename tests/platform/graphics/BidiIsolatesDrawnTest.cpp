@@ -148,13 +148,7 @@ TEST_F(BidiIsolatesDrawnTest, LinesOfBalancedIsolatesReadAsPangoReadsThem) {
     constexpr double kScale = 2;
     for (const std::string text : kIsolatedLines) {
         SCOPED_TRACE(text);
-        auto label = Label::create();
-        label->setFont(font);
-        label->setText(text);
-        label->setNumberOfLines(1);
-        label->setBackgroundColor(Color::whiteColor());
-        const Size fit = label->sizeThatFits({0, 0});
-        label->setFrame({12, 40, fit.width, fit.height});
+        auto label = oneLineLabel(font, text, 12, 40);
         window->addSubview(label);
         const auto lines = draw(*label, kScale);
         label->removeFromSuperview();

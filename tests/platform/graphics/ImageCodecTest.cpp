@@ -27,6 +27,7 @@
 #endif
 
 #include "platform/graphics/ImageCodec.h"
+#include "tests/platform/JpegFiles.h"
 
 using platform::ImageCodec;
 
@@ -49,40 +50,10 @@ Decoded decode(const std::string& bytes) {
 // A picture with detail in every block, so that every band of coefficients
 // carries something.
 std::string jpegFile(int w, int h, int components, bool progressive, const std::vector<jpeg_scan_info>& script = {}) {
-    jpeg_compress_struct info;
-    jpeg_error_mgr err;
-    info.err = jpeg_std_error(&err);
-    jpeg_create_compress(&info);
-    unsigned char* buf = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buf, &size);
-    info.image_width = w;
-    info.image_height = h;
-    info.input_components = components;
-    info.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 90, TRUE);
-    if (progressive) jpeg_simple_progression(&info);
-    if (!script.empty()) {
-        info.scan_info = script.data();
-        info.num_scans = static_cast<int>(script.size());
-    }
-    jpeg_start_compress(&info, TRUE);
-    std::vector<unsigned char> row(static_cast<size_t>(w) * components);
-    while (info.next_scanline < info.image_height) {
-        unsigned y = info.next_scanline;
-        for (int x = 0; x < w; ++x)
-            for (int c = 0; c < components; ++c)
-                row[static_cast<size_t>(x) * components + c] =
-                    static_cast<unsigned char>((x * 37 + y * 11 + c * 80 + (x * y) % 23 * 5) % 256);
-        unsigned char* rows[1] = {row.data()};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::string out(reinterpret_cast<char*>(buf), size);
-    free(buf);
-    return out;
+    return platform::testing::jpegFile(
+        w, h, components, 90,
+        [](int x, int y, int c) { return static_cast<unsigned char>((x * 37 + y * 11 + c * 80 + (x * y) % 23 * 5) % 256); },
+        progressive, script);
 }
 
 // One scan for each coefficient: the DC of every component together, then

@@ -1,9 +1,5 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
-// clang-format off
-#include <cstdio>  // jpeglib.h needs FILE and size_t first
-#include <jpeglib.h>
-// clang-format on
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +7,7 @@
 #include <vector>
 
 #include "tests/platform/ControlsFixture.h"
+#include "tests/platform/JpegFiles.h"
 #include "platform/core/Bundle.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/ImageView.h"
@@ -40,35 +37,8 @@ std::string pngBytes(int w, int h, double r = 1, double g = 0, double b = 0, dou
 }
 
 std::string jpegBytes(int w, int h, unsigned char r, unsigned char g, unsigned char b) {
-    jpeg_compress_struct info;
-    jpeg_error_mgr err;
-    info.err = jpeg_std_error(&err);
-    jpeg_create_compress(&info);
-    unsigned char* buf = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buf, &size);
-    info.image_width = w;
-    info.image_height = h;
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 95, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<unsigned char> row(static_cast<size_t>(w) * 3);
-    for (int x = 0; x < w; ++x) {
-        row[x * 3] = r;
-        row[x * 3 + 1] = g;
-        row[x * 3 + 2] = b;
-    }
-    while (info.next_scanline < info.image_height) {
-        unsigned char* rows[1] = {row.data()};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::string out(reinterpret_cast<char*>(buf), size);
-    free(buf);
-    return out;
+    const unsigned char rgb[3] = {r, g, b};
+    return platform::testing::jpegFile(w, h, 3, 95, [&rgb](int, int, int c) { return rgb[c]; });
 }
 
 }  // namespace

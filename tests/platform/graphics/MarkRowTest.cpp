@@ -23,7 +23,7 @@ using platform::testing::repeated;
 
 namespace {
 
-constexpr double kTolerance = 1e-3;  // Pango's unit is 1/1024 point
+constexpr double kMarkRowTolerance = 1e-3;  // Pango's unit is 1/1024 point
 
 // Lines that are one long row of marks and default-ignorable characters, as
 // a name from a reply may be: characters each nothing but a short row (a
@@ -114,7 +114,7 @@ TEST(MarkRowShapingTest, PangoShapesARowOfMarksInBoundedItems) {
             << "in " << items.size() << " items";
         EXPECT_EQ(std::accumulate(items.begin(), items.end(), 0),
                   std::accumulate(itemsAsGiven.begin(), itemsAsGiven.end(), 0));
-        EXPECT_NEAR(line.advance(), asGiven.advance(), kTolerance);
+        EXPECT_NEAR(line.advance(), asGiven.advance(), kMarkRowTolerance);
     }
 }
 
@@ -175,13 +175,13 @@ TEST_F(MarkRowTest, ALabelOfARowOfMarksShapesBoundedRowsAndDrawsWhatItMeasured) 
             EXPECT_LE(TextMeasurer::longestMarkRow(), TextMeasurer::kLongestMarkRow) << "drawn";
             ASSERT_EQ(lines.size(), laid.size());
             for (size_t i = 0; i < laid.size(); ++i) {
-                EXPECT_NEAR(lines[i].advance.width(), laid[i].advance(), kTolerance);
+                EXPECT_NEAR(lines[i].advance.width(), laid[i].advance(), kMarkRowTolerance);
                 double pen = lines[i].advance.minX();
                 for (const auto& piece : lines[i].pieces) {
-                    EXPECT_NEAR(piece.advance.minX(), pen, kTolerance) << "side by side";
+                    EXPECT_NEAR(piece.advance.minX(), pen, kMarkRowTolerance) << "side by side";
                     pen = piece.advance.maxX();
                 }
-                EXPECT_NEAR(pen - lines[i].advance.minX(), laid[i].advance(), kTolerance);
+                EXPECT_NEAR(pen - lines[i].advance.minX(), laid[i].advance(), kMarkRowTolerance);
             }
             label->removeFromSuperview();
         }

@@ -176,13 +176,7 @@ protected:
     void checkBrackets(const MirrorCase& c) {
         const Font font = c.bold ? Font::boldSystemFontOfSize(c.pointSize) : Font::systemFontOfSize(c.pointSize);
         SCOPED_TRACE(font.describe() + " at " + std::to_string(c.scale) + ": " + c.text);
-        auto label = Label::create();
-        label->setFont(font);
-        label->setText(c.text);
-        label->setNumberOfLines(1);
-        label->setBackgroundColor(Color::whiteColor());
-        const Size fit = label->sizeThatFits({0, 0});
-        label->setFrame({12, 40, fit.width, fit.height});
+        auto label = oneLineLabel(font, c.text, 12, 40);
         window->addSubview(label);
         auto lines = draw(*label, c.scale);
         label->removeFromSuperview();
@@ -260,16 +254,7 @@ TEST_F(MirroredTextTest, BracketsReadAsInTheWholeLine) {
 // picture of its own, to the pixel.
 TEST_F(MirroredTextTest, ALineAfterOneReadRightToLeftReadsAsItDoesAlone) {
     const Font font = Font::systemFontOfSize(15);
-    auto lineOf = [&](const char* text, double y) {
-        auto label = Label::create();
-        label->setFont(font);
-        label->setText(text);
-        label->setNumberOfLines(1);
-        label->setBackgroundColor(Color::whiteColor());
-        const Size fit = label->sizeThatFits({0, 0});
-        label->setFrame({12, y, fit.width, fit.height});
-        return label;
-    };
+    auto lineOf = [&](const char* text, double y) { return oneLineLabel(font, text, 12, y); };
     // Below the status bar.
     auto before = lineOf("(שלום 1)", 24);
     constexpr double kScale = 2;
