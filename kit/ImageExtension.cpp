@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -57,26 +58,44 @@ struct Drawing {
     }
 };
 
+// Cairo draws nothing from a source more than about 30,000 pixels long that
+// it shrinks a long way (the area it samples, padded by the filter, passes
+// its coordinates' limit): a source side past this is first averaged down to
+// twice what it is drawn at, or this, whichever is less.
+constexpr int kLongestSampledSide = 16384;
+
+int sampledSide(int side, double drawnAt) {
+    if (side <= kLongestSampledSide || !(drawnAt * 2 < side)) return side;
+    return std::clamp(static_cast<int>(std::ceil(drawnAt)) * 2, 1, kLongestSampledSide);
+}
+
 // A transparent canvas with the image's bitmap stretched into `dest` (canvas
 // points, top-left origin). Edges stay sharp; what `dest` leaves uncovered
 // stays transparent. Nothing when Cairo fails at any step: a canvas it could
 // not draw on must not pass for a transparent picture.
 std::shared_ptr<Image> draw(Canvas canvas, const Image& image, Rect dest) {
     std::vector<uint32_t> out(static_cast<size_t>(canvas.width) * static_cast<size_t>(canvas.height), 0);
-    std::vector<uint32_t> source = image.pixels();  // Cairo wants writable memory; it only reads this
+    int width = image.pixelWidth(), height = image.pixelHeight();
+    const int sampledWidth = sampledSide(width, dest.width()), sampledHeight = sampledSide(height, dest.height());
+    // Cairo wants writable memory; it only reads this.
+    std::vector<uint32_t> source =
+        sampledWidth == width && sampledHeight == height
+            ? image.pixels()
+            : platform::ImageCodec::averagedDown(image.pixels(), width, height, sampledWidth, sampledHeight);
+    width = sampledWidth;
+    height = sampledHeight;
     Drawing d;
     d.target = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(out.data()), CAIRO_FORMAT_ARGB32,
                                                    canvas.width, canvas.height, canvas.width * 4);
     d.bitmap = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(source.data()),
-                                                   CAIRO_FORMAT_ARGB32, image.pixelWidth(), image.pixelHeight(),
-                                                   image.pixelWidth() * 4);
+                                                   CAIRO_FORMAT_ARGB32, width, height, width * 4);
     d.cr = cairo_create(d.target);
     if (!d.ok()) return nullptr;
     if (dest.width() > 0 && dest.height() > 0) {
         cairo_rectangle(d.cr, dest.x(), dest.y(), dest.width(), dest.height());
         cairo_clip(d.cr);
         cairo_translate(d.cr, dest.x(), dest.y());
-        cairo_scale(d.cr, dest.width() / image.pixelWidth(), dest.height() / image.pixelHeight());
+        cairo_scale(d.cr, dest.width() / width, dest.height() / height);
         if (!d.ok()) return nullptr;
         cairo_set_source_surface(d.cr, d.bitmap, 0, 0);
         if (!d.ok()) return nullptr;

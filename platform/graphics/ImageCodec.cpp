@@ -328,6 +328,11 @@ std::vector<uint32_t> scaleDown(const std::vector<uint32_t>& source, int width, 
 
 }  // namespace
 
+std::vector<uint32_t> ImageCodec::averagedDown(const std::vector<uint32_t>& pixels, int width, int height,
+                                               int toWidth, int toHeight) {
+    return scaleDown(pixels, width, height, toWidth, toHeight);
+}
+
 std::optional<ImageCodec::Header> ImageCodec::readHeader(std::string_view bytes) {
     if (auto h = pngHeader(bytes)) return h;
     return jpegHeader(bytes);

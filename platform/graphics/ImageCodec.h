@@ -39,6 +39,11 @@ public:
     // the box). A picture is never made larger.
     static bool decode(std::string_view bytes, int& width, int& height, std::vector<uint32_t>& pixels,
                        int64_t maxPixels, int maxWidth, int maxHeight);
+
+    // Premultiplied ARGB pixels of width x height made toWidth x toHeight
+    // (each no larger), each pixel the average of those it covers.
+    static std::vector<uint32_t> averagedDown(const std::vector<uint32_t>& pixels, int width, int height, int toWidth,
+                                              int toHeight);
 };
 
 }  // namespace platform

@@ -133,6 +133,20 @@ TEST(ImageLimitsTest, OperationsBeyondWhatCairoCanDrawGiveNoImage) {
     auto cropped = cropImageCenterToSize({10, 10}, opaque(1, 40));
     ASSERT_TRUE(cropped);
     EXPECT_TRUE(allOpaque(*cropped));
+
+    // A source nearly as long as Cairo takes, shrunk a long way, is drawn
+    // whole: Cairo alone drew nothing from these.
+    struct Shrunk {
+        int width, height;
+        Size to;
+    };
+    for (const Shrunk& c : {Shrunk{32648, 4, {32, 20}}, Shrunk{32700, 2, {1, 20}}, Shrunk{4, 32648, {20, 32}},
+                            Shrunk{32767 - 1, 3, {64, 3}}}) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        auto drawn = rescaleImageToSize(c.to, opaque(c.width, c.height));
+        ASSERT_TRUE(drawn);
+        EXPECT_TRUE(allOpaque(*drawn));
+    }
 }
 
 }  // namespace
