@@ -28,10 +28,10 @@ constexpr double kMarkRowTolerance = 1e-3;  // Pango's unit is 1/1024 point
 // The longest row of marks (and default-ignorables) HarfBuzz is handed to
 // shape at once, and so the most glyphs of an item of such a row (the row
 // and the letter before it). HarfBuzz looks back over the row for each
-// mark's base, so a long line costs about half the bound a mark: 32 at 64,
-// where the 33 KB row of bench/long_text draws in about the time pointed
-// Hebrew of its size does; 128 would double that. Written out, not read
-// from TextMeasurer, so that raising the measurer's bound fails here.
+// mark's base: in a long row about half the bound a mark (32 glyphs at 64,
+// 64 at 128). At 64 the 33 KB row of bench/long_text draws in about the time
+// pointed Hebrew of its size does. Written out, not read from TextMeasurer,
+// so that raising the measurer's bound fails here.
 constexpr size_t kLongestRowShaped = 64;
 constexpr int kMostGlyphsAnItem = kLongestRowShaped + 1;
 
