@@ -188,8 +188,7 @@ struct HttpImageLoader::Queue : std::enable_shared_from_this<HttpImageLoader::Qu
             // (a place freed has queued their start on the main queue, which
             // has not run yet). A host waiting only for a place of its own
             // is not in `turns` and holds no other host up.
-            if (h.running >= kTransfersPerHost || !h.waiting.empty() || !turns.empty() ||
-                running >= kTransfersInAll) {
+            if (h.running >= kTransfersPerHost || !h.waiting.empty() || !turns.empty() || running >= kTransfersInAll) {
                 h.waiting.push_back(load);
                 if (h.running < kTransfersPerHost && !h.inTurns) {
                     turns.push_back(host);

@@ -285,8 +285,8 @@ TEST_F(ImageTransferQueueTest, PicturesWaitingForTheDecoderAreNoMoreThanThePlace
 // host, in turn, even when a new host asks for a picture before the waiting
 // one has started: freed by a decode on the background queue, or by a load
 // cancelled while its picture waits for the decoder (a cell reused for
-// another picture). Hosts waiting only for a place of their own hold no one
-// up: six of h0's wait, and the new host is not behind them.
+// another picture). A host waiting only for a place of its own holds no one
+// up: h1 and h2 start while six of h0's wait.
 TEST_F(ImageTransferQueueTest, APlaceFreedGoesToTheHostWaitingBeforeANewOne) {
     enum class Freed { ByADecode, ByACancelWhileWaitingForTheDecoder };
     for (Freed freed : {Freed::ByADecode, Freed::ByACancelWhileWaitingForTheDecoder}) {
@@ -295,18 +295,22 @@ TEST_F(ImageTransferQueueTest, APlaceFreedGoesToTheHostWaitingBeforeANewOne) {
         HttpTransport::setShared(transport);
         loader = std::make_shared<HttpImageLoader>();
         answered.clear();
-        auto url = [](const std::string& host, int i) { return "http://" + host + ".test/img/p" + std::to_string(i) + ".png"; };
+        auto url = [](const std::string& host, int i) {
+            return "http://" + host + ".test/img/p" + std::to_string(i) + ".png";
+        };
         // h0 and h1 hold six places each and h2 four: all sixteen held, and
         // six more of h0's wait for a place of h0's own.
         std::vector<std::shared_ptr<platform::RemoteImageLoader::Handle>> handles;
         for (const auto& [host, count] : {std::pair{"h0", 12}, {"h1", 6}, {"h2", 4}})
             for (int i = 0; i < count; ++i) handles.push_back(load(url(host, i)));
-        ASSERT_EQ(transport->pending().size(), size_t(HttpImageLoader::kTransfersInAll));
+        ASSERT_EQ(transport->pending().size(), size_t(HttpImageLoader::kTransfersInAll)) << "h1 and h2 not held up";
         auto waiting = load(url("a", 0));  // waits for a place of all hosts'
         EXPECT_EQ(transport->pending().size(), size_t(HttpImageLoader::kTransfersInAll));
         {
             HeldBackgroundQueue held;
-            ASSERT_TRUE(transport->reply(ScriptedTransport::pathOf(transport->pending()[6]), 200, png));  // h1's first
+            const HttpRequest h1First = transport->pending()[6];
+            ASSERT_EQ(h1First.url, url("h1", 0));
+            ASSERT_TRUE(transport->reply(ScriptedTransport::pathOf(h1First), 200, png));
             platform::MainQueue::pump();  // the picture waits for the decoder, its place held
             if (freed == Freed::ByADecode) {
                 std::promise<void> decoded;
