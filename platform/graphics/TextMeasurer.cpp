@@ -238,7 +238,8 @@ gboolean isShapingBreak(PangoAttribute* attribute, gpointer) {
 }
 
 // Gives the layout's text (of `size` bytes) items that start at `breaks`,
-// and takes off those the last text was given.
+// and takes off those the last text was given: the renderer sets line after
+// line on one layout, preparing it anew only for another face.
 void breakShaping(PangoLayout* layout, const std::vector<size_t>& breaks, size_t size) {
     const bool broken = g_object_get_qdata(G_OBJECT(layout), brokenShapingQuark()) != nullptr;
     if (breaks.empty() && !broken) return;

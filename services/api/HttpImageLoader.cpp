@@ -183,8 +183,12 @@ struct HttpImageLoader::Queue : std::enable_shared_from_this<HttpImageLoader::Qu
             std::lock_guard lock(m);
             Host& h = hosts[host];
             // Behind others already waiting, even when a place has just come
-            // free: they start first, in turn.
-            if (h.running >= kTransfersPerHost || !h.waiting.empty() || running >= kTransfersInAll) {
+            // free: they start first, in turn. That is its host's own loads,
+            // and the hosts in `turns`, which wait for a place of all hosts'
+            // (a place freed has queued their start on the main queue, which
+            // has not run yet). A host waiting only for a place of its own
+            // is not in `turns` and holds no other host up.
+            if (h.running >= kTransfersPerHost || !h.waiting.empty() || !turns.empty() || running >= kTransfersInAll) {
                 h.waiting.push_back(load);
                 if (h.running < kTransfersPerHost && !h.inTurns) {
                     turns.push_back(host);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <future>
@@ -278,6 +279,64 @@ TEST_F(ImageTransferQueueTest, PicturesWaitingForTheDecoderAreNoMoreThanThePlace
     }
     EXPECT_EQ(answeredUrls().size(), handles.size());
     EXPECT_EQ(HttpImageLoader::picturesDecoded() - decodedBefore, handles.size());
+}
+
+// A place freed while another host waits for the places of all goes to that
+// host, in turn, even when a new host asks for a picture before the waiting
+// one has started: freed by a decode on the background queue, or by a load
+// cancelled while its picture waits for the decoder (a cell reused for
+// another picture). A host waiting only for a place of its own holds no one
+// up: h1 and h2 start while six of h0's wait.
+TEST_F(ImageTransferQueueTest, APlaceFreedGoesToTheHostWaitingBeforeANewOne) {
+    enum class Freed { ByADecode, ByACancelWhileWaitingForTheDecoder };
+    for (Freed freed : {Freed::ByADecode, Freed::ByACancelWhileWaitingForTheDecoder}) {
+        SCOPED_TRACE(freed == Freed::ByADecode ? "a decode" : "a cancel");
+        transport = std::make_shared<ScriptedTransport>();
+        HttpTransport::setShared(transport);
+        loader = std::make_shared<HttpImageLoader>();
+        answered.clear();
+        auto url = [](const std::string& host, int i) {
+            return "http://" + host + ".test/img/p" + std::to_string(i) + ".png";
+        };
+        // h0 and h1 hold six places each and h2 four: all sixteen held, and
+        // six more of h0's wait for a place of h0's own.
+        std::vector<std::shared_ptr<platform::RemoteImageLoader::Handle>> handles;
+        for (const auto& [host, count] : {std::pair{"h0", 12}, {"h1", 6}, {"h2", 4}})
+            for (int i = 0; i < count; ++i) handles.push_back(load(url(host, i)));
+        ASSERT_EQ(transport->pending().size(), size_t(HttpImageLoader::kTransfersInAll)) << "h1 and h2 not held up";
+        auto waiting = load(url("a", 0));  // waits for a place of all hosts'
+        EXPECT_EQ(transport->pending().size(), size_t(HttpImageLoader::kTransfersInAll));
+        {
+            HeldBackgroundQueue held;
+            const HttpRequest h1First = transport->pending()[6];
+            ASSERT_EQ(h1First.url, url("h1", 0));
+            ASSERT_TRUE(transport->reply(ScriptedTransport::pathOf(h1First), 200, png));
+            platform::MainQueue::pump();  // the picture waits for the decoder, its place held
+            if (freed == Freed::ByADecode) {
+                std::promise<void> decoded;
+                platform::BackgroundQueue::async([&decoded] { decoded.set_value(); });
+                held.release();
+                decoded.get_future().wait();  // decoded and its place freed; the main queue not pumped since
+            } else {
+                handles[12]->cancel();
+            }
+            auto newHost = load(url("b", 0));
+            platform::MainQueue::pump();
+            const auto pending = pendingUrls();
+            EXPECT_EQ(std::count(pending.begin(), pending.end(), url("a", 0)), 1) << "the host waiting starts";
+            EXPECT_EQ(std::count(pending.begin(), pending.end(), url("b", 0)), 0) << "the new host waits behind it";
+            EXPECT_EQ(pending.size(), size_t(HttpImageLoader::kTransfersInAll));
+            handles.push_back(newHost);
+        }
+        // Every load but the one cancelled is answered in the end, the new host's too.
+        handles.push_back(waiting);
+        const size_t expected = handles.size() - (freed == Freed::ByADecode ? 0 : 1);
+        for (int round = 0; round < 40 && answeredUrls().size() < expected; ++round) {
+            answerAllOnTheMainQueue();
+            settle();
+        }
+        EXPECT_EQ(answeredUrls().size(), expected);
+    }
 }
 
 // A load cancelled or dropped while its picture waits for the decoder frees

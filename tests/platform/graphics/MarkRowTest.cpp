@@ -25,6 +25,16 @@ namespace {
 
 constexpr double kMarkRowTolerance = 1e-3;  // Pango's unit is 1/1024 point
 
+// The longest row of marks (and default-ignorables) HarfBuzz is handed to
+// shape at once, and so the most glyphs of an item of such a row (the row
+// and the letter before it). HarfBuzz looks back over the row for each
+// mark's base: in a long row about half the bound a mark (32 glyphs at 64,
+// 64 at 128). At 64 the 33 KB row of bench/long_text draws in about the time
+// pointed Hebrew of its size does. Written out, not read from TextMeasurer,
+// so that raising the measurer's bound fails here.
+constexpr size_t kLongestRowShaped = 64;
+constexpr int kMostGlyphsAnItem = kLongestRowShaped + 1;
+
 // Lines that are one long row of marks and default-ignorable characters, as
 // a name from a reply may be: characters each nothing but a short row (a
 // zero-width character alone, then a non-joiner or nothing and marks), all
@@ -110,7 +120,7 @@ TEST(MarkRowShapingTest, PangoShapesARowOfMarksInBoundedItems) {
         EXPECT_EQ(pango_layout_get_line_count(line.layout()), 1);
         const std::vector<int> items = glyphsPerItem(line.layout()), itemsAsGiven = glyphsPerItem(asGiven.layout());
         ASSERT_FALSE(items.empty());
-        EXPECT_LE(*std::max_element(items.begin(), items.end()), static_cast<int>(TextMeasurer::kLongestMarkRow) + 1)
+        EXPECT_LE(*std::max_element(items.begin(), items.end()), kMostGlyphsAnItem)
             << "in " << items.size() << " items";
         EXPECT_EQ(std::accumulate(items.begin(), items.end(), 0),
                   std::accumulate(itemsAsGiven.begin(), itemsAsGiven.end(), 0));
@@ -151,6 +161,35 @@ TEST(MarkRowShapingTest, TextAsPeopleWriteItIsShapedAsItStands) {
         }
 }
 
+// One layout is handed text after text in a face: the renderer's, line after
+// line. A text set after a row of marks is shaped as on a layout of its own,
+// not split where the breaks of the row before stood (well past the first
+// 128 bytes: a break comes after 64 marks of two bytes or more).
+TEST(MarkRowShapingTest, ALayoutSetAgainKeepsNoBreaksOfTheTextBefore) {
+    const Font font = Font::systemFontOfSize(15);
+    const std::string hebrew = "בְּרֵאשִׁית בָּרָא אֱלֹהִים אֵת הַשָּׁמַיִם וְאֵת הָאָרֶץ ";
+    const std::string arabic = "بِسْمِ ٱللَّٰهِ ٱلرَّحْمَٰنِ ٱلرَّحِيمِ ";
+    struct Case {
+        const char* name;
+        std::string before, after;
+    };
+    const std::vector<Case> cases = {
+        {"pointed Hebrew after a row of qamats", kRows[0].text, repeated(hebrew, 4)},
+        {"vocalised Arabic after a row of enclosing circles", kRows[2].text, repeated(arabic, 4)},
+        {"a row of acute accents after a row of qamats", kRows[0].text, kRows[1].text},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PangoLine reused(c.before, font), alone(c.after, font);
+        ASSERT_GT(glyphsPerItem(reused.layout()).size(), 2u) << "the row before is broken";
+        TextMeasurer::setText(reused.layout(), c.after);
+        EXPECT_EQ(itemStarts(reused.layout()), itemStarts(alone.layout()));
+        EXPECT_EQ(glyphsPerItem(reused.layout()), glyphsPerItem(alone.layout()));
+        EXPECT_NEAR(reused.advance(), alone.advance(), kMarkRowTolerance);
+        EXPECT_TRUE(pixelsOf(reused.layout()) == pixelsOf(alone.layout())) << "drawn alike";
+    }
+}
+
 // A label of such a line, measured and drawn: no shaping call, measuring or
 // drawing, is handed a row of marks longer than the bound (the longest row
 // any text handed to Pango held, from the measurer's own count; measuring
@@ -172,7 +211,7 @@ TEST_F(MarkRowTest, ALabelOfARowOfMarksShapesBoundedRowsAndDrawsWhatItMeasured) 
             EXPECT_LE(TextMeasurer::longestMarkRow(), Font::kLongestCharacter / 2) << "measured a character at a time";
             TextMeasurer::forgetMarkRows();
             const auto lines = draw(*label, 2);
-            EXPECT_LE(TextMeasurer::longestMarkRow(), TextMeasurer::kLongestMarkRow) << "drawn";
+            EXPECT_LE(TextMeasurer::longestMarkRow(), kLongestRowShaped) << "drawn";
             ASSERT_EQ(lines.size(), laid.size());
             for (size_t i = 0; i < laid.size(); ++i) {
                 EXPECT_NEAR(lines[i].advance.width(), laid[i].advance(), kMarkRowTolerance);
