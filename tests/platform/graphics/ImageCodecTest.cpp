@@ -284,9 +284,9 @@ Decoded cairoReading(const std::string& bytes) {
     return d;
 }
 
-// What zlib's inflate writes on this thread while counting. The program's own
-// inflate, below, is the one the libraries it loads (libpng, Cairo's libpng)
-// call; it counts, then hands on to zlib's.
+// What zlib's inflate writes on this thread while `work` runs. The test
+// program defines inflate itself (below): the dynamic linker binds libpng's
+// calls, the decoder's and Cairo's, to it before zlib's, which it then calls.
 thread_local bool tCountingInflate = false;
 thread_local uint64_t tInflated = 0;
 
@@ -458,7 +458,8 @@ TEST(ImageCodecTest, DamagedPngChunksAreRefused) {
     std::string longText = be32(0x100) + text.substr(4);  // claims more than the file holds
     std::string hugeText = be32(0x80000000u) + text.substr(4);
     std::string rows = imageData(layout);
-    std::string lastRowMissing = beforeData + chunk("IDAT", deflated(rows.substr(0, rows.size() - 16))) + chunk("IEND", "");
+    std::string lastRowMissing =
+        beforeData + chunk("IDAT", deflated(rows.substr(0, rows.size() - 16))) + chunk("IEND", "");
     // One row, interlaced: the last pass holds the odd pixels, 1 + 4 bytes.
     PngLayout line{8, 1, 0, 8, true};
     std::string lineRows = imageData(line);
