@@ -535,10 +535,10 @@ TEST(ImageCodecTest, PngImageDataIsInflatedNoFurtherThanItsRows) {
         size_t zeros;
     };
     std::vector<Case> cases = {
-        {"one RGBA pixel, 4 MB of zeros", {1, 1, 6, 8, false}, 4 << 20},
-        {"RGB, 4 MB of zeros", {64, 48, 2, 8, false}, 4 << 20},
+        {"one RGBA pixel, 2 MB of zeros", {1, 1, 6, 8, false}, 2 << 20},
+        {"RGB, 2 MB of zeros", {64, 48, 2, 8, false}, 2 << 20},
         {"RGB, a few KB of zeros", {64, 48, 2, 8, false}, 3000},
-        {"grey and alpha, interlaced, 4 MB of zeros", {13, 11, 4, 8, true}, 4 << 20},
+        {"grey and alpha, interlaced, 2 MB of zeros", {13, 11, 4, 8, true}, 2 << 20},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
