@@ -6,7 +6,7 @@ packages=(
   libsqlcipher-dev sqlcipher
   libcurl4-openssl-dev libssl-dev openssl ca-certificates
   nlohmann-json3-dev libfmt-dev libicu-dev libcpp-httplib-dev
-  libcairo2-dev libjpeg-dev libpango1.0-dev libfribidi-dev libfontconfig-dev
+  libcairo2-dev libjpeg-dev libpng-dev libpango1.0-dev libfribidi-dev libfontconfig-dev
   fonts-wqy-microhei fonts-dejavu-core fonts-dejavu-extra fonts-noto-color-emoji
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   googletest libgtest-dev libgmock-dev libbenchmark-dev

@@ -1,6 +1,6 @@
 #include "platform/graphics/ImageCodec.h"
 
-#include <cairo.h>
+#include <png.h>
 // clang-format off
 #include <cstdio>  // jpeglib.h needs FILE and size_t first
 #include <jpeglib.h>
@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
 
 namespace platform {
 
@@ -55,19 +56,6 @@ std::optional<ImageCodec::Header> jpegHeader(std::string_view b) {
     return std::nullopt;
 }
 
-struct PngSource {
-    std::string_view bytes;
-    size_t at = 0;
-};
-
-cairo_status_t readPng(void* closure, unsigned char* data, unsigned int length) {
-    auto* src = static_cast<PngSource*>(closure);
-    if (src->bytes.size() - src->at < length) return CAIRO_STATUS_READ_ERROR;
-    std::memcpy(data, src->bytes.data() + src->at, length);
-    src->at += length;
-    return CAIRO_STATUS_SUCCESS;
-}
-
 bool isLetter(unsigned c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // The chunks of a PNG that Cairo's reader draws with, in their order, up to
@@ -75,10 +63,11 @@ bool isLetter(unsigned c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= '
 // them when any other chunk was left out. libpng takes in every text, profile
 // and the like, inflated, and keeps them until done (up to 8 MB a chunk and a
 // thousand chunks), though Cairo never asks for them nor do they change its
-// pixels. A chunk libpng refuses outright (an unknown critical one, a type
-// that is not four letters) stays for it to refuse. nullopt for a chunk that
-// runs past the end of the bytes or PNG's length limit, or no end chunk: libpng
-// fails on those too.
+// pixels. An unknown critical chunk stays for libpng to refuse. nullopt for a
+// chunk that runs past the end of the bytes or PNG's length limit, a type that
+// is not four letters, or no end chunk: libpng's sequential reader, as Cairo
+// drives it, checks every chunk's header up to the end chunk and fails on
+// those too.
 std::optional<std::string_view> pngDrawnChunks(std::string_view b, std::string& kept) {
     size_t at = 8, keptUpTo = 0;  // what lies from keptUpTo to at is to be copied once a chunk is left out
     bool dropped = false;
@@ -87,9 +76,9 @@ std::optional<std::string_view> pngDrawnChunks(std::string_view b, std::string& 
         if (length > 0x7fffffffu || b.size() - at - 12 < length) return std::nullopt;
         std::string_view type = b.substr(at + 4, 4);
         size_t next = at + 12 + length;
-        bool ancillary =
-            std::all_of(type.begin(), type.end(), [](char c) { return isLetter(static_cast<unsigned char>(c)); }) &&
-            (byteAt(type, 0) & 0x20) != 0;
+        if (!std::all_of(type.begin(), type.end(), [](char c) { return isLetter(static_cast<unsigned char>(c)); }))
+            return std::nullopt;
+        bool ancillary = (byteAt(type, 0) & 0x20) != 0;
         if (ancillary && type != "tRNS") {
             if (!dropped) kept.reserve(b.size());
             kept.append(b.substr(keptUpTo, at - keptUpTo));
@@ -105,39 +94,142 @@ std::optional<std::string_view> pngDrawnChunks(std::string_view b, std::string& 
     return std::nullopt;
 }
 
+// Adam7: where each pass starts and how far apart its pixels lie.
+constexpr int kPassX0[7] = {0, 4, 0, 2, 0, 1, 0};
+constexpr int kPassDx[7] = {8, 8, 4, 4, 2, 2, 1};
+constexpr int kPassY0[7] = {0, 0, 4, 0, 2, 0, 1};
+constexpr int kPassDy[7] = {8, 8, 8, 4, 4, 2, 2};
+
+struct PngRead {
+    std::vector<uint32_t>* out;  // capacity for every pixel; grows a row at a time as rows come
+    uint32_t width, height;
+    bool interlaced;
+    bool started;       // transforms set
+    bool alpha;         // RGBA rows, else RGB with a filler byte
+    uint64_t rowsLeft;  // rows (of every pass) not yet come
+    bool ended;         // the end chunk read
+};
+
+void pngFail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void pngQuiet(png_structp, png_const_charp) {}
+
+// The header and the chunks before the image data are in: the transforms
+// Cairo 1.16 sets (palette and grey to 8-bit RGB, transparency to alpha, 16
+// bits cut to 8, a filler byte after RGB), which make every row 8-bit RGBA or
+// RGBX. Interlaced rows come a pass at a time and are placed here.
+void pngInfo(png_structp png, png_infop info) {
+    auto* r = static_cast<PngRead*>(png_get_progressive_ptr(png));
+    if (r->started) return;  // image data again after another chunk: nothing more is inflated
+    r->started = true;
+    png_uint_32 w = 0, h = 0;
+    int depth = 0, colour = 0, interlace = 0;
+    png_get_IHDR(png, info, &w, &h, &depth, &colour, &interlace, nullptr, nullptr);
+    if (colour == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+    if (colour == PNG_COLOR_TYPE_GRAY) png_set_expand_gray_1_2_4_to_8(png);
+    if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+    if (depth == 16) png_set_strip_16(png);
+    if (depth < 8) png_set_packing(png);
+    if (colour == PNG_COLOR_TYPE_GRAY || colour == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+    png_set_filler(png, 0xff, PNG_FILLER_AFTER);
+    png_read_update_info(png, info);
+    png_get_IHDR(png, info, &w, &h, &depth, &colour, &interlace, nullptr, nullptr);
+    if (w != r->width || h != r->height || depth != 8 ||
+        (colour != PNG_COLOR_TYPE_RGB && colour != PNG_COLOR_TYPE_RGB_ALPHA) || png_get_rowbytes(png, info) != w * 4)
+        png_error(png, "unexpected rows");
+    r->alpha = colour == PNG_COLOR_TYPE_RGB_ALPHA;
+    r->interlaced = interlace != PNG_INTERLACE_NONE;
+    r->rowsLeft = 0;
+    for (int pass = 0; pass < (r->interlaced ? 7 : 1); ++pass) {
+        int x0 = r->interlaced ? kPassX0[pass] : 0;
+        int y0 = r->interlaced ? kPassY0[pass] : 0, dy = r->interlaced ? kPassDy[pass] : 1;
+        if (w > static_cast<uint32_t>(x0) && h > static_cast<uint32_t>(y0)) r->rowsLeft += (h - y0 + dy - 1) / dy;
+    }
+}
+
+// Cairo's premultiplication: a * c / 255 to the nearest, as Cairo 1.16 works
+// it out.
+inline uint32_t premultiplied(const unsigned char* p) {
+    uint32_t a = p[3];
+    if (a == 0) return 0;
+    uint32_t r = p[0], g = p[1], b = p[2];
+    if (a != 0xff) {
+        auto mul = [a](uint32_t c) {
+            uint32_t t = a * c + 0x80;
+            return (t + (t >> 8)) >> 8;
+        };
+        r = mul(r);
+        g = mul(g);
+        b = mul(b);
+    }
+    return a << 24 | r << 16 | g << 8 | b;
+}
+
+void pngRow(png_structp png, png_bytep row, png_uint_32 rowNumber, int pass) {
+    auto* r = static_cast<PngRead*>(png_get_progressive_ptr(png));
+    if (!row || r->rowsLeft == 0) return;
+    uint32_t x0 = 0, dx = 1, y = rowNumber;
+    if (r->interlaced) {
+        if (pass < 0 || pass > 6) return;
+        x0 = kPassX0[pass];
+        dx = kPassDx[pass];
+        y = kPassY0[pass] + rowNumber * kPassDy[pass];
+    }
+    if (y >= r->height) return;
+    size_t end = (static_cast<size_t>(y) + 1) * r->width;
+    if (r->out->size() < end) r->out->resize(end);  // within the capacity set aside
+    uint32_t* dst = r->out->data() + static_cast<size_t>(y) * r->width;
+    const unsigned char* p = row;
+    if (r->alpha) {
+        for (uint32_t x = x0; x < r->width; x += dx, p += 4) dst[x] = premultiplied(p);
+    } else {
+        for (uint32_t x = x0; x < r->width; x += dx, p += 4)
+            dst[x] = 0xff000000u | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    }
+    --r->rowsLeft;
+}
+
+void pngEnd(png_structp png, png_infop) { static_cast<PngRead*>(png_get_progressive_ptr(png))->ended = true; }
+
+// libpng's push reader, where Cairo drives its sequential one: after the last
+// row the sequential reader inflates the rest of the image data's zlib stream,
+// 1 KB at a time, looking for its end (8 MB of compressed zeros there are 8 GB
+// to inflate). The push reader stops inflating as soon as the stream gives
+// anything past the last row (a row at most) and only checks the CRCs of the
+// image data left; so the rows are drawn even where the stream then runs on
+// past the image data, which Cairo refused after inflating it all. Errors fail
+// as in Cairo; warnings and benign errors pass. Kept free of C++ objects with
+// destructors between setjmp and longjmp; `out` has room for every pixel.
+bool decodePngRows(std::string_view bytes, uint32_t width, uint32_t height, std::vector<uint32_t>* out) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngFail, pngQuiet);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    PngRead read{out, width, height, false, false, false, 0, false};
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    png_set_progressive_read_fn(png, &read, pngInfo, pngRow, pngEnd);
+    png_process_data(png, info, reinterpret_cast<png_bytep>(const_cast<char*>(bytes.data())), bytes.size());
+    png_destroy_read_struct(&png, &info, nullptr);
+    return read.ended && read.started && read.rowsLeft == 0 && out->size() == static_cast<size_t>(width) * height;
+}
+
+// Cairo's reader refuses a side past this (the most an image surface holds).
+constexpr int kCairoMaxSide = 32767;
+
 bool decodePng(std::string_view file, int& width, int& height, std::vector<uint32_t>& out) {
+    auto header = pngHeader(file);
+    if (!header || header->width > kCairoMaxSide || header->height > kCairoMaxSide) return false;
     std::string kept;
     auto bytes = pngDrawnChunks(file, kept);
     if (!bytes) return false;
-    PngSource src{*bytes};
-    cairo_surface_t* loaded = cairo_image_surface_create_from_png_stream(readPng, &src);
-    bool ok = false;
-    if (cairo_surface_status(loaded) == CAIRO_STATUS_SUCCESS) {
-        int w = cairo_image_surface_get_width(loaded), h = cairo_image_surface_get_height(loaded);
-        // Draw whatever Cairo chose (RGB24, A8...) onto ARGB32, straight into
-        // the output: its rows of w words are exactly Cairo's ARGB32 stride.
-        if (w > 0 && h > 0 && cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w) == w * 4) {
-            out.assign(static_cast<size_t>(w) * h, 0);
-            cairo_surface_t* argb = cairo_image_surface_create_for_data(
-                reinterpret_cast<unsigned char*>(out.data()), CAIRO_FORMAT_ARGB32, w, h, w * 4);
-            if (cairo_surface_status(argb) == CAIRO_STATUS_SUCCESS) {
-                cairo_t* cr = cairo_create(argb);
-                cairo_set_source_surface(cr, loaded, 0, 0);
-                cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-                cairo_paint(cr);
-                ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
-                cairo_destroy(cr);
-                cairo_surface_flush(argb);
-            }
-            cairo_surface_destroy(argb);
-            if (ok) {
-                width = w;
-                height = h;
-            }
-        }
-    }
-    cairo_surface_destroy(loaded);
-    return ok;
+    std::vector<uint32_t> pixels;
+    pixels.reserve(static_cast<size_t>(header->width) * header->height);
+    if (!decodePngRows(*bytes, header->width, header->height, &pixels)) return false;
+    out = std::move(pixels);
+    width = header->width;
+    height = header->height;
+    return true;
 }
 
 struct JpegError {

@@ -7,10 +7,12 @@
 
 namespace platform {
 
-// Reads PNG (through Cairo) and JPEG (through libjpeg) into Cairo's ARGB32
-// layout. Nothing here throws or aborts on damaged input. A PNG costs what its
-// pixels need: Cairo gets only the chunks it draws with. A JPEG whose scans
-// would cost more than a fixed number of passes over its blocks is refused.
+// Reads PNG (through libpng, to the pixels Cairo's reader makes) and JPEG
+// (through libjpeg) into Cairo's ARGB32 layout. Nothing here throws or aborts
+// on damaged input. A PNG costs what its pixels need: libpng gets only the
+// chunks Cairo draws with, and inflates the image data no further than its
+// last row. A JPEG whose scans would cost more than a fixed number of passes
+// over its blocks is refused.
 class ImageCodec {
 public:
     enum class Kind { PNG, JPEG };

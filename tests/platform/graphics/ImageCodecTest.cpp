@@ -1,4 +1,5 @@
 #include <cairo.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <zlib.h>
 // clang-format off
@@ -181,7 +182,9 @@ std::string packedRows(const PngLayout& l, int x0, int y0, int dx, int dy) {
         int bits = 0;
         for (int x = x0; x < l.width; x += dx) {
             for (int c = 0; c < n; ++c) {
-                unsigned v = static_cast<unsigned>(x * 7919 + y * 104729 + c * 31 + x * y * 13) % (maxSample + 1);
+                unsigned v = (static_cast<unsigned>(x) * 7919 + static_cast<unsigned>(y) * 104729 + c * 31u +
+                              static_cast<unsigned>(x) * y * 13) %
+                             (maxSample + 1);
                 if (l.depth == 16) {
                     out += static_cast<char>(v >> 8);
                     out += static_cast<char>(v);
@@ -239,6 +242,15 @@ std::string iTextChunk(const std::string& key, const std::string& text) {
     return chunk("iTXt", key + '\0' + '\1' + '\0' + "zh" + '\0' + '\0' + deflated(text));
 }
 
+// A PNG of the layout whose zlib stream carries `zeros` zero bytes after the
+// last row, as some encoders pad it, in image data chunks of 1 KB.
+std::string pngWithZerosAfterRows(const PngLayout& l, size_t zeros) {
+    std::string z = deflated(imageData(l) + std::string(zeros, '\0'));
+    std::string data;
+    for (size_t at = 0; at < z.size(); at += 1024) data += chunk("IDAT", z.substr(at, 1024));
+    return pngSignature() + ihdr(l) + data + chunk("IEND", "");
+}
+
 // Cairo's own reading of the bytes, in the decoder's layout (premultiplied
 // ARGB, opaque where Cairo keeps no alpha).
 Decoded cairoReading(const std::string& bytes) {
@@ -270,6 +282,21 @@ Decoded cairoReading(const std::string& bytes) {
     }
     cairo_surface_destroy(s);
     return d;
+}
+
+// What zlib's inflate writes on this thread while `work` runs. The test
+// program defines inflate itself (below): the dynamic linker binds libpng's
+// calls, the decoder's and Cairo's, to it before zlib's, which it then calls.
+thread_local bool tCountingInflate = false;
+thread_local uint64_t tInflated = 0;
+
+template <typename Work>
+uint64_t bytesInflated(Work work) {
+    tInflated = 0;
+    tCountingInflate = true;
+    work();
+    tCountingInflate = false;
+    return tInflated;
 }
 
 #ifdef PAVO_TEST_ASAN
@@ -304,6 +331,15 @@ int64_t peakBytes(Work work) {
 #endif
 
 }  // namespace
+
+extern "C" int inflate(z_streamp stream, int flush) {
+    using Inflate = int (*)(z_streamp, int);
+    static const auto zlibs = reinterpret_cast<Inflate>(dlsym(RTLD_NEXT, "inflate"));
+    uLong before = stream->total_out;
+    int result = zlibs(stream, flush);
+    if (tCountingInflate) tInflated += stream->total_out - before;
+    return result;
+}
 
 // Scans of a progressive or multi-scan JPEG are paid for out of a budget of
 // passes over the image: files as encoders and custom scan scripts write them
@@ -380,6 +416,22 @@ TEST(ImageCodecTest, PngPixelsAreCairosWhateverChunksTheFileCarries) {
          tools + paletteAlpha,
          "",
          chunk("PLTE", fullPalette)},
+        {"RGBA", {9, 7, 6, 8, false}, "", "", ""},
+        {"RGB 16-bit", {7, 5, 2, 16, false}, "", "", ""},
+        {"grey 2-bit", {11, 3, 0, 2, false}, "", "", ""},
+        {"grey 8-bit", {5, 5, 0, 8, false}, "", "", ""},
+        {"grey and alpha 16-bit, interlaced", {10, 9, 4, 16, true}, "", "", ""},
+        {"palette 4-bit", {7, 6, 3, 4, false}, "", "", chunk("PLTE", fullPalette)},
+        // Narrower and shorter than an interlace block: some passes are empty.
+        {"grey 4-bit, interlaced, 3 by 2", {3, 2, 0, 4, true}, "", "", ""},
+        {"RGBA, interlaced, one pixel", {1, 1, 6, 8, true}, "", "", ""},
+        {"RGB, interlaced, 5 by 1", {5, 1, 2, 8, true}, "", "", ""},
+        // Both out of place, which libpng lets pass.
+        {"transparency and empty image data after the rows",
+         {6, 5, 2, 8, false},
+         "",
+         chunk("tRNS", std::string(6, '\0')) + chunk("IDAT", ""),
+         ""},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -394,8 +446,10 @@ TEST(ImageCodecTest, PngPixelsAreCairosWhateverChunksTheFileCarries) {
     }
 }
 
-// Chunks that run past the end of the file, or a file with no end chunk, are
-// refused; bytes after the end chunk are no part of the picture.
+// Chunks that run past the end of the file, a chunk type that is not four
+// letters, a file with no end chunk, or image data that stops short of the
+// last row, are refused, as Cairo refuses them; bytes after the end chunk are
+// no part of the picture.
 TEST(ImageCodecTest, DamagedPngChunksAreRefused) {
     PngLayout layout{5, 4, 2, 8, false};
     std::string text = textChunk("Comment", "a line");
@@ -403,6 +457,16 @@ TEST(ImageCodecTest, DamagedPngChunksAreRefused) {
     std::string beforeData = pngSignature() + ihdr(layout);
     std::string longText = be32(0x100) + text.substr(4);  // claims more than the file holds
     std::string hugeText = be32(0x80000000u) + text.substr(4);
+    std::string rows = imageData(layout);
+    std::string lastRowMissing =
+        beforeData + chunk("IDAT", deflated(rows.substr(0, rows.size() - 16))) + chunk("IEND", "");
+    // One row, interlaced: the last pass holds the odd pixels, 1 + 4 bytes.
+    PngLayout line{8, 1, 0, 8, true};
+    std::string lineRows = imageData(line);
+    std::string lastPassMissing = pngSignature() + ihdr(line) +
+                                  chunk("IDAT", deflated(lineRows.substr(0, lineRows.size() - 5))) + chunk("IEND", "");
+    // A zlib header, then a block of the reserved type.
+    std::string notDeflate = beforeData + chunk("IDAT", std::string("\x78\x9c\xff", 3)) + chunk("IEND", "");
     struct Case {
         const char* name;
         std::string bytes;
@@ -416,11 +480,16 @@ TEST(ImageCodecTest, DamagedPngChunksAreRefused) {
         {"text longer than the file", beforeData + longText, false},
         {"text past PNG's length limit", beforeData + hugeText + whole.substr(beforeData.size() + text.size()), false},
         {"text cut short", whole.substr(0, beforeData.size() + 10), false},
+        {"a type not of letters after the image data", pngFile(layout, "", chunk("a1cd", "x")), false},
+        {"image data ending before the last row", lastRowMissing, false},
+        {"interlaced image data ending before the last pass", lastPassMissing, false},
+        {"image data that is not deflate", notDeflate, false},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
         Decoded got = decode(c.bytes);
         EXPECT_EQ(got.ok, c.decodes);
+        EXPECT_EQ(cairoReading(c.bytes).ok, c.decodes);
         if (got.ok)
             EXPECT_EQ(got.pixels, cairoReading(whole).pixels);
         else
@@ -452,4 +521,59 @@ TEST(ImageCodecTest, PngTextCostsNoMemory) {
     int64_t plainPeak = peakBytes([&] { decode(plain); });
     EXPECT_LT(peak, plainPeak + (512 << 10)) << "peak " << peak << " bytes, plain file " << plainPeak;
 #endif
+}
+
+// A PNG's zlib stream may run on past its last row: a few KB of zeros, as some
+// encoders write, or megabytes of them that inflate to gigabytes (libpng's
+// sequential reader inflates them all, looking for the stream's end). The
+// decoder inflates at most one row past the last, and draws the rows as Cairo
+// reads them.
+TEST(ImageCodecTest, PngImageDataIsInflatedNoFurtherThanItsRows) {
+    struct Case {
+        const char* name;
+        PngLayout layout;
+        size_t zeros;
+    };
+    std::vector<Case> cases = {
+        {"one RGBA pixel, 2 MB of zeros", {1, 1, 6, 8, false}, 2 << 20},
+        {"RGB, 2 MB of zeros", {64, 48, 2, 8, false}, 2 << 20},
+        {"RGB, a few KB of zeros", {64, 48, 2, 8, false}, 3000},
+        {"grey and alpha, interlaced, 2 MB of zeros", {13, 11, 4, 8, true}, 2 << 20},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string file = pngWithZerosAfterRows(c.layout, c.zeros);
+        Decoded got;
+        uint64_t inflated = bytesInflated([&] { got = decode(file); });
+        ASSERT_TRUE(got.ok);
+        EXPECT_EQ(got.pixels, cairoReading(file).pixels);
+        EXPECT_EQ(got.pixels, decode(pngFile(c.layout)).pixels);
+        size_t rows = imageData(c.layout).size();
+        size_t row = 1 + (static_cast<size_t>(c.layout.width) * channels(c.layout.colourType) * c.layout.depth + 7) / 8;
+        EXPECT_GE(inflated, rows) << "inflate was not counted";
+        EXPECT_LE(inflated, rows + row) << "inflated " << inflated << " bytes for " << rows << " of rows";
+    }
+}
+
+// Cairo's reader refuses a PNG with a side past 32,767 pixels, and so does the
+// decoder; a side of 32,767 comes out as Cairo reads it.
+TEST(ImageCodecTest, PngSidesPastCairosLimitAreRefused) {
+    struct Case {
+        PngLayout layout;
+        bool decodes;
+    };
+    std::vector<Case> cases = {
+        {{32767, 2, 0, 1, false}, true},
+        {{2, 32767, 0, 1, false}, true},
+        {{32768, 1, 0, 1, false}, false},
+        {{1, 32768, 0, 1, false}, false},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.layout.width) + " by " + std::to_string(c.layout.height));
+        std::string file = pngFile(c.layout);
+        Decoded got = decode(file), cairo = cairoReading(file);
+        EXPECT_EQ(cairo.ok, c.decodes);
+        ASSERT_EQ(got.ok, c.decodes);
+        if (c.decodes) EXPECT_EQ(got.pixels, cairo.pixels);
+    }
 }
