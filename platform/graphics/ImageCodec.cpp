@@ -4,9 +4,19 @@
 // clang-format off
 #include <cstdio>  // jpeglib.h needs FILE and size_t first
 #include <jpeglib.h>
+#include <jerror.h>
+extern "C" {
+#include <jpegint.h>  // the entropy decoder's routine for each MCU, the zigzag order
+}
 // clang-format on
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <csetjmp>
 #include <cstring>
 #include <limits>
@@ -240,51 +250,288 @@ struct JpegError {
 void jpegFail(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
 void jpegQuiet(j_common_ptr) {}
 
-// libjpeg decodes every scan of a file, and a scan of a few bytes (one run of
-// empty blocks) still visits every block of its components: a file of many
-// such scans keeps the decoder busy for minutes. Each scan is charged for the
-// work it makes, and past a budget the decode stops as for a damaged file.
-// A scan costs a fixed setup, plus one unit for each block it visits; 3 units
-// a block for a DC scan, which decodes a code for every block; 1 unit and an
-// eighth of its band's width for a scan that goes over each coefficient of its
-// band in every block (a refinement of AC bands, or any scan of a sequential
-// file). The budget is a number of passes over all the blocks of the image,
-// and the setup of a number of scans. Ordinary progressive files take 20 to
-// 26 passes and 6 to 10 scans, files with a scan for each coefficient about 66
-// passes and 64 or 190 scans; the worst file within the budget decodes in a few
-// times what an ordinary progressive file of its size takes.
-constexpr int64_t kJpegPasses = 80;
-constexpr int64_t kJpegScans = 256;
-constexpr int64_t kJpegScanSetup = 64;  // in units
+// libjpeg decodes every scan of a file, and what a scan costs is not what it
+// carries: a scan of a few bytes (one run of empty blocks) still visits every
+// block of its components, and an arithmetic-coded scan makes a decision for
+// each coefficient position it walks, nearly free in bits when the decisions
+// are as expected. So the decoder's work is charged as it goes, in units of
+// about a nanosecond of this machine's release build, and past a budget the
+// decode stops as for a damaged file.
+//
+// A file may send each coefficient once (the first scan of its band) and then
+// each of its lower bits once, in order; libjpeg only warns when a scan sends a
+// band again or out of order, so such a file is refused, as is a sequential
+// file that scans a component twice. That bounds a file to 64 first scans and
+// 13 refinements of each coefficient (libjpeg refuses a lower bit past 13).
+//
+// Each scan costs a setup, each restart marker in it, and each block it
+// visits; a Huffman-coded scan also costs what libjpeg does in each block:
+// its DC, every position of its band in a refinement or a sequential scan (a
+// walk over each), and each coefficient its band may hold in a first scan (a
+// bound the data does not reach in ordinary files). An arithmetic-coded scan
+// is weighed block by block once decoded, from what libjpeg's decoder did for
+// it: a decision per position up to the last value it found, each value's
+// sign and magnitude decisions, and each byte it read.
+//
+// The budget is a number of times what an ordinary progressive file of the
+// same blocks costs to decode, libjpeg's own progression at quality 85 of a
+// photograph: its scans, and its output pass at the scale chosen (which the
+// budget grants again, as every file makes that pass).
+constexpr int64_t kJpegScanSetup = 1000;
+constexpr int64_t kJpegScanRow = 50;
+constexpr int64_t kJpegBlockVisit = 30;
+constexpr int64_t kJpegRestart = 150;
+constexpr int64_t kJpegHuffmanPosition = 1;      // each position of a refined band, a block
+constexpr int64_t kJpegHuffmanByte = 70;
+constexpr int64_t kJpegHuffmanCoefficient = 30;  // at most, each position of a band, a block
+constexpr int64_t kJpegArithBlock = 25;
+constexpr int64_t kJpegArithDecision = 9;
+constexpr int64_t kJpegArithPosition = 4;        // each position a refinement looks at
+constexpr int64_t kJpegArithByte = 230;
+constexpr int64_t kJpegOrdinaryScans = 10;
+constexpr int64_t kJpegOrdinaryLumaBlock = 900;
+constexpr int64_t kJpegOrdinaryChromaBlock = 400;
+constexpr int64_t kJpegOutputPixel = 8;
+constexpr int64_t kJpegBudgetTimes = 5;
 
 struct JpegBudget {
     jpeg_progress_mgr mgr;  // first, so libjpeg's pointer is also this one's
     int64_t left;
     int charged;  // the last scan charged for
+    // The lowest bit of each coefficient of each component sent so far, -1
+    // before its first scan; a sequential file marks coefficient 0 of each
+    // component scanned.
+    signed char sent[MAX_COMPONENTS][DCTSIZE2];
+    // For a Huffman-coded scan: the bytes not yet read when last charged, and
+    // what the rest of the scan's data may still be charged.
+    size_t unread;
+    int64_t dataCap;
+    // For an arithmetic-coded scan: libjpeg's own routine, the MCUs until its
+    // next restart, and each component's last DC value in the scan.
+    boolean (*decodeMcu)(j_decompress_ptr, JBLOCKROW*);
+    uint64_t band, upToEnd;  // the positions of the scan's band, and of all before its end
+    unsigned untilRestart;
+    int lastDc[MAX_COMPS_IN_SCAN];
 };
 
-int64_t jpegImageBlocks(j_decompress_ptr info) {
-    int64_t blocks = 0;
-    for (int c = 0; c < info->num_components; ++c)
-        blocks += static_cast<int64_t>(info->comp_info[c].width_in_blocks) * info->comp_info[c].height_in_blocks;
-    return blocks;
+JpegBudget* jpegBudgetOf(j_decompress_ptr info) { return reinterpret_cast<JpegBudget*>(info->progress); }
+
+void jpegSpend(j_decompress_ptr info, int64_t units) {
+    JpegBudget* budget = jpegBudgetOf(info);
+    budget->left -= units;
+    if (budget->left < 0) jpegFail(reinterpret_cast<j_common_ptr>(info));
+}
+
+// What an ordinary file's scans cost for the blocks of the image: the blocks
+// of a YCbCr file's colour components carry far less than its brightness's.
+int64_t jpegOrdinaryScans(j_decompress_ptr info) {
+    int64_t units = kJpegOrdinaryScans * kJpegScanSetup;
+    for (int c = 0; c < info->num_components; ++c) {
+        const bool chroma = info->jpeg_color_space == JCS_YCbCr && c > 0;
+        units += static_cast<int64_t>(info->comp_info[c].width_in_blocks) * info->comp_info[c].height_in_blocks *
+                 (chroma ? kJpegOrdinaryChromaBlock : kJpegOrdinaryLumaBlock);
+    }
+    return units;
+}
+
+// Whether the scan just read sends only what was not sent before, in order
+// (see above); records what it sends.
+bool jpegScanInOrder(j_decompress_ptr info, JpegBudget* budget) {
+    for (int i = 0; i < info->comps_in_scan; ++i) {
+        signed char* sent = budget->sent[info->cur_comp_info[i]->component_index];
+        if (!info->progressive_mode) {
+            if (sent[0] >= 0) return false;
+            sent[0] = 0;
+            continue;
+        }
+        if (info->Ss > 0 && sent[0] < 0) return false;
+        for (int k = info->Ss; k <= info->Se; ++k) {
+            if (sent[k] != (info->Ah == 0 ? -1 : info->Ah)) return false;
+            sent[k] = static_cast<signed char>(info->Al);
+        }
+    }
+    return true;
+}
+
+// libjpeg's arithmetic decoder (jdarith.c) codes a value v other than 0 as a
+// sign, then |v| - 1 as a magnitude class and the bits below its top one.
+int64_t jpegArithValue(int v) {
+    unsigned rest = static_cast<unsigned>(v < 0 ? -v : v) - 1;
+    return 1 + (rest == 0 ? 1 : 2 * std::bit_width(rest));
+}
+
+// The decisions for a DC difference in a block of component `ci` of the scan.
+int64_t jpegArithDc(JpegBudget* budget, int ci, JCOEF dc) {
+    int diff = static_cast<int16_t>(static_cast<uint16_t>(dc - budget->lastDc[ci]));
+    budget->lastDc[ci] = dc;
+    return diff == 0 ? 1 : 1 + jpegArithValue(diff == -32768 ? 32768 : diff);
+}
+
+// The zigzag index of each position of a block, and the positions whose
+// zigzag index lies in [from, to].
+int jpegZigzag(int position) {
+    static const auto table = [] {
+        std::array<unsigned char, DCTSIZE2> t{};
+        for (int k = 0; k < DCTSIZE2; ++k) t[jpeg_natural_order[k]] = static_cast<unsigned char>(k);
+        return t;
+    }();
+    return table[position];
+}
+
+uint64_t jpegBand(int from, int to) {
+    uint64_t band = 0;
+    for (int k = from; k <= to; ++k) band |= uint64_t{1} << jpeg_natural_order[k];
+    return band;
+}
+
+// The positions of a block holding a value other than 0.
+uint64_t jpegNonzero(const JCOEF* block) {
+    uint64_t nonzero = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (int i = 0; i < DCTSIZE2; i += 16) {
+        __m128i low = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + i)), zero);
+        __m128i high = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + i + 8)), zero);
+        nonzero |= static_cast<uint64_t>(~_mm_movemask_epi8(_mm_packs_epi16(low, high)) & 0xFFFF) << i;
+    }
+#else
+    for (int i = 0; i < DCTSIZE2; ++i) nonzero |= static_cast<uint64_t>(block[i] != 0) << i;
+#endif
+    return nonzero;
+}
+
+// The decisions for the first values of a band: one at each position up to
+// the last value, an end-of-band decision before each run and at the end,
+// and each value's own. With `shift`, the values (decoded unshifted, see
+// jpegArithMcu) are then moved up to their bit as libjpeg would have.
+int64_t jpegArithFirst(JCOEF* block, uint64_t band, int ss, int se, int shift) {
+    int64_t decisions = 0;
+    int last = ss - 1, values = 0;
+    for (uint64_t m = jpegNonzero(block) & band; m; m &= m - 1) {
+        JCOEF& c = block[std::countr_zero(m)];
+        last = std::max(last, jpegZigzag(std::countr_zero(m)));
+        ++values;
+        decisions += jpegArithValue(c == -32768 ? 32768 : c);
+        c = static_cast<JCOEF>(static_cast<unsigned>(static_cast<uint16_t>(c)) << shift);
+    }
+    return decisions + (last - ss + 1) + values + (last < se ? 1 : 0);
+}
+
+// The decisions for refining a band at bit `al`: libjpeg first looks back
+// from the band's end for the last value sent before, then
+// walks the band up to that value or the last new one (±1 at the bit, as every
+// value sent before is a multiple of the bit above), a decision at each
+// position, a sign for each new value, and an end-of-band decision wherever a
+// new value may still follow past the old ones.
+int64_t jpegArithRefine(const JCOEF* block, uint64_t band, uint64_t upToEnd, int ss, int se, int al,
+                        int64_t* positions) {
+    const int bit = 1 << al;
+    const uint64_t nonzero = jpegNonzero(block);
+    uint64_t fresh = 0;
+    for (uint64_t m = nonzero & band; m; m &= m - 1)
+        if (block[std::countr_zero(m)] == bit || block[std::countr_zero(m)] == -bit) fresh |= m & -m;
+    int old = 0;
+    for (uint64_t m = nonzero & ~fresh & upToEnd; m; m &= m - 1) old = std::max(old, jpegZigzag(std::countr_zero(m)));
+    *positions += se - old;
+    if (old < ss) old = ss - 1;
+    int last = old, freshPastOld = 0;
+    for (uint64_t m = fresh; m; m &= m - 1) {
+        const int k = jpegZigzag(std::countr_zero(m));
+        last = std::max(last, k);
+        freshPastOld += k > old;
+    }
+    *positions += last - ss + 1;
+    return (last - ss + 1) + std::popcount(fresh) + freshPastOld + (last < se ? 1 : 0);
+}
+
+// Wraps libjpeg's decoding of an MCU in an arithmetic-coded scan and charges
+// for it. A first scan is decoded at bit 0: libjpeg stores a value shifted to
+// its bit in 16 bits, where a large one may come out 0, and the decisions it
+// took are only known from the value itself.
+boolean jpegArithMcu(j_decompress_ptr info, JBLOCKROW* data) {
+    JpegBudget* budget = jpegBudgetOf(info);
+    const bool first = info->progressive_mode && info->Ah == 0;
+    if (info->restart_interval && (!info->progressive_mode || (info->Ss == 0 && info->Ah == 0))) {
+        if (budget->untilRestart == 0) {
+            std::fill(std::begin(budget->lastDc), std::end(budget->lastDc), 0);
+            budget->untilRestart = info->restart_interval;
+        }
+        --budget->untilRestart;
+    }
+    const size_t before = info->src->bytes_in_buffer;
+    const int al = info->Al;
+    if (first) info->Al = 0;
+    boolean done = budget->decodeMcu(info, data);
+    info->Al = al;
+    const size_t after = info->src->bytes_in_buffer;
+    int64_t decisions = 0, positions = 0;
+    for (int b = 0; b < info->blocks_in_MCU; ++b) {
+        JCOEF* block = data[b][0];
+        if (!info->progressive_mode) {
+            decisions += jpegArithDc(budget, info->MCU_membership[b], block[0]);
+            decisions += jpegArithFirst(block, budget->band, 1, DCTSIZE2 - 1, 0);
+        } else if (info->Ss == 0 && info->Ah == 0) {
+            decisions += jpegArithDc(budget, info->MCU_membership[b], block[0]);
+            block[0] = static_cast<JCOEF>(static_cast<unsigned>(static_cast<uint16_t>(block[0])) << al);
+        } else if (info->Ss == 0) {
+            decisions += 1;
+        } else if (first) {
+            decisions += jpegArithFirst(block, budget->band, info->Ss, info->Se, al);
+        } else {
+            decisions += jpegArithRefine(block, budget->band, budget->upToEnd, info->Ss, info->Se, al, &positions);
+        }
+    }
+    jpegSpend(info, decisions * kJpegArithDecision + positions * kJpegArithPosition +
+                        (before > after ? static_cast<int64_t>(before - after) * kJpegArithByte : 0));
+    return done;
+}
+
+// libjpeg's arithmetic decoder gives up on a block whose values run past the
+// band's end or past 15 bits, after walking to the band's end or through the
+// magnitude's decisions; it goes on with the next restart.
+void jpegWarning(j_common_ptr common, int level) {
+    if (level >= 0) return;
+    ++common->err->num_warnings;
+    if (common->err->msg_code == JWRN_ARITH_BAD_CODE && common->is_decompressor && common->progress)
+        jpegSpend(reinterpret_cast<j_decompress_ptr>(common), (DCTSIZE2 + 32) * kJpegArithDecision);
 }
 
 // libjpeg calls this before taking in each part of a scan and while giving
-// out rows; a new scan number means a scan whose header has just been read.
+// out rows; a new scan number means a scan whose header has just been read
+// and whose decoder is set up.
 void jpegCharge(j_common_ptr common) {
     auto* info = reinterpret_cast<j_decompress_ptr>(common);
-    auto* budget = reinterpret_cast<JpegBudget*>(info->progress);
+    JpegBudget* budget = jpegBudgetOf(info);
+    const size_t unread = info->src->bytes_in_buffer;
+    if (!info->arith_code && unread < budget->unread) {
+        int64_t units = std::min(static_cast<int64_t>(budget->unread - unread) * kJpegHuffmanByte, budget->dataCap);
+        budget->dataCap -= units;
+        jpegSpend(info, units);
+    }
+    budget->unread = unread;
     if (info->input_scan_number == budget->charged) return;
     budget->charged = info->input_scan_number;
-    int64_t blocks = static_cast<int64_t>(info->MCUs_per_row) * info->MCU_rows_in_scan * info->blocks_in_MCU;
-    int64_t units = blocks;
-    if (!info->progressive_mode || (info->Ah != 0 && info->Ss != 0))
-        units += blocks * (info->Se - info->Ss + 1) / 8;
-    else if (info->Ss == 0)
-        units = 3 * blocks;
-    budget->left -= units + kJpegScanSetup;
-    if (budget->left < 0) jpegFail(common);
+    if (!jpegScanInOrder(info, budget)) jpegFail(common);
+    const int64_t mcus = static_cast<int64_t>(info->MCUs_per_row) * info->MCU_rows_in_scan;
+    const int64_t blocks = mcus * info->blocks_in_MCU;
+    const int64_t width = info->progressive_mode ? info->Se - info->Ss + 1 : DCTSIZE2;
+    int64_t units = kJpegScanSetup + info->MCU_rows_in_scan * kJpegScanRow + blocks * kJpegBlockVisit;
+    if (info->restart_interval) units += mcus / info->restart_interval * kJpegRestart;
+    if (info->arith_code) {
+        units += blocks * kJpegArithBlock;
+        if (info->entropy->decode_mcu != jpegArithMcu) {
+            budget->decodeMcu = info->entropy->decode_mcu;
+            info->entropy->decode_mcu = jpegArithMcu;
+        }
+        budget->band = info->progressive_mode ? jpegBand(info->Ss, info->Se) : jpegBand(1, DCTSIZE2 - 1);
+        budget->upToEnd = jpegBand(1, info->Se);
+        budget->untilRestart = info->restart_interval;
+        std::fill(std::begin(budget->lastDc), std::end(budget->lastDc), 0);
+    } else {
+        if (info->progressive_mode && info->Ss > 0 && info->Ah > 0) units += blocks * width * kJpegHuffmanPosition;
+        budget->dataCap = blocks * width * kJpegHuffmanCoefficient;
+    }
+    jpegSpend(info, units);
 }
 
 // Kept free of C++ objects with destructors between setjmp and longjmp; the
@@ -296,6 +543,7 @@ bool decodeJpegInto(std::string_view bytes, int64_t maxPixels, int wantWidth, in
     info.err = jpeg_std_error(&err.mgr);
     err.mgr.error_exit = jpegFail;
     err.mgr.output_message = jpegQuiet;
+    err.mgr.emit_message = jpegWarning;
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&info);
         return false;
@@ -337,7 +585,10 @@ bool decodeJpegInto(std::string_view bytes, int64_t maxPixels, int wantWidth, in
     }
     JpegBudget budget{};
     budget.mgr.progress_monitor = jpegCharge;
-    budget.left = kJpegPasses * jpegImageBlocks(&info) + kJpegScans * kJpegScanSetup;
+    const int64_t output = static_cast<int64_t>(w) * h * kJpegOutputPixel;
+    budget.left = kJpegBudgetTimes * (jpegOrdinaryScans(&info) + output) - output;
+    budget.unread = info.src->bytes_in_buffer;
+    std::memset(budget.sent, -1, sizeof budget.sent);
     info.progress = &budget.mgr;
     jpeg_start_decompress(&info);
     if (static_cast<int>(info.output_width) != w || static_cast<int>(info.output_height) != h) {
