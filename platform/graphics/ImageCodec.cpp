@@ -196,6 +196,7 @@ constexpr int64_t kJpegArithBlock = 25;
 constexpr int64_t kJpegArithDecision = 9;
 constexpr int64_t kJpegArithPosition = 4;        // each position a refinement looks at
 constexpr int64_t kJpegArithByte = 230;
+constexpr int64_t kJpegRestartBytes = 4;         // a marker and the end of the segment before it
 constexpr int64_t kJpegOrdinaryScans = 10;
 constexpr int64_t kJpegOrdinaryLumaBlock = 900;
 constexpr int64_t kJpegOrdinaryChromaBlock = 400;
@@ -359,10 +360,12 @@ int64_t jpegArithRefine(const JCOEF* block, uint64_t band, uint64_t upToEnd, int
 boolean jpegArithMcu(j_decompress_ptr info, JBLOCKROW* data) {
     JpegBudget* budget = jpegBudgetOf(info);
     const bool first = info->progressive_mode && info->Ah == 0;
-    if (info->restart_interval && (!info->progressive_mode || (info->Ss == 0 && info->Ah == 0))) {
+    bool restart = false;  // as libjpeg counts them: a restart marker is read before this MCU
+    if (info->restart_interval) {
         if (budget->untilRestart == 0) {
-            std::fill(std::begin(budget->lastDc), std::end(budget->lastDc), 0);
+            restart = true;
             budget->untilRestart = info->restart_interval;
+            std::fill(std::begin(budget->lastDc), std::end(budget->lastDc), 0);
         }
         --budget->untilRestart;
     }
@@ -389,19 +392,21 @@ boolean jpegArithMcu(j_decompress_ptr info, JBLOCKROW* data) {
             decisions += jpegArithRefine(block, budget->band, budget->upToEnd, info->Ss, info->Se, al, &positions);
         }
     }
-    jpegSpend(info, decisions * kJpegArithDecision + positions * kJpegArithPosition +
-                        (before > after ? static_cast<int64_t>(before - after) * kJpegArithByte : 0));
+    int64_t bytes = before > after ? static_cast<int64_t>(before - after) : 0;
+    if (restart) bytes = std::max<int64_t>(0, bytes - kJpegRestartBytes);
+    jpegSpend(info, decisions * kJpegArithDecision + positions * kJpegArithPosition + bytes * kJpegArithByte);
     return done;
 }
 
-// libjpeg's arithmetic decoder gives up on a block whose values run past the
-// band's end or past 15 bits, after walking to the band's end or through the
-// magnitude's decisions; it goes on with the next restart.
+// libjpeg's arithmetic decoder gives up on a block (and the rest of the scan
+// up to the next restart) when its zero run walks past the band's end or a
+// magnitude runs past 15 bits: the block shows none of those decisions, at
+// most a decision at each position and 16 for the magnitude.
 void jpegWarning(j_common_ptr common, int level) {
     if (level >= 0) return;
     ++common->err->num_warnings;
     if (common->err->msg_code == JWRN_ARITH_BAD_CODE && common->is_decompressor && common->progress)
-        jpegSpend(reinterpret_cast<j_decompress_ptr>(common), (DCTSIZE2 + 32) * kJpegArithDecision);
+        jpegSpend(reinterpret_cast<j_decompress_ptr>(common), (DCTSIZE2 + 16) * kJpegArithDecision);
 }
 
 // libjpeg calls this before taking in each part of a scan and while giving

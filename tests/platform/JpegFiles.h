@@ -16,10 +16,10 @@ namespace platform::testing {
 
 // A w x h JPEG of 1 (grey) or 3 (RGB) components, each sample from
 // `sample(x, y, component)`; progressive by libjpeg's simple script, or by
-// `script` when one is given.
+// `script` when one is given; arithmetic-coded when asked.
 inline std::string jpegFile(int w, int h, int components, int quality,
                             const std::function<unsigned char(int, int, int)>& sample, bool progressive = false,
-                            const std::vector<jpeg_scan_info>& script = {}) {
+                            const std::vector<jpeg_scan_info>& script = {}, bool arithmetic = false) {
     jpeg_compress_struct info;
     jpeg_error_mgr err;
     info.err = jpeg_std_error(&err);
@@ -33,6 +33,7 @@ inline std::string jpegFile(int w, int h, int components, int quality,
     info.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
+    info.arith_code = arithmetic;
     if (progressive) jpeg_simple_progression(&info);
     if (!script.empty()) {
         info.scan_info = script.data();
@@ -47,6 +48,50 @@ inline std::string jpegFile(int w, int h, int components, int quality,
         unsigned char* rows[1] = {row.data()};
         jpeg_write_scanlines(&info, rows, 1);
     }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::string out(reinterpret_cast<char*>(buf), size);
+    std::free(buf);
+    return out;
+}
+
+// A w x h JPEG of 1 (grey) or 3 (YCbCr, none subsampled) components whose
+// quantized coefficients are chosen: `coefficients(component, blockX, blockY,
+// block)` fills each block (natural order, zero at first); sent by `script`,
+// Huffman- or arithmetic-coded, with a restart marker every `restartInterval`
+// MCUs when not 0.
+inline std::string jpegCoefficientFile(int w, int h, int components,
+                                       const std::function<void(int, int, int, JCOEF*)>& coefficients,
+                                       const std::vector<jpeg_scan_info>& script, bool arithmetic,
+                                       unsigned restartInterval = 0) {
+    jpeg_compress_struct info;
+    jpeg_error_mgr err;
+    info.err = jpeg_std_error(&err);
+    jpeg_create_compress(&info);
+    unsigned char* buf = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buf, &size);
+    info.image_width = w;
+    info.image_height = h;
+    info.input_components = components;
+    info.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&info);
+    for (int c = 0; c < components; ++c) info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
+    info.arith_code = arithmetic;
+    info.restart_interval = restartInterval;
+    info.scan_info = script.data();
+    info.num_scans = static_cast<int>(script.size());
+    const JDIMENSION across = (w + 7) / 8, down = (h + 7) / 8;
+    std::vector<jvirt_barray_ptr> arrays(components);
+    for (auto& a : arrays)
+        a = info.mem->request_virt_barray(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE, TRUE, across, down, 1);
+    info.mem->realize_virt_arrays(reinterpret_cast<j_common_ptr>(&info));
+    for (int c = 0; c < components; ++c)
+        for (JDIMENSION y = 0; y < down; ++y) {
+            JBLOCKARRAY row = info.mem->access_virt_barray(reinterpret_cast<j_common_ptr>(&info), arrays[c], y, 1, TRUE);
+            for (JDIMENSION x = 0; x < across; ++x) coefficients(c, static_cast<int>(x), static_cast<int>(y), row[0][x]);
+        }
+    jpeg_write_coefficients(&info, arrays.data());
     jpeg_finish_compress(&info);
     jpeg_destroy_compress(&info);
     std::string out(reinterpret_cast<char*>(buf), size);

@@ -4,12 +4,18 @@
 // clang-format off
 #include <cstdio>  // jpeglib.h needs FILE and size_t first
 #include <jpeglib.h>
+extern "C" {
+#include <jpegint.h>  // the zigzag order
+}
 // clang-format on
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -49,11 +55,24 @@ Decoded decode(const std::string& bytes) {
 
 // A picture with detail in every block, so that every band of coefficients
 // carries something.
-std::string jpegFile(int w, int h, int components, bool progressive, const std::vector<jpeg_scan_info>& script = {}) {
+std::string jpegFile(int w, int h, int components, bool progressive, const std::vector<jpeg_scan_info>& script = {},
+                     bool arithmetic = false) {
     return platform::testing::jpegFile(
         w, h, components, 90,
         [](int x, int y, int c) { return static_cast<unsigned char>((x * 37 + y * 11 + c * 80 + (x * y) % 23 * 5) % 256); },
-        progressive, script);
+        progressive, script, arithmetic);
+}
+
+// A smooth picture, as photographs mostly are, at quality 85.
+std::string smoothJpegFile(int w, int h, int components, bool progressive, const std::vector<jpeg_scan_info>& script = {},
+                           bool arithmetic = false) {
+    return platform::testing::jpegFile(
+        w, h, components, 85,
+        [](int x, int y, int c) {
+            return static_cast<unsigned char>(128 + 60 * std::sin(x / 9.0 + c) * std::cos(y / 13.0) +
+                                              20 * std::sin((x + 2 * y) / 5.0 + c));
+        },
+        progressive, script, arithmetic);
 }
 
 // One scan for each coefficient: the DC of every component together, then
@@ -100,14 +119,15 @@ std::vector<ScanAt> scansOf(const std::string& b, size_t& eoi) {
         }
         if (i + 3 >= b.size()) break;
         size_t next = i + 2 + (at(i + 2) << 8 | at(i + 3));
-        if (code == 0xC4 && tablesFrom == std::string::npos) tablesFrom = i;
+        bool tables = code == 0xC4 || code == 0xCC;  // Huffman or arithmetic coding tables
+        if (tables && tablesFrom == std::string::npos) tablesFrom = i;
         if (code == 0xDA) {
             size_t end = next;
             while (end + 1 < b.size() && !(at(end) == 0xFF && at(end + 1) != 0 && (at(end + 1) & 0xF8) != 0xD0)) ++end;
             scans.push_back({tablesFrom == std::string::npos ? i : tablesFrom, i, end});
             tablesFrom = std::string::npos;
             next = end;
-        } else if (code != 0xC4) {
+        } else if (!tables) {
             tablesFrom = std::string::npos;
         }
         i = next;
@@ -138,6 +158,61 @@ size_t scanCount(const std::string& b) {
     size_t eoi = 0;
     return scansOf(b, eoi).size();
 }
+
+// The file with its scans in the order given by their indexes, any of them
+// sent twice or left out.
+std::string withScans(const std::string& b, const std::vector<int>& order) {
+    size_t eoi = 0;
+    auto scans = scansOf(b, eoi);
+    std::string out = b.substr(0, scans.front().from);
+    for (int i : order) out += b.substr(scans[i].from, scans[i].dataEnd - scans[i].from);
+    return out + b.substr(eoi);
+}
+
+// The DC of every component together, then each AC coefficient of each
+// component alone from coefficient `from` on, first at bit `al`, then refined
+// a bit at a time (every coefficient at one bit before any at the next);
+// the first `count` scans of that.
+std::vector<jpeg_scan_info> eachCoefficientRefined(int components, int al, size_t count, int from = 1) {
+    std::vector<jpeg_scan_info> s = {{components, {0, 1, 2}, 0, 0, 0, 0}};
+    for (int bit = al; bit >= 0; --bit)
+        for (int c = 0; c < components; ++c)
+            for (int k = from; k < DCTSIZE2; ++k) s.push_back({1, {c}, k, k, bit == al ? 0 : bit + 1, bit});
+    s.resize(std::min(s.size(), count));
+    return s;
+}
+
+// A grey picture's AC coefficients in `bands` bands, each first sent at half
+// precision, then refined.
+std::vector<jpeg_scan_info> bandsSentAndRefined(int bands) {
+    std::vector<jpeg_scan_info> s = {{1, {0}, 0, 0, 0, 0}};
+    for (int refine = 0; refine < 2; ++refine)
+        for (int b = 0; b < bands; ++b) s.push_back({1, {0}, 1 + 63 * b / bands, 63 * (b + 1) / bands, refine, 1 - refine});
+    return s;
+}
+
+// A grey file of chosen coefficients, `script` first and then `filler`
+// scans of coefficients 48 to 63 that carry nothing: each alone, first at bit
+// 10, then refined (the first `filler` of eachCoefficientRefined's).
+std::string withEmptyScansAfter(int w, int h, const std::function<void(int, int, int, JCOEF*)>& coefficients,
+                                std::vector<jpeg_scan_info> script, size_t filler, bool arithmetic) {
+    auto empty = eachCoefficientRefined(1, 10, filler + 1, 48);
+    script.insert(script.end(), empty.begin() + 1, empty.end());
+    return platform::testing::jpegCoefficientFile(w, h, 1, coefficients, script, arithmetic);
+}
+
+// The file with the band of every AC scan ending at coefficient `end`.
+std::string withBandsEndingAt(std::string b, int end) {
+    size_t eoi = 0;
+    for (const ScanAt& scan : scansOf(b, eoi)) {
+        size_t length = static_cast<unsigned char>(b[scan.header + 2]) << 8 | static_cast<unsigned char>(b[scan.header + 3]);
+        size_t se = scan.header + length;  // Ss, Se, then Ah and Al end the header
+        if (b[se - 1] != 0) b[se] = static_cast<char>(end);
+    }
+    return b;
+}
+
+uint32_t nextRandom(uint32_t& state) { return state = state * 1103515245u + 12345u, state >> 8; }
 
 // ---- PNG files written chunk by chunk ----
 
@@ -306,8 +381,9 @@ int64_t peakBytes(Work work) {
 }  // namespace
 
 // Scans of a progressive or multi-scan JPEG are paid for out of a budget of
-// passes over the image: files as encoders and custom scan scripts write them
-// decode to the same pixels as a sequential file of the same picture, while a
+// what an ordinary file of the picture's size costs: files as encoders and
+// custom scan scripts write them, Huffman- or arithmetic-coded, decode to the
+// same pixels as a sequential Huffman-coded file of the same picture, while a
 // file that sends scans over and over is refused.
 TEST(ImageCodecTest, JpegScansWithinTheBudgetDecodeAndEndlessScansAreRefused) {
     struct Case {
@@ -315,6 +391,8 @@ TEST(ImageCodecTest, JpegScansWithinTheBudgetDecodeAndEndlessScansAreRefused) {
         int components;
         std::vector<jpeg_scan_info> script;
         size_t scans;
+        bool smooth = false;      // the smooth picture, else the busy one
+        bool arithmetic = false;  // at 128 x 96, else 256 x 192
     };
     std::vector<Case> ordinary = {
         {"grey, the encoder's progression", 1, {}, 6},
@@ -322,15 +400,30 @@ TEST(ImageCodecTest, JpegScansWithinTheBudgetDecodeAndEndlessScansAreRefused) {
         {"grey, a scan for each coefficient", 1, scanPerCoefficient(1), 64},
         {"colour, a scan for each coefficient", 3, scanPerCoefficient(3), 190},
         {"colour, five bands refined", 3, bandsRefined(), 32},
+        {"grey, 40 bands each sent at half precision, then refined", 1, bandsSentAndRefined(40), 81, true},
+        {"grey, each AC coefficient sent at half precision, then refined", 1, bandsSentAndRefined(63), 127, true},
+        {"grey, arithmetic-coded, the encoder's progression", 1, {}, 6, true, true},
+        {"colour, arithmetic-coded, the encoder's progression", 3, {}, 10, true, true},
+        {"colour, arithmetic-coded, five bands refined", 3, bandsRefined(), 32, true, true},
+        {"colour, arithmetic-coded, sequential", 3, {{3, {0, 1, 2}, 0, 63, 0, 0}}, 1, true, true},
     };
+    std::map<std::string, Decoded> sequentials;  // by picture, size and components
     for (auto& c : ordinary) {
         SCOPED_TRACE(c.name);
-        std::string progressive = jpegFile(256, 192, c.components, true, c.script);
+        auto file = c.smooth ? smoothJpegFile : [](int w, int h, int components, bool progressive,
+                                                   const std::vector<jpeg_scan_info>& script, bool arithmetic) {
+            return jpegFile(w, h, components, progressive, script, arithmetic);
+        };
+        const int width = c.arithmetic ? 128 : 256, height = c.arithmetic ? 96 : 192;
+        std::string progressive = file(width, height, c.components, true, c.script, c.arithmetic);
         ASSERT_EQ(scanCount(progressive), c.scans);
-        Decoded got = decode(progressive), sequential = decode(jpegFile(256, 192, c.components, false));
+        Decoded got = decode(progressive);
+        std::string key = std::to_string(c.smooth) + std::to_string(width) + std::to_string(c.components);
+        if (!sequentials.count(key)) sequentials[key] = decode(file(width, height, c.components, false, {}, false));
+        const Decoded& sequential = sequentials[key];
         ASSERT_TRUE(sequential.ok);
         ASSERT_TRUE(got.ok);
-        EXPECT_EQ(got.width, 256);
+        EXPECT_EQ(got.width, width);
         EXPECT_EQ(got.pixels, sequential.pixels);
     }
 
@@ -344,8 +437,158 @@ TEST(ImageCodecTest, JpegScansWithinTheBudgetDecodeAndEndlessScansAreRefused) {
         EXPECT_EQ(scanCount(endless), 406u);
         EXPECT_FALSE(decode(endless).ok);
     }
-    // A few more than the encoder's still decode.
-    EXPECT_TRUE(decode(withLastScanRepeated(grey, 4, false)).ok);
+}
+
+// No valid file sends a coefficient's first scan twice, refines a bit twice or
+// out of turn, sends AC before DC or scans a component of a sequential file
+// twice; libjpeg decodes such files with a warning at most, and at bit 0 an
+// arithmetic-coded first scan sent again draws none. Each is refused, however
+// cheap the picture.
+TEST(ImageCodecTest, JpegThatSendsACoefficientAgainOrOutOfTurnIsRefused) {
+    // The encoder's grey progression: DC, AC 1-5 and 6-63 at their first
+    // bits, AC 1-63 refined, DC refined, AC 1-63 refined.
+    std::string huffman = jpegFile(48, 40, 1, true), arithmetic = smoothJpegFile(48, 40, 1, true, {}, true);
+    // Each coefficient sent alone at full precision.
+    std::string arithmeticBitZero = smoothJpegFile(48, 40, 1, false, scanPerCoefficient(1), true);
+    // A colour file of one scan a component.
+    std::string sequential = jpegFile(48, 40, 3, false, {{1, {0}, 0, 63, 0, 0}, {1, {1}, 0, 63, 0, 0}, {1, {2}, 0, 63, 0, 0}});
+    struct Case {
+        const char* name;
+        const std::string* file;
+        std::vector<int> scans;
+        bool decodes;
+    };
+    std::vector<Case> cases = {
+        {"Huffman, as written", &huffman, {0, 1, 2, 3, 4, 5}, true},
+        {"Huffman, a first AC scan sent again", &huffman, {0, 1, 1, 2, 3, 4, 5}, false},
+        {"Huffman, the first DC scan sent again", &huffman, {0, 0, 1, 2, 3, 4, 5}, false},
+        {"Huffman, a refinement sent again", &huffman, {0, 1, 2, 3, 4, 5, 5}, false},
+        {"Huffman, a refinement before a first scan of its band", &huffman, {0, 1, 3, 2, 4, 5}, false},
+        {"Huffman, a bit refined before the one above it", &huffman, {0, 1, 2, 5, 3, 4}, false},
+        {"Huffman, AC before DC", &huffman, {1, 0, 2, 3, 4, 5}, false},
+        {"arithmetic, as written", &arithmetic, {0, 1, 2, 3, 4, 5}, true},
+        {"arithmetic, a first AC scan sent again", &arithmetic, {0, 1, 2, 2, 3, 4, 5}, false},
+        {"arithmetic, a refinement sent again", &arithmetic, {0, 1, 2, 3, 3, 4, 5}, false},
+        {"arithmetic, AC before DC", &arithmetic, {2, 0, 1, 3, 4, 5}, false},
+        {"arithmetic at bit 0, as written", &arithmeticBitZero, {0, 1, 2, 3, 4}, true},
+        {"arithmetic at bit 0, a coefficient sent again", &arithmeticBitZero, {0, 1, 2, 3, 4, 4}, false},
+        {"sequential, as written", &sequential, {0, 1, 2}, true},
+        {"sequential, a component scanned twice", &sequential, {0, 1, 2, 1}, false},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string file = withScans(*c.file, c.scans);
+        ASSERT_EQ(scanCount(file), c.scans.size());
+        Decoded got = decode(file);
+        EXPECT_EQ(got.ok, c.decodes);
+        EXPECT_EQ(got.pixels.empty(), !c.decodes);
+    }
+}
+
+// The budget's edges: in each family of files one part of the cost grows with
+// n, the largest n that decodes is given (found by decoding n = 1, 2, ...),
+// and the file with n + 1 is refused. Every number of the cost model moves at
+// least one of these edges.
+TEST(ImageCodecTest, JpegBudgetEdgesLieWhereTheCostModelPutsThem) {
+    using platform::testing::jpegCoefficientFile;
+    const auto empty = [](int, int, int, JCOEF*) {};
+    // The first `count` AC coefficients (zigzag order) of every block, each
+    // from `value(random state)`.
+    const auto firstCoefficients = [](int count, std::function<int(uint32_t&)> value) {
+        return [count, value](int c, int x, int y, JCOEF* block) {
+            uint32_t state = static_cast<uint32_t>(c * 7919 + x * 104729 + y * 1299709);
+            for (int k = 1; k <= std::min(count, DCTSIZE2 - 1); ++k) block[jpeg_natural_order[k]] = static_cast<JCOEF>(value(state));
+        };
+    };
+    const auto plusOrMinusOne = [](uint32_t& r) { return nextRandom(r) & 1 ? 1 : -1; };
+    const auto large = [](uint32_t& r) { return (nextRandom(r) & 1 ? 1 : -1) * static_cast<int>(512 + nextRandom(r) % 512); };
+    const auto fifteenBits = [](uint32_t&) { return 32767; };
+    const auto randomFifteenBits = [](uint32_t& r) {
+        return (nextRandom(r) & 1 ? 1 : -1) * static_cast<int>(16384 + nextRandom(r) % 16384);
+    };
+    const std::vector<jpeg_scan_info> dcThenAll = {{1, {0}, 0, 0, 0, 0}, {1, {0}, 1, 63, 0, 0}};
+    const std::vector<jpeg_scan_info> dcThenAllAtBit10 = {{1, {0}, 0, 0, 0, 0}, {1, {0}, 1, 63, 0, 10}};
+    std::vector<jpeg_scan_info> wideRefinements = {{1, {0}, 0, 0, 0, 0}, {1, {0}, 1, 47, 0, 10}};
+    for (int bit = 10; bit > 0; --bit) wideRefinements.push_back({1, {0}, 1, 47, bit, bit - 1});
+    // Coefficient 1 of every block set; then each of coefficients 63 down to 2
+    // sent empty and refined once, every refinement looking back to 1.
+    const auto lookingBack = [](size_t count) {
+        std::vector<jpeg_scan_info> s = {{1, {0}, 0, 0, 0, 0}, {1, {0}, 1, 1, 0, 0}};
+        for (int k = 63; k > 1; --k) {
+            s.push_back({1, {0}, k, k, 0, 10});
+            s.push_back({1, {0}, k, k, 10, 9});
+        }
+        s.resize(std::min(s.size(), count));
+        return s;
+    };
+    // AC 1-63 of the first n blocks written as coefficient 63 alone, sent at
+    // bit 10 and refined down to 0, a restart marker at every block; read as
+    // bands ending at 62, each of those blocks walks past the band's end and
+    // the decoder gives up on it until the next restart.
+    const auto pastTheBand = [](size_t count) {
+        std::vector<jpeg_scan_info> s = {{1, {0}, 0, 0, 0, 0}, {1, {0}, 1, 63, 0, 10}};
+        for (int bit = 10; bit > 0; --bit) s.push_back({1, {0}, 1, 63, bit, bit - 1});
+        const auto firstBlocks = [count](int, int x, int y, JCOEF* block) {
+            if (static_cast<size_t>(y * 16 + x) < count) block[63] = 1024;
+        };
+        return withBandsEndingAt(jpegCoefficientFile(128, 128, 1, firstBlocks, s, true, 1), 62);
+    };
+    struct Edge {
+        const char* name;
+        std::function<std::string(size_t)> file;
+        int box;  // decoded into a box this side, 0 for none
+        size_t last;
+    };
+    std::vector<Edge> edges = {
+        {"setups: empty scans of a one-block picture",
+         [&](size_t n) { return jpegCoefficientFile(8, 8, 1, empty, eachCoefficientRefined(1, 10, n), false); }, 0, 50},
+        {"block visits: empty scans",
+         [&](size_t n) { return jpegCoefficientFile(128, 128, 1, empty, eachCoefficientRefined(1, 10, n), false); }, 0, 143},
+        {"block visits, decoded at 1/8 into a 16 x 16 box",
+         [&](size_t n) { return jpegCoefficientFile(128, 128, 1, empty, eachCoefficientRefined(1, 10, n), false); }, 16, 101},
+        {"MCU rows: empty scans of a picture a block wide",
+         [&](size_t n) { return jpegCoefficientFile(8, 2048, 1, empty, eachCoefficientRefined(1, 10, n), false); }, 0, 72},
+        {"restart markers: empty scans, one at every block",
+         [&](size_t n) { return jpegCoefficientFile(128, 128, 1, empty, eachCoefficientRefined(1, 10, n), false, 1); }, 0, 31},
+        {"Huffman refinement walks: AC 1-47 refined ten times",
+         [&](size_t n) { return withEmptyScansAfter(128, 128, empty, wideRefinements, n, false); }, 0, 121},
+        {"Huffman data: AC 1-47 of +1 or -1",
+         [&](size_t n) { return withEmptyScansAfter(128, 128, firstCoefficients(47, plusOrMinusOne), {dcThenAll[0], {1, {0}, 1, 47, 0, 0}}, n, false); }, 0, 123},
+        {"Huffman data at its bound: AC 1-47 of 512 to 1023",
+         [&](size_t n) { return withEmptyScansAfter(128, 128, firstCoefficients(47, large), {dcThenAll[0], {1, {0}, 1, 47, 0, 0}}, n, false); }, 0, 111},
+        {"arithmetic decisions: n AC of 32767",
+         [&](size_t n) { return jpegCoefficientFile(128, 128, 1, firstCoefficients(static_cast<int>(n), fifteenBits), dcThenAll, true); }, 0, 12},
+        {"arithmetic decisions at bit 10: n AC of 32767",
+         [&](size_t n) { return jpegCoefficientFile(128, 128, 1, firstCoefficients(static_cast<int>(n), fifteenBits), dcThenAllAtBit10, true); }, 0, 25},
+        {"arithmetic bytes: n AC of 15 random bits",
+         [&](size_t n) { return jpegCoefficientFile(128, 128, 1, firstCoefficients(static_cast<int>(n), randomFifteenBits), dcThenAll, true); }, 0, 8},
+        {"arithmetic look-backs: refinements of high coefficients",
+         [&](size_t n) { return jpegCoefficientFile(128, 128, 1, firstCoefficients(1, [](uint32_t&) { return 5; }), lookingBack(n), true); }, 0, 38},
+        {"arithmetic DC, a restart at every block: DC of 16383 and empty scans",
+         [&](size_t n) { return jpegCoefficientFile(128, 128, 1, [](int, int, int, JCOEF* block) { block[0] = 16383; }, eachCoefficientRefined(1, 10, n), true, 1); }, 0, 27},
+        {"arithmetic scans that give up on n blocks", pastTheBand, 0, 42},
+        {"arithmetic blocks: empty scans of a colour picture",
+         [&](size_t n) { return jpegCoefficientFile(128, 128, 3, empty, eachCoefficientRefined(3, 10, n), true); }, 0, 143},
+    };
+    for (auto& e : edges) {
+        SCOPED_TRACE(e.name);
+        auto decodes = [&](size_t n) {
+            int w = 0, h = 0;
+            std::vector<uint32_t> pixels;
+            std::string file = e.file(n);
+            return e.box ? ImageCodec::decode(file, w, h, pixels, ImageCodec::kMaxPixels, e.box, e.box)
+                         : ImageCodec::decode(file, w, h, pixels);
+        };
+        bool inside = decodes(e.last), past = decodes(e.last + 1);
+        if (inside && !past) continue;
+        size_t found = 0, refused = 4096;  // the largest that decodes, by halving
+        while (refused - found > 1) {
+            size_t mid = (found + refused) / 2;
+            (decodes(mid) ? found : refused) = mid;
+        }
+        ADD_FAILURE() << "n = " << e.last << (inside ? " decodes" : " is refused") << ", n + 1 "
+                      << (past ? "decodes" : "is refused") << "; the largest that decodes is " << found;
+    }
 }
 
 // Ordinary PNGs, with the chunks image tools add, come out as Cairo reads the
