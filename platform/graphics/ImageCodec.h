@@ -9,8 +9,11 @@ namespace platform {
 
 // Reads PNG (through Cairo) and JPEG (through libjpeg) into Cairo's ARGB32
 // layout. Nothing here throws or aborts on damaged input. A PNG costs what its
-// pixels need: Cairo gets only the chunks it draws with. A JPEG whose scans
-// would cost more than a fixed number of passes over its blocks is refused.
+// pixels need: Cairo gets only the chunks it draws with. A JPEG that sends a
+// coefficient again or out of turn is refused, as is one whose decoding,
+// charged as libjpeg works (arithmetic-coded scans by the decisions they
+// make), would cost more than five times an ordinary progressive file of its
+// size.
 class ImageCodec {
 public:
     enum class Kind { PNG, JPEG };
