@@ -252,41 +252,46 @@ void jpegQuiet(j_common_ptr) {}
 
 // libjpeg decodes every scan of a file, and what a scan costs is not what it
 // carries: a scan of a few bytes (one run of empty blocks) still visits every
-// block of its components, and an arithmetic-coded scan makes a decision for
+// block of its components, and an arithmetic-coded scan makes a decision at
 // each coefficient position it walks, nearly free in bits when the decisions
-// are as expected. So the decoder's work is charged as it goes, in units of
-// about a nanosecond of this machine's release build, and past a budget the
-// decode stops as for a damaged file.
+// are the expected ones. So the decoder's work is charged as it goes, in
+// units of about a nanosecond of a release build (measured on a 2 GHz Xeon),
+// and past a budget the decode stops as for a damaged file.
 //
 // A file may send each coefficient once (the first scan of its band) and then
-// each of its lower bits once, in order; libjpeg only warns when a scan sends a
-// band again or out of order, so such a file is refused, as is a sequential
-// file that scans a component twice. That bounds a file to 64 first scans and
-// 13 refinements of each coefficient (libjpeg refuses a lower bit past 13).
+// each lower bit of it once, in order, DC before AC; libjpeg only warns when a
+// scan breaks that (and not at all for a first scan sent again at bit 0), so
+// such a file is refused, as is a sequential file that scans a component
+// twice. That bounds a file to one first scan and at most 13 refinements
+// (libjpeg refuses bits past 13) of each coefficient of each component.
 //
-// Each scan costs a setup, each restart marker in it, and each block it
-// visits; a Huffman-coded scan also costs what libjpeg does in each block:
-// its DC, every position of its band in a refinement or a sequential scan (a
-// walk over each), and each coefficient its band may hold in a first scan (a
-// bound the data does not reach in ordinary files). An arithmetic-coded scan
-// is weighed block by block once decoded, from what libjpeg's decoder did for
-// it: a decision per position up to the last value it found, each value's
-// sign and magnitude decisions, and each byte it read.
+// Every scan costs its setup (markers, tables), each MCU row, each block and
+// each restart marker. A Huffman-coded refinement walks every position of its
+// band in every block, and each byte of Huffman data read costs about as much
+// as the coefficients it codes, up to a bound for each position of the scan's
+// band in each block. An arithmetic-coded scan is weighed once each MCU is
+// decoded, from what libjpeg's decoder (jdarith.c) did for it: a decision at
+// each position up to the last value found and each end-of-band decision, a
+// value's sign and magnitude decisions, in a refinement the positions it looks
+// back over for the last value sent before, and each byte it read (a byte
+// read is several decisions the data did not make cheap).
 //
-// The budget is a number of times what an ordinary progressive file of the
-// same blocks costs to decode, libjpeg's own progression at quality 85 of a
-// photograph: its scans, and its output pass at the scale chosen (which the
-// budget grants again, as every file makes that pass).
+// The budget is five times what an ordinary progressive file of the picture's
+// blocks costs (libjpeg's own progression at quality 85 of a photograph: about
+// 10 scans, 900 units a block of brightness or of the only component, 400 a
+// block of a colour component), its output pass at the chosen scale included,
+// less that output pass, which every file makes anyway. So an accepted file
+// takes at most about five times an ordinary one, at full size or in a box.
 constexpr int64_t kJpegScanSetup = 1000;
-constexpr int64_t kJpegScanRow = 50;
-constexpr int64_t kJpegBlockVisit = 30;
+constexpr int64_t kJpegScanRow = 50;             // each MCU row of a scan
+constexpr int64_t kJpegBlockVisit = 33;
 constexpr int64_t kJpegRestart = 150;
 constexpr int64_t kJpegHuffmanPosition = 1;      // each position of a refined band, a block
-constexpr int64_t kJpegHuffmanByte = 70;
+constexpr int64_t kJpegHuffmanByte = 75;
 constexpr int64_t kJpegHuffmanCoefficient = 30;  // at most, each position of a band, a block
-constexpr int64_t kJpegArithBlock = 25;
+constexpr int64_t kJpegArithBlock = 25;          // beyond the visit
 constexpr int64_t kJpegArithDecision = 9;
-constexpr int64_t kJpegArithPosition = 4;        // each position a refinement looks at
+constexpr int64_t kJpegArithPosition = 4;        // each position a refinement looks back over or walks
 constexpr int64_t kJpegArithByte = 230;
 constexpr int64_t kJpegRestartBytes = 4;         // a marker and the end of the segment before it
 constexpr int64_t kJpegOrdinaryScans = 10;
@@ -307,10 +312,11 @@ struct JpegBudget {
     // what the rest of the scan's data may still be charged.
     size_t unread;
     int64_t dataCap;
-    // For an arithmetic-coded scan: libjpeg's own routine, the MCUs until its
-    // next restart, and each component's last DC value in the scan.
+    // For an arithmetic-coded scan: libjpeg's own routine, the positions of
+    // the band and of all AC before its end, the MCUs until libjpeg reads the
+    // next restart marker, and each component's last DC value in the scan.
     boolean (*decodeMcu)(j_decompress_ptr, JBLOCKROW*);
-    uint64_t band, upToEnd;  // the positions of the scan's band, and of all before its end
+    uint64_t band, upToEnd;
     unsigned untilRestart;
     int lastDc[MAX_COMPS_IN_SCAN];
 };
@@ -361,11 +367,13 @@ int64_t jpegArithValue(int v) {
     return 1 + (rest == 0 ? 1 : 2 * std::bit_width(rest));
 }
 
-// The decisions for a DC difference in a block of component `ci` of the scan.
+// The decisions for the DC of a block of the scan's component `ci`: whether
+// it differs from the last one, and the difference (libjpeg keeps DC values
+// in 16 bits, so the difference is taken there too).
 int64_t jpegArithDc(JpegBudget* budget, int ci, JCOEF dc) {
     int diff = static_cast<int16_t>(static_cast<uint16_t>(dc - budget->lastDc[ci]));
     budget->lastDc[ci] = dc;
-    return diff == 0 ? 1 : 1 + jpegArithValue(diff == -32768 ? 32768 : diff);
+    return diff == 0 ? 1 : 1 + jpegArithValue(diff);
 }
 
 // The zigzag index of each position of a block, and the positions whose
@@ -412,18 +420,18 @@ int64_t jpegArithFirst(JCOEF* block, uint64_t band, int ss, int se, int shift) {
         JCOEF& c = block[std::countr_zero(m)];
         last = std::max(last, jpegZigzag(std::countr_zero(m)));
         ++values;
-        decisions += jpegArithValue(c == -32768 ? 32768 : c);
+        decisions += jpegArithValue(c);
         c = static_cast<JCOEF>(static_cast<unsigned>(static_cast<uint16_t>(c)) << shift);
     }
     return decisions + (last - ss + 1) + values + (last < se ? 1 : 0);
 }
 
 // The decisions for refining a band at bit `al`: libjpeg first looks back
-// from the band's end for the last value sent before, then
-// walks the band up to that value or the last new one (±1 at the bit, as every
-// value sent before is a multiple of the bit above), a decision at each
-// position, a sign for each new value, and an end-of-band decision wherever a
-// new value may still follow past the old ones.
+// from the band's end for the last value sent before (`positions` counts those
+// looked at), then walks the band up to that value or the last new one (±1 at
+// the bit, as every value sent before is a multiple of the bit above), a
+// decision at each position, a sign for each new value, and an end-of-band
+// decision wherever a new value may still follow past the old ones.
 int64_t jpegArithRefine(const JCOEF* block, uint64_t band, uint64_t upToEnd, int ss, int se, int al,
                         int64_t* positions) {
     const int bit = 1 << al;

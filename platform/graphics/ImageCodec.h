@@ -11,8 +11,10 @@ namespace platform {
 // (through libjpeg) into Cairo's ARGB32 layout. Nothing here throws or aborts
 // on damaged input. A PNG costs what its pixels need: libpng gets only the
 // chunks Cairo draws with, and inflates the image data no further than its
-// last row. A JPEG whose scans would cost more than a fixed number of passes
-// over its blocks is refused.
+// last row. A JPEG that sends a coefficient again or out of turn is refused,
+// as is one whose decoding, charged as libjpeg works (arithmetic-coded scans
+// by the decisions they make), would cost more than five times an ordinary
+// progressive file of its size.
 class ImageCodec {
 public:
     enum class Kind { PNG, JPEG };
