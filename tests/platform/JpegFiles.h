@@ -7,25 +7,41 @@
 #include <jpeglib.h>
 // clang-format on
 
-#include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform::testing {
 
 // libjpeg's compressor writing a w x h picture of 1 (grey) or 3 (RGB)
-// components into memory, with libjpeg's defaults.
+// components into memory, with libjpeg's defaults. The bytes go into a string
+// of the writer's own rather than jpeg_mem_dest's buffer: that one is freed and
+// replaced as it grows, the live one known only to libjpeg until the
+// compressor finishes, so a writer left before finish() could not free it.
 struct JpegWriter {
     jpeg_compress_struct info;
     jpeg_error_mgr err;
-    unsigned char* buf = nullptr;
-    unsigned long size = 0;
+    jpeg_destination_mgr dest;
+    std::string out;
+    bool finished = false;
 
     JpegWriter(int w, int h, int components, bool arithmetic) {
         info.err = jpeg_std_error(&err);
         jpeg_create_compress(&info);
-        jpeg_mem_dest(&info, &buf, &size);
+        info.client_data = this;
+        dest.init_destination = [](j_compress_ptr c) { writerOf(c)->grow(4096); };
+        // libjpeg calls this only once the whole buffer is full.
+        dest.empty_output_buffer = [](j_compress_ptr c) -> boolean {
+            JpegWriter* writer = writerOf(c);
+            writer->grow(writer->out.size());
+            return TRUE;
+        };
+        dest.term_destination = [](j_compress_ptr c) {
+            JpegWriter* writer = writerOf(c);
+            writer->out.resize(writer->out.size() - writer->dest.free_in_buffer);
+        };
+        info.dest = &dest;
         info.image_width = w;
         info.image_height = h;
         info.input_components = components;
@@ -35,15 +51,28 @@ struct JpegWriter {
     }
     JpegWriter(const JpegWriter&) = delete;
     JpegWriter& operator=(const JpegWriter&) = delete;
+    // A caller that returns before finish() (a failed assertion) leaves the
+    // compressor's memory to this.
+    ~JpegWriter() {
+        if (!finished) jpeg_destroy_compress(&info);
+    }
 
     // The file, once every row or coefficient is written.
     std::string finish() {
         jpeg_finish_compress(&info);
         jpeg_destroy_compress(&info);
-        std::string out(reinterpret_cast<char*>(buf), size);
-        std::free(buf);
-        buf = nullptr;
-        return out;
+        finished = true;
+        return std::move(out);
+    }
+
+private:
+    static JpegWriter* writerOf(j_compress_ptr c) { return static_cast<JpegWriter*>(c->client_data); }
+    // Room for `more` bytes past those written.
+    void grow(size_t more) {
+        const size_t written = out.size();
+        out.resize(written + more);
+        dest.next_output_byte = reinterpret_cast<JOCTET*>(out.data()) + written;
+        dest.free_in_buffer = more;
     }
 };
 
