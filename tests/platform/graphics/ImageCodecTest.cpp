@@ -213,6 +213,39 @@ std::string withBandsEndingAt(std::string b, int end) {
     return b;
 }
 
+// The largest n from 1 to `limit` that decodes, 0 for none, where the n that
+// decode are those up to an edge: looked for outward from `guess` in doubling
+// steps, then bisected, so that an edge far from the guess costs a few decodes.
+size_t largestThatDecodes(const std::function<bool(size_t)>& decodes, size_t guess, size_t limit) {
+    size_t lo = 0, hi = limit + 1;  // lo decodes (or is 0), hi is refused (or past the limit)
+    if (decodes(guess)) {
+        lo = guess;
+        for (size_t step = 1; lo < limit; step *= 2) {
+            const size_t n = std::min(guess + step, limit);
+            if (!decodes(n)) {
+                hi = n;
+                break;
+            }
+            lo = n;
+        }
+    } else {
+        hi = guess;
+        for (size_t step = 1; step < guess; step *= 2) {
+            const size_t n = guess - step;
+            if (decodes(n)) {
+                lo = n;
+                break;
+            }
+            hi = n;
+        }
+    }
+    while (hi - lo > 1) {
+        const size_t mid = lo + (hi - lo) / 2;
+        (decodes(mid) ? lo : hi) = mid;
+    }
+    return lo;
+}
+
 uint32_t nextRandom(uint32_t& state) { return state = state * 1103515245u + 12345u, state >> 8; }
 
 // ---- PNG files written chunk by chunk ----
@@ -522,9 +555,9 @@ TEST(ImageCodecTest, JpegThatSendsACoefficientAgainOrOutOfTurnIsRefused) {
 }
 
 // The budget's edges: in each family of files one part of the cost grows with
-// n, the largest n that decodes is given (found by decoding n = 1, 2, ...),
-// and the file with n + 1 is refused. Every number of the cost model moves at
-// least one of these edges.
+// n, the largest n that decodes is given, and the file with n + 1 is refused.
+// Every number of the cost model moves at least one of these edges; when one
+// has moved, the failure says where it now lies.
 TEST(ImageCodecTest, JpegBudgetEdgesLieWhereTheCostModelPutsThem) {
     using platform::testing::jpegCoefficientFile;
     const auto empty = [](int, int, int, JCOEF*) {};
@@ -606,6 +639,7 @@ TEST(ImageCodecTest, JpegBudgetEdgesLieWhereTheCostModelPutsThem) {
         {"arithmetic blocks: empty scans of a colour picture",
          [&](size_t n) { return jpegCoefficientFile(128, 128, 3, empty, eachCoefficientRefined(3, 10, n), true); }, 0, 138},
     };
+    constexpr size_t kLimit = 2000;  // past every family's last distinct file
     for (auto& e : edges) {
         SCOPED_TRACE(e.name);
         auto decodes = [&](size_t n) {
@@ -615,12 +649,14 @@ TEST(ImageCodecTest, JpegBudgetEdgesLieWhereTheCostModelPutsThem) {
             return e.box ? ImageCodec::decode(file, w, h, pixels, ImageCodec::kMaxPixels, e.box, e.box)
                          : ImageCodec::decode(file, w, h, pixels);
         };
-        bool inside = decodes(e.last), past = decodes(e.last + 1);
-        if (inside && !past) continue;
-        size_t found = 0;
-        for (size_t n = 1; n < 2000 && decodes(n); ++n) found = n;
-        ADD_FAILURE() << "n = " << e.last << (inside ? " decodes" : " is refused") << ", n + 1 "
-                      << (past ? "decodes" : "is refused") << "; the largest that decodes is " << found;
+        const size_t found = largestThatDecodes(decodes, e.last, kLimit);
+        if (found == e.last) continue;
+        if (found == 0)
+            ADD_FAILURE() << "n = 1 is refused already; the table says " << e.last;
+        else if (found == kLimit)
+            ADD_FAILURE() << "every n up to " << kLimit << " decodes; the table says " << e.last;
+        else
+            ADD_FAILURE() << "the largest n that decodes is " << found << "; the table says " << e.last;
     }
 }
 
