@@ -183,13 +183,14 @@ std::string withEmptyScansAfter(int w, int h, const std::function<void(int, int,
     return platform::testing::jpegCoefficientFile(w, h, 1, coefficients, script, arithmetic);
 }
 
-// The file with the band of every AC scan ending at coefficient `end`.
+// The file with the band of every scan that sends AC coefficients (a
+// sequential scan's too) ending at coefficient `end`.
 std::string withBandsEndingAt(std::string b, int end) {
     size_t eoi = 0;
     for (const ScanAt& scan : scansOf(b, eoi)) {
         size_t length = static_cast<unsigned char>(b[scan.header + 2]) << 8 | static_cast<unsigned char>(b[scan.header + 3]);
         size_t se = scan.header + length;  // Ss, Se, then Ah and Al end the header
-        if (b[se - 1] != 0) b[se] = static_cast<char>(end);
+        if (b[se] != 0) b[se] = static_cast<char>(end);
     }
     return b;
 }
@@ -521,6 +522,50 @@ TEST(ImageCodecTest, JpegThatSendsACoefficientAgainOrOutOfTurnIsRefused) {
         Decoded got = decode(file);
         EXPECT_EQ(got.ok, c.decodes);
         EXPECT_EQ(got.pixels.empty(), !c.decodes);
+    }
+}
+
+// A sequential scan's header may say its band ends past coefficient 63, as
+// nothing in a sequential file uses it: libjpeg only warns, and decodes the
+// whole block; so does the decoder, its charge looking at no position past the
+// block's 64. A progressive scan with such a band is refused.
+TEST(ImageCodecTest, JpegBandPastTheBlockIsTheWholeBlockWhenSequentialAndRefusedWhenProgressive) {
+    const std::vector<jpeg_scan_info> scanPerComponent = {
+        {1, {0}, 0, 63, 0, 0}, {1, {1}, 0, 63, 0, 0}, {1, {2}, 0, 63, 0, 0}};
+    struct Case {
+        const char* name;
+        std::string file;
+        bool decodes;
+    };
+    std::vector<Case> cases = {
+        // As small as the fuzzer found it: four blocks.
+        {"arithmetic, grey, 16 x 16", smoothJpegFile(16, 16, 1, false, {}, true), true},
+        {"arithmetic, grey", smoothJpegFile(48, 40, 1, false, {}, true), true},
+        {"arithmetic, colour", smoothJpegFile(48, 40, 3, false, {}, true), true},
+        {"arithmetic, colour, a scan a component", smoothJpegFile(48, 40, 3, false, scanPerComponent, true), true},
+        {"Huffman, grey", jpegFile(48, 40, 1, false), true},
+        {"Huffman, colour", jpegFile(48, 40, 3, false), true},
+        {"Huffman, colour, a scan a component", jpegFile(48, 40, 3, false, scanPerComponent), true},
+        {"Huffman, progressive", jpegFile(48, 40, 1, true), false},
+        {"arithmetic, progressive", smoothJpegFile(48, 40, 3, true, {}, true), false},
+    };
+    for (auto& c : cases) {
+        Decoded asWritten = decode(c.file);
+        ASSERT_TRUE(asWritten.ok) << c.name;
+        for (int end : {64, 127, 213, 255}) {
+            SCOPED_TRACE(std::string(c.name) + ", band ending at " + std::to_string(end));
+            std::string patched = withBandsEndingAt(c.file, end);
+            ASSERT_NE(patched, c.file);
+            Decoded got = decode(patched);
+            EXPECT_EQ(got.ok, c.decodes);
+            if (!c.decodes) {
+                EXPECT_TRUE(got.pixels.empty());
+                continue;
+            }
+            EXPECT_EQ(got.width, asWritten.width);
+            EXPECT_EQ(got.height, asWritten.height);
+            EXPECT_EQ(got.pixels, asWritten.pixels);
+        }
     }
 }
 
