@@ -244,12 +244,18 @@ struct PngLayout {
 
 int channels(int colourType) { return colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1; }
 
+// Sample c of the pixel (x, y) of the test pictures, at the file's depth.
+unsigned sampleAt(const PngLayout& l, int x, int y, int c) {
+    return (static_cast<unsigned>(x) * 7919 + static_cast<unsigned>(y) * 104729 + c * 31u +
+            static_cast<unsigned>(x) * y * 13) %
+           (1u << l.depth);
+}
+
 // Rows of samples for the pixels (x0 + i * dx, y0 + j * dy), each row after its
 // filter byte (none), samples packed at the file's depth.
 std::string packedRows(const PngLayout& l, int x0, int y0, int dx, int dy) {
     std::string out;
     int n = channels(l.colourType);
-    unsigned maxSample = (1u << l.depth) - 1;
     for (int y = y0; y < l.height; y += dy) {
         if (x0 >= l.width) break;
         out += '\0';
@@ -257,9 +263,7 @@ std::string packedRows(const PngLayout& l, int x0, int y0, int dx, int dy) {
         int bits = 0;
         for (int x = x0; x < l.width; x += dx) {
             for (int c = 0; c < n; ++c) {
-                unsigned v = (static_cast<unsigned>(x) * 7919 + static_cast<unsigned>(y) * 104729 + c * 31u +
-                              static_cast<unsigned>(x) * y * 13) %
-                             (maxSample + 1);
+                unsigned v = sampleAt(l, x, y, c);
                 if (l.depth == 16) {
                     out += static_cast<char>(v >> 8);
                     out += static_cast<char>(v);
@@ -307,6 +311,17 @@ std::string pngFile(const PngLayout& l, const std::string& before = "", const st
                     const std::string& palette = "") {
     return pngSignature() + ihdr(l) + palette + before + chunk("IDAT", deflated(imageData(l))) + after +
            chunk("IEND", "");
+}
+
+// A transparency chunk that makes the colour of the pixel (x, y) of a grey or
+// RGB picture transparent.
+std::string transparentColourOf(const PngLayout& l, int x, int y) {
+    std::string key;
+    for (int c = 0; c < channels(l.colourType); ++c) {
+        unsigned v = sampleAt(l, x, y, c);
+        key += {static_cast<char>(v >> 8), static_cast<char>(v)};
+    }
+    return chunk("tRNS", key);
 }
 
 std::string textChunk(const std::string& key, const std::string& text) { return chunk("tEXt", key + '\0' + text); }
@@ -637,6 +652,8 @@ TEST(ImageCodecTest, PngPixelsAreCairosWhateverChunksTheFileCarries) {
                         textChunk("Software", "ImageMagick") + zTextChunk("Comment", "made for the app") +
                         iTextChunk("Title", "标题");
     std::string late = chunk("tIME", std::string("\x07\xea\x0c\x10\x01\x02\x03", 7)) + textChunk("Author", "art");
+    // Pictures with a transparent colour, one of their pixels'.
+    PngLayout grey16{6, 4, 0, 16, false}, rgb{8, 8, 2, 8, false};
     struct Case {
         const char* name;
         PngLayout layout;
@@ -648,8 +665,8 @@ TEST(ImageCodecTest, PngPixelsAreCairosWhateverChunksTheFileCarries) {
         {"RGBA, 16-bit, interlaced", {11, 9, 6, 16, true}, tools, "", ""},
         {"grey 1-bit", {13, 5, 0, 1, false}, textChunk("Software", "GIMP"), "", ""},
         {"grey and alpha, interlaced", {9, 9, 4, 8, true}, "", late, ""},
-        {"grey 16-bit with a transparent level", {6, 4, 0, 16, false}, chunk("tRNS", std::string("\0\5", 2)), "", ""},
-        {"RGB with a transparent colour", {8, 8, 2, 8, false}, chunk("tRNS", std::string(6, '\0')) + tools, "", ""},
+        {"grey 16-bit with a transparent level", grey16, transparentColourOf(grey16, 4, 2), "", ""},
+        {"RGB with a transparent colour", rgb, transparentColourOf(rgb, 3, 5) + tools, "", ""},
         {"palette 2-bit with alpha", {10, 6, 3, 2, false}, paletteAlpha + tools, late, palette},
         {"palette 8-bit, interlaced, alpha",
          {12, 10, 3, 8, true},
