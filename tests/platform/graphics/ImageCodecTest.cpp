@@ -332,13 +332,101 @@ std::string iTextChunk(const std::string& key, const std::string& text) {
     return chunk("iTXt", key + '\0' + '\1' + '\0' + "zh" + '\0' + '\0' + deflated(text));
 }
 
-// A PNG of the layout whose zlib stream carries `zeros` zero bytes after the
-// last row, as some encoders pad it, in image data chunks of 1 KB.
-std::string pngWithZerosAfterRows(const PngLayout& l, size_t zeros) {
-    std::string z = deflated(imageData(l) + std::string(zeros, '\0'));
-    std::string data;
-    for (size_t at = 0; at < z.size(); at += 1024) data += chunk("IDAT", z.substr(at, 1024));
-    return pngSignature() + ihdr(l) + data + chunk("IEND", "");
+// Bits of a deflate stream, packed from the lowest bit of each byte up.
+struct DeflateBits {
+    std::string bytes;
+    unsigned partial = 0;
+    int bits = 0;  // in `partial`
+
+    void put(unsigned value, int count) {  // a number, lowest bit first
+        for (int i = 0; i < count; ++i) {
+            partial |= (value >> i & 1u) << bits;
+            if (++bits == 8) {
+                bytes += static_cast<char>(partial);
+                partial = 0;
+                bits = 0;
+            }
+        }
+    }
+    void code(unsigned code, int length) {  // a Huffman code, first bit first
+        for (int i = length - 1; i >= 0; --i) put(code >> i & 1u, 1);
+    }
+    void align() {
+        if (bits > 0) put(0, 8 - bits);
+    }
+};
+
+// A deflate block that holds nothing but its end code: with the fixed code,
+// or with a code of its own (11 or 12 bytes), whose only literal or length is
+// the end code, of one bit, and which has no distance code.
+void emptyBlock(DeflateBits& out, bool dynamic, bool last) {
+    out.put(last ? 1 : 0, 1);
+    if (!dynamic) {
+        out.put(1, 2);
+        out.code(0, 7);  // the end code
+        return;
+    }
+    out.put(2, 2);
+    out.put(0, 5);   // 257 literal and length codes
+    out.put(0, 5);   // one distance code
+    out.put(14, 4);  // 18 code length codes, those of 16 17 18 0 8 7 9 6 10 5 11 4 12 3 13 2 14 1
+    for (int length : {0, 0, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2}) out.put(length, 3);
+    // Code lengths coded as 18: 0, 0: 10, 1: 11.
+    out.code(0, 1);
+    out.put(138 - 11, 7);  // 138 literals of no code
+    out.code(0, 1);
+    out.put(118 - 11, 7);  // and the other 118
+    out.code(3, 2);        // the end code, of one bit
+    out.code(2, 2);        // no distance code
+    out.code(0, 1);        // the end code
+}
+
+// What a PNG's zlib stream carries after the last row.
+enum class AfterRows { Zeros, EmptyFixedBlocks, EmptyDynamicBlocks };
+
+struct PaddedPng {
+    std::string file;
+    size_t rowsEnd;  // bytes of the zlib stream up to the last row
+};
+
+// The zlib stream of a PNG of the layout that carries `size` bytes after the
+// last row: zero bytes, which deflate makes a few bytes a KB of, or empty
+// blocks, a byte or 11 each. `rowsEnd` is where the rows end in it.
+std::string zlibStreamAfterRows(const PngLayout& l, AfterRows after, size_t size, size_t& rowsEnd) {
+    std::string rows = imageData(l), zeros = after == AfterRows::Zeros ? std::string(size, '\0') : "";
+    std::string z(compressBound(rows.size() + zeros.size()) + 64, '\0');
+    z_stream s{};
+    deflateInit(&s, 9);
+    s.next_out = reinterpret_cast<Bytef*>(z.data());
+    s.avail_out = static_cast<uInt>(z.size());
+    s.next_in = reinterpret_cast<Bytef*>(rows.data());
+    s.avail_in = static_cast<uInt>(rows.size());
+    deflate(&s, Z_SYNC_FLUSH);  // every row out, up to a byte's end
+    rowsEnd = s.total_out;
+    if (after == AfterRows::Zeros) {
+        s.next_in = reinterpret_cast<Bytef*>(zeros.data());
+        s.avail_in = static_cast<uInt>(zeros.size());
+        deflate(&s, Z_FINISH);
+        z.resize(s.total_out);
+    } else {
+        z.resize(rowsEnd);
+        DeflateBits blocks;
+        while (blocks.bytes.size() < size) emptyBlock(blocks, after == AfterRows::EmptyDynamicBlocks, false);
+        emptyBlock(blocks, false, true);
+        blocks.align();
+        uLong adler = adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(rows.data()), rows.size());
+        z += blocks.bytes + be32(static_cast<uint32_t>(adler));
+    }
+    deflateEnd(&s);
+    return z;
+}
+
+// The same PNG, in image data chunks of `chunkSize`.
+PaddedPng pngWithStreamAfterRows(const PngLayout& l, AfterRows after, size_t size, size_t chunkSize) {
+    size_t rowsEnd = 0;
+    std::string z = zlibStreamAfterRows(l, after, size, rowsEnd), data;
+    for (size_t at = 0; at < z.size(); at += chunkSize) data += chunk("IDAT", z.substr(at, chunkSize));
+    return {pngSignature() + ihdr(l) + data + chunk("IEND", ""), rowsEnd};
 }
 
 // Cairo's own reading of the bytes, in the decoder's layout (premultiplied
@@ -374,15 +462,19 @@ Decoded cairoReading(const std::string& bytes) {
     return d;
 }
 
-// What zlib's inflate writes on this thread while `work` runs. The test
-// program defines inflate itself (below): the dynamic linker binds libpng's
-// calls, the decoder's and Cairo's, to it before zlib's, which it then calls.
+// What zlib's inflate takes in and writes on this thread while `work` runs.
+// The test program defines inflate itself (below): the dynamic linker binds
+// libpng's calls, the decoder's and Cairo's, to it before zlib's, which it then
+// calls.
+struct Inflated {
+    uint64_t in = 0, out = 0;
+};
 thread_local bool tCountingInflate = false;
-thread_local uint64_t tInflated = 0;
+thread_local Inflated tInflated;
 
 template <typename Work>
-uint64_t bytesInflated(Work work) {
-    tInflated = 0;
+Inflated bytesInflated(Work work) {
+    tInflated = {};
     tCountingInflate = true;
     work();
     tCountingInflate = false;
@@ -425,9 +517,12 @@ int64_t peakBytes(Work work) {
 extern "C" int inflate(z_streamp stream, int flush) {
     using Inflate = int (*)(z_streamp, int);
     static const auto zlibs = reinterpret_cast<Inflate>(dlsym(RTLD_NEXT, "inflate"));
-    uLong before = stream->total_out;
+    uLong in = stream->total_in, out = stream->total_out;
     int result = zlibs(stream, flush);
-    if (tCountingInflate) tInflated += stream->total_out - before;
+    if (tCountingInflate) {
+        tInflated.in += stream->total_in - in;
+        tInflated.out += stream->total_out - out;
+    }
     return result;
 }
 
@@ -781,34 +876,56 @@ TEST(ImageCodecTest, PngTextCostsNoMemory) {
 }
 
 // A PNG's zlib stream may run on past its last row: a few KB of zeros, as some
-// encoders write, or megabytes of them that inflate to gigabytes (libpng's
-// sequential reader inflates them all, looking for the stream's end). The
-// decoder inflates at most one row past the last, and draws the rows as Cairo
-// reads them.
+// encoders write, megabytes of them that inflate to gigabytes (libpng's
+// sequential reader inflates them all, looking for the stream's end), or
+// megabytes of empty deflate blocks, which inflate to nothing but cost zlib a
+// table each. The decoder inflates at most one row past the last, takes in a
+// few KB of the stream past it, and draws the rows as Cairo reads them.
 TEST(ImageCodecTest, PngImageDataIsInflatedNoFurtherThanItsRows) {
+    const size_t oneChunk = std::string::npos;
     struct Case {
         const char* name;
         PngLayout layout;
-        size_t zeros;
+        AfterRows after;
+        size_t size;
+        size_t chunkSize;
     };
     std::vector<Case> cases = {
-        {"one RGBA pixel, 2 MB of zeros", {1, 1, 6, 8, false}, 2 << 20},
-        {"RGB, 2 MB of zeros", {64, 48, 2, 8, false}, 2 << 20},
-        {"RGB, a few KB of zeros", {64, 48, 2, 8, false}, 3000},
-        {"grey and alpha, interlaced, 2 MB of zeros", {13, 11, 4, 8, true}, 2 << 20},
+        {"one RGBA pixel, 2 MB of zeros", {1, 1, 6, 8, false}, AfterRows::Zeros, 2 << 20, 1024},
+        {"RGB, 2 MB of zeros", {64, 48, 2, 8, false}, AfterRows::Zeros, 2 << 20, 1024},
+        {"RGB, a few KB of zeros", {64, 48, 2, 8, false}, AfterRows::Zeros, 3000, 1024},
+        {"grey and alpha, interlaced, 2 MB of zeros", {13, 11, 4, 8, true}, AfterRows::Zeros, 2 << 20, 1024},
+        {"RGB, 1 MB of empty blocks with codes of their own, in one chunk",
+         {64, 48, 2, 8, false},
+         AfterRows::EmptyDynamicBlocks,
+         1 << 20,
+         oneChunk},
+        {"RGBA, interlaced, 1 MB of empty blocks with codes of their own",
+         {40, 30, 6, 8, true},
+         AfterRows::EmptyDynamicBlocks,
+         1 << 20,
+         1024},
+        {"grey 4-bit, 1 MB of empty fixed blocks, in one chunk",
+         {50, 20, 0, 4, false},
+         AfterRows::EmptyFixedBlocks,
+         1 << 20,
+         oneChunk},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string file = pngWithZerosAfterRows(c.layout, c.zeros);
+        PaddedPng png = pngWithStreamAfterRows(c.layout, c.after, c.size, c.chunkSize);
         Decoded got;
-        uint64_t inflated = bytesInflated([&] { got = decode(file); });
+        Inflated inflated = bytesInflated([&] { got = decode(png.file); });
         ASSERT_TRUE(got.ok);
-        EXPECT_EQ(got.pixels, cairoReading(file).pixels);
+        EXPECT_EQ(got.pixels, cairoReading(png.file).pixels);
         EXPECT_EQ(got.pixels, decode(pngFile(c.layout)).pixels);
         size_t rows = imageData(c.layout).size();
         size_t row = 1 + (static_cast<size_t>(c.layout.width) * channels(c.layout.colourType) * c.layout.depth + 7) / 8;
-        EXPECT_GE(inflated, rows) << "inflate was not counted";
-        EXPECT_LE(inflated, rows + row) << "inflated " << inflated << " bytes for " << rows << " of rows";
+        EXPECT_GE(inflated.out, rows) << "inflate was not counted";
+        EXPECT_LE(inflated.out, rows + row) << "inflated " << inflated.out << " bytes for " << rows << " of rows";
+        EXPECT_GE(inflated.in, png.rowsEnd);
+        EXPECT_LE(inflated.in, png.rowsEnd + (16 << 10))
+            << "took in " << inflated.in << " bytes of the stream, whose rows end at " << png.rowsEnd;
     }
 }
 
