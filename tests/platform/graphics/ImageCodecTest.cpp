@@ -486,11 +486,12 @@ Inflated bytesInflated(Work work) {
 // start, while `work` runs (through the sanitizer's allocator hooks).
 std::atomic<bool> gTracking{false};
 pthread_t gTracked;
-std::atomic<int64_t> gLive{0}, gPeak{0};
+std::atomic<int64_t> gLive{0}, gPeak{0}, gAllocated{0};
 
 bool tracked() { return gTracking.load(std::memory_order_relaxed) && pthread_equal(pthread_self(), gTracked); }
 void onMalloc(const volatile void*, size_t size) {
     if (!tracked()) return;
+    gAllocated.fetch_add(static_cast<int64_t>(size));
     int64_t live = gLive.fetch_add(static_cast<int64_t>(size)) + static_cast<int64_t>(size);
     if (live > gPeak.load()) gPeak.store(live);
 }
@@ -509,6 +510,13 @@ int64_t peakBytes(Work work) {
     work();
     gTracking = false;
     return gPeak.load();
+}
+
+// All the bytes the calling thread allocated while `work` runs.
+template <typename Work>
+int64_t allocatedBytes(Work work) {
+    gAllocated = 0;
+    return peakBytes(work) < 0 ? -1 : gAllocated.load();
 }
 #endif
 
@@ -799,9 +807,9 @@ TEST(ImageCodecTest, PngPixelsAreCairosWhateverChunksTheFileCarries) {
 }
 
 // Chunks that run past the end of the file, a chunk type that is not four
-// letters, a file with no end chunk, or image data that stops short of the
-// last row, are refused, as Cairo refuses them; bytes after the end chunk are
-// no part of the picture.
+// letters, a file with no end chunk, image data that stops short of the last
+// row, a zlib stream that stops without its end, or a wrong CRC are refused,
+// as Cairo refuses them; bytes after the end chunk are no part of the picture.
 TEST(ImageCodecTest, DamagedPngChunksAreRefused) {
     PngLayout layout{5, 4, 2, 8, false};
     std::string text = textChunk("Comment", "a line");
@@ -819,6 +827,13 @@ TEST(ImageCodecTest, DamagedPngChunksAreRefused) {
                                   chunk("IDAT", deflated(lineRows.substr(0, lineRows.size() - 5))) + chunk("IEND", "");
     // A zlib header, then a block of the reserved type.
     std::string notDeflate = beforeData + chunk("IDAT", std::string("\x78\x9c\xff", 3)) + chunk("IEND", "");
+    size_t rowsEnd = 0;
+    std::string stream = zlibStreamAfterRows(layout, AfterRows::EmptyFixedBlocks, 0, rowsEnd);
+    std::string streamCutAfterRows = beforeData + chunk("IDAT", stream.substr(0, rowsEnd)) + chunk("IEND", "");
+    // The image data chunk's CRC, then the end chunk's.
+    std::string dataCrcWrong = whole, endCrcWrong = whole;
+    dataCrcWrong[whole.size() - 13] ^= 1;
+    endCrcWrong[whole.size() - 1] ^= 1;
     struct Case {
         const char* name;
         std::string bytes;
@@ -836,6 +851,9 @@ TEST(ImageCodecTest, DamagedPngChunksAreRefused) {
         {"image data ending before the last row", lastRowMissing, false},
         {"interlaced image data ending before the last pass", lastPassMissing, false},
         {"image data that is not deflate", notDeflate, false},
+        {"a zlib stream that stops after the last row", streamCutAfterRows, false},
+        {"image data with a wrong CRC", dataCrcWrong, false},
+        {"an end chunk with a wrong CRC", endCrcWrong, false},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -846,6 +864,23 @@ TEST(ImageCodecTest, DamagedPngChunksAreRefused) {
             EXPECT_EQ(got.pixels, cairoReading(whole).pixels);
         else
             EXPECT_TRUE(got.pixels.empty());
+    }
+
+    // The end chunk's CRC wrong, a KB of empty blocks past the last row,
+    // wherever in the file the rows end.
+    for (int height = 1; height <= 100; ++height) {
+        SCOPED_TRACE("height " + std::to_string(height));
+        PngLayout tall{100, height, 0, 8, false};
+        size_t rowsEnd = 0;
+        std::string z = zlibStreamAfterRows(tall, AfterRows::EmptyFixedBlocks, 1024, rowsEnd);
+        std::string intact = pngSignature() + ihdr(tall) + chunk("IDAT", z) + chunk("IEND", "");
+        std::string endCrcWrong = intact;
+        endCrcWrong.back() ^= 1;
+        Decoded got = decode(intact);
+        ASSERT_TRUE(got.ok);
+        EXPECT_EQ(got.pixels, cairoReading(intact).pixels);
+        EXPECT_FALSE(cairoReading(endCrcWrong).ok);
+        EXPECT_FALSE(decode(endCrcWrong).ok);
     }
 }
 
@@ -872,6 +907,39 @@ TEST(ImageCodecTest, PngTextCostsNoMemory) {
     std::string plain = pngFile(dot);
     int64_t plainPeak = peakBytes([&] { decode(plain); });
     EXPECT_LT(peak, plainPeak + (512 << 10)) << "peak " << peak << " bytes, plain file " << plainPeak;
+#endif
+}
+
+// libpng takes in a chunk other than image data once it has the whole of it,
+// and until then copies all it has of the chunk each time more comes. A 2 MB
+// transparency chunk (libpng lets it pass, as Cairo does) or unknown critical
+// chunk (refused) costs no copy of it.
+TEST(ImageCodecTest, LargePngChunksAreNotCopiedOverAndOver) {
+#ifndef PAVO_TEST_ASAN
+    GTEST_SKIP() << "needs the sanitizer's allocator hooks";
+#else
+    PngLayout layout{64, 48, 2, 8, false};
+    std::string megabytes(2 << 20, '\1');
+    struct Case {
+        const char* name;
+        std::string file;
+        bool decodes;
+    };
+    std::vector<Case> cases = {
+        {"transparency", pngFile(layout, chunk("tRNS", megabytes)), true},
+        {"unknown critical chunk", pngFile(layout, chunk("QUIT", megabytes)), false},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Decoded got;
+        int64_t allocated = allocatedBytes([&] { got = decode(c.file); });
+        ASSERT_GE(allocated, 0) << "hooks not installed";
+        Decoded cairo = cairoReading(c.file);
+        EXPECT_EQ(cairo.ok, c.decodes);
+        ASSERT_EQ(got.ok, c.decodes);
+        EXPECT_EQ(got.pixels, cairo.pixels);
+        EXPECT_LT(allocated, 512 << 10) << "allocated " << allocated << " bytes for a file of " << c.file.size();
+    }
 #endif
 }
 
