@@ -188,15 +188,31 @@ void pngRow(png_structp png, png_bytep row, png_uint_32 rowNumber, int pass) {
 
 void pngEnd(png_structp png, png_infop) { static_cast<PngRead*>(png_get_progressive_ptr(png))->ended = true; }
 
+// Image data goes to libpng a piece at a time, so that it stops taking in the
+// zlib stream soon after the last row; any other chunk goes in whole (libpng
+// copies a chunk it has only part of, again with each piece that comes).
+constexpr size_t kPngPiece = 4096;
+// Once every row has come, the rest of the bytes goes in only if it is no more
+// than this: the end of the zlib stream and the end chunk, as encoders write
+// them, or a few KB of zeros after the rows.
+constexpr size_t kPngSlack = 4096;
+
 // libpng's push reader, where Cairo drives its sequential one: after the last
 // row the sequential reader inflates the rest of the image data's zlib stream,
 // 1 KB at a time, looking for its end (8 MB of compressed zeros there are 8 GB
 // to inflate). The push reader stops inflating as soon as the stream gives
-// anything past the last row (a row at most) and only checks the CRCs of the
-// image data left; so the rows are drawn even where the stream then runs on
-// past the image data, which Cairo refused after inflating it all. Errors fail
-// as in Cairo; warnings and benign errors pass. Kept free of C++ objects with
-// destructors between setjmp and longjmp; `out` has room for every pixel.
+// anything past the last row (a row at most), but deflate blocks that give
+// nothing (an empty block with a code of its own is 11 bytes, and zlib builds
+// a table for each) it takes in up to the stream's end. So it gets the image
+// data a piece at a time and, once every row has come, the rest of the file
+// only when that is within the slack: then a zlib stream that stops without
+// its end, a wrong CRC or a damaged end chunk fail the picture, as libpng
+// reads them. Past the slack they go unread (the chunks' lengths and types
+// were walked already) and the rows are drawn, as they are where the stream
+// runs on past the image data, which Cairo refused after inflating it all.
+// Errors fail as in Cairo; warnings and benign errors pass. Kept free of C++
+// objects with destructors between setjmp and longjmp; `out` has room for
+// every pixel; `bytes` is the signature and whole chunks up to the end chunk.
 bool decodePngRows(std::string_view bytes, uint32_t width, uint32_t height, std::vector<uint32_t>* out) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngFail, pngQuiet);
     if (!png) return false;
@@ -207,9 +223,30 @@ bool decodePngRows(std::string_view bytes, uint32_t width, uint32_t height, std:
         return false;
     }
     png_set_progressive_read_fn(png, &read, pngInfo, pngRow, pngEnd);
-    png_process_data(png, info, reinterpret_cast<png_bytep>(const_cast<char*>(bytes.data())), bytes.size());
+    auto* data = reinterpret_cast<png_bytep>(const_cast<char*>(bytes.data()));
+    size_t at = 0, chunkAt = 8;  // fed up to `at`; the chunk that holds it starts at `chunkAt`
+    bool cut = false;            // the rest left unread
+    while (at < bytes.size()) {
+        size_t to = std::min(bytes.size(), at + kPngPiece);
+        if (read.started && read.rowsLeft == 0) {
+            cut = bytes.size() - at > kPngSlack;
+            if (cut) break;
+            to = bytes.size();
+        }
+        while (chunkAt < to) {
+            size_t end = chunkAt + 12 + be32(bytes, chunkAt);
+            if (end > to) {
+                if (bytes.substr(chunkAt + 4, 4) != "IDAT") to = end;
+                break;
+            }
+            chunkAt = end;
+        }
+        png_process_data(png, info, data + at, to - at);
+        at = to;
+    }
     png_destroy_read_struct(&png, &info, nullptr);
-    return read.ended && read.started && read.rowsLeft == 0 && out->size() == static_cast<size_t>(width) * height;
+    return (read.ended || cut) && read.started && read.rowsLeft == 0 &&
+           out->size() == static_cast<size_t>(width) * height;
 }
 
 // Cairo's reader refuses a side past this (the most an image surface holds).

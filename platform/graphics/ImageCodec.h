@@ -10,11 +10,12 @@ namespace platform {
 // Reads PNG (through libpng, to the pixels Cairo's reader makes) and JPEG
 // (through libjpeg) into Cairo's ARGB32 layout. Nothing here throws or aborts
 // on damaged input. A PNG costs what its pixels need: libpng gets only the
-// chunks Cairo draws with, and inflates the image data no further than its
-// last row. A JPEG that sends a coefficient again or out of turn is refused,
-// as is one whose decoding, charged as libjpeg works (arithmetic-coded scans
-// by the decisions they make), would cost more than five times an ordinary
-// progressive file of its size.
+// chunks Cairo draws with, inflates the image data no further than its last
+// row and takes in no more than a few KB of it past that row. A JPEG that
+// sends a coefficient again or out of turn is refused, as is one whose
+// decoding, charged as libjpeg works (arithmetic-coded scans by the decisions
+// they make), would cost more than five times an ordinary progressive file of
+// its size.
 class ImageCodec {
 public:
     enum class Kind { PNG, JPEG };

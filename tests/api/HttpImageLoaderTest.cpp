@@ -294,7 +294,10 @@ TEST_F(ImageTransferQueueTest, APlaceFreedGoesToTheHostWaitingBeforeANewOne) {
         transport = std::make_shared<ScriptedTransport>();
         HttpTransport::setShared(transport);
         loader = std::make_shared<HttpImageLoader>();
-        answered.clear();
+        {
+            std::lock_guard lock(m);
+            answered.clear();
+        }
         auto url = [](const std::string& host, int i) {
             return "http://" + host + ".test/img/p" + std::to_string(i) + ".png";
         };

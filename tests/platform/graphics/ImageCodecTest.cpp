@@ -259,12 +259,18 @@ struct PngLayout {
 
 int channels(int colourType) { return colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1; }
 
+// Sample c of the pixel (x, y) of the test pictures, at the file's depth.
+unsigned sampleAt(const PngLayout& l, int x, int y, int c) {
+    return (static_cast<unsigned>(x) * 7919 + static_cast<unsigned>(y) * 104729 + c * 31u +
+            static_cast<unsigned>(x) * y * 13) %
+           (1u << l.depth);
+}
+
 // Rows of samples for the pixels (x0 + i * dx, y0 + j * dy), each row after its
 // filter byte (none), samples packed at the file's depth.
 std::string packedRows(const PngLayout& l, int x0, int y0, int dx, int dy) {
     std::string out;
     int n = channels(l.colourType);
-    unsigned maxSample = (1u << l.depth) - 1;
     for (int y = y0; y < l.height; y += dy) {
         if (x0 >= l.width) break;
         out += '\0';
@@ -272,9 +278,7 @@ std::string packedRows(const PngLayout& l, int x0, int y0, int dx, int dy) {
         int bits = 0;
         for (int x = x0; x < l.width; x += dx) {
             for (int c = 0; c < n; ++c) {
-                unsigned v = (static_cast<unsigned>(x) * 7919 + static_cast<unsigned>(y) * 104729 + c * 31u +
-                              static_cast<unsigned>(x) * y * 13) %
-                             (maxSample + 1);
+                unsigned v = sampleAt(l, x, y, c);
                 if (l.depth == 16) {
                     out += static_cast<char>(v >> 8);
                     out += static_cast<char>(v);
@@ -324,6 +328,17 @@ std::string pngFile(const PngLayout& l, const std::string& before = "", const st
            chunk("IEND", "");
 }
 
+// A transparency chunk that makes the colour of the pixel (x, y) of a grey or
+// RGB picture transparent.
+std::string transparentColourOf(const PngLayout& l, int x, int y) {
+    std::string key;
+    for (int c = 0; c < channels(l.colourType); ++c) {
+        unsigned v = sampleAt(l, x, y, c);
+        key += {static_cast<char>(v >> 8), static_cast<char>(v)};
+    }
+    return chunk("tRNS", key);
+}
+
 std::string textChunk(const std::string& key, const std::string& text) { return chunk("tEXt", key + '\0' + text); }
 std::string zTextChunk(const std::string& key, const std::string& text) {
     return chunk("zTXt", key + '\0' + '\0' + deflated(text));
@@ -332,13 +347,101 @@ std::string iTextChunk(const std::string& key, const std::string& text) {
     return chunk("iTXt", key + '\0' + '\1' + '\0' + "zh" + '\0' + '\0' + deflated(text));
 }
 
-// A PNG of the layout whose zlib stream carries `zeros` zero bytes after the
-// last row, as some encoders pad it, in image data chunks of 1 KB.
-std::string pngWithZerosAfterRows(const PngLayout& l, size_t zeros) {
-    std::string z = deflated(imageData(l) + std::string(zeros, '\0'));
-    std::string data;
-    for (size_t at = 0; at < z.size(); at += 1024) data += chunk("IDAT", z.substr(at, 1024));
-    return pngSignature() + ihdr(l) + data + chunk("IEND", "");
+// Bits of a deflate stream, packed from the lowest bit of each byte up.
+struct DeflateBits {
+    std::string bytes;
+    unsigned partial = 0;
+    int bits = 0;  // in `partial`
+
+    void put(unsigned value, int count) {  // a number, lowest bit first
+        for (int i = 0; i < count; ++i) {
+            partial |= (value >> i & 1u) << bits;
+            if (++bits == 8) {
+                bytes += static_cast<char>(partial);
+                partial = 0;
+                bits = 0;
+            }
+        }
+    }
+    void code(unsigned code, int length) {  // a Huffman code, first bit first
+        for (int i = length - 1; i >= 0; --i) put(code >> i & 1u, 1);
+    }
+    void align() {
+        if (bits > 0) put(0, 8 - bits);
+    }
+};
+
+// A deflate block that holds nothing but its end code: with the fixed code,
+// or with a code of its own (11 or 12 bytes), whose only literal or length is
+// the end code, of one bit, and which has no distance code.
+void emptyBlock(DeflateBits& out, bool dynamic, bool last) {
+    out.put(last ? 1 : 0, 1);
+    if (!dynamic) {
+        out.put(1, 2);
+        out.code(0, 7);  // the end code
+        return;
+    }
+    out.put(2, 2);
+    out.put(0, 5);   // 257 literal and length codes
+    out.put(0, 5);   // one distance code
+    out.put(14, 4);  // 18 code length codes, those of 16 17 18 0 8 7 9 6 10 5 11 4 12 3 13 2 14 1
+    for (int length : {0, 0, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2}) out.put(length, 3);
+    // Code lengths coded as 18: 0, 0: 10, 1: 11.
+    out.code(0, 1);
+    out.put(138 - 11, 7);  // 138 literals of no code
+    out.code(0, 1);
+    out.put(118 - 11, 7);  // and the other 118
+    out.code(3, 2);        // the end code, of one bit
+    out.code(2, 2);        // no distance code
+    out.code(0, 1);        // the end code
+}
+
+// What a PNG's zlib stream carries after the last row.
+enum class AfterRows { Zeros, EmptyFixedBlocks, EmptyDynamicBlocks };
+
+struct PaddedPng {
+    std::string file;
+    size_t rowsEnd;  // bytes of the zlib stream up to the last row
+};
+
+// The zlib stream of a PNG of the layout that carries `size` bytes after the
+// last row: zero bytes, which deflate makes a few bytes a KB of, or empty
+// blocks, a byte or 11 each. `rowsEnd` is where the rows end in it.
+std::string zlibStreamAfterRows(const PngLayout& l, AfterRows after, size_t size, size_t& rowsEnd) {
+    std::string rows = imageData(l), zeros = after == AfterRows::Zeros ? std::string(size, '\0') : "";
+    std::string z(compressBound(rows.size() + zeros.size()) + 64, '\0');
+    z_stream s{};
+    deflateInit(&s, 9);
+    s.next_out = reinterpret_cast<Bytef*>(z.data());
+    s.avail_out = static_cast<uInt>(z.size());
+    s.next_in = reinterpret_cast<Bytef*>(rows.data());
+    s.avail_in = static_cast<uInt>(rows.size());
+    deflate(&s, Z_SYNC_FLUSH);  // every row out, up to a byte's end
+    rowsEnd = s.total_out;
+    if (after == AfterRows::Zeros) {
+        s.next_in = reinterpret_cast<Bytef*>(zeros.data());
+        s.avail_in = static_cast<uInt>(zeros.size());
+        deflate(&s, Z_FINISH);
+        z.resize(s.total_out);
+    } else {
+        z.resize(rowsEnd);
+        DeflateBits blocks;
+        while (blocks.bytes.size() < size) emptyBlock(blocks, after == AfterRows::EmptyDynamicBlocks, false);
+        emptyBlock(blocks, false, true);
+        blocks.align();
+        uLong adler = adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(rows.data()), rows.size());
+        z += blocks.bytes + be32(static_cast<uint32_t>(adler));
+    }
+    deflateEnd(&s);
+    return z;
+}
+
+// The same PNG, in image data chunks of `chunkSize`.
+PaddedPng pngWithStreamAfterRows(const PngLayout& l, AfterRows after, size_t size, size_t chunkSize) {
+    size_t rowsEnd = 0;
+    std::string z = zlibStreamAfterRows(l, after, size, rowsEnd), data;
+    for (size_t at = 0; at < z.size(); at += chunkSize) data += chunk("IDAT", z.substr(at, chunkSize));
+    return {pngSignature() + ihdr(l) + data + chunk("IEND", ""), rowsEnd};
 }
 
 // Cairo's own reading of the bytes, in the decoder's layout (premultiplied
@@ -374,15 +477,19 @@ Decoded cairoReading(const std::string& bytes) {
     return d;
 }
 
-// What zlib's inflate writes on this thread while `work` runs. The test
-// program defines inflate itself (below): the dynamic linker binds libpng's
-// calls, the decoder's and Cairo's, to it before zlib's, which it then calls.
+// What zlib's inflate takes in and writes on this thread while `work` runs.
+// The test program defines inflate itself (below): the dynamic linker binds
+// libpng's calls, the decoder's and Cairo's, to it before zlib's, which it then
+// calls.
+struct Inflated {
+    uint64_t in = 0, out = 0;
+};
 thread_local bool tCountingInflate = false;
-thread_local uint64_t tInflated = 0;
+thread_local Inflated tInflated;
 
 template <typename Work>
-uint64_t bytesInflated(Work work) {
-    tInflated = 0;
+Inflated bytesInflated(Work work) {
+    tInflated = {};
     tCountingInflate = true;
     work();
     tCountingInflate = false;
@@ -394,11 +501,12 @@ uint64_t bytesInflated(Work work) {
 // start, while `work` runs (through the sanitizer's allocator hooks).
 std::atomic<bool> gTracking{false};
 pthread_t gTracked;
-std::atomic<int64_t> gLive{0}, gPeak{0};
+std::atomic<int64_t> gLive{0}, gPeak{0}, gAllocated{0};
 
 bool tracked() { return gTracking.load(std::memory_order_relaxed) && pthread_equal(pthread_self(), gTracked); }
 void onMalloc(const volatile void*, size_t size) {
     if (!tracked()) return;
+    gAllocated.fetch_add(static_cast<int64_t>(size));
     int64_t live = gLive.fetch_add(static_cast<int64_t>(size)) + static_cast<int64_t>(size);
     if (live > gPeak.load()) gPeak.store(live);
 }
@@ -418,6 +526,13 @@ int64_t peakBytes(Work work) {
     gTracking = false;
     return gPeak.load();
 }
+
+// All the bytes the calling thread allocated while `work` runs.
+template <typename Work>
+int64_t allocatedBytes(Work work) {
+    gAllocated = 0;
+    return peakBytes(work) < 0 ? -1 : gAllocated.load();
+}
 #endif
 
 }  // namespace
@@ -425,9 +540,12 @@ int64_t peakBytes(Work work) {
 extern "C" int inflate(z_streamp stream, int flush) {
     using Inflate = int (*)(z_streamp, int);
     static const auto zlibs = reinterpret_cast<Inflate>(dlsym(RTLD_NEXT, "inflate"));
-    uLong before = stream->total_out;
+    uLong in = stream->total_in, out = stream->total_out;
     int result = zlibs(stream, flush);
-    if (tCountingInflate) tInflated += stream->total_out - before;
+    if (tCountingInflate) {
+        tInflated.in += stream->total_in - in;
+        tInflated.out += stream->total_out - out;
+    }
     return result;
 }
 
@@ -688,6 +806,8 @@ TEST(ImageCodecTest, PngPixelsAreCairosWhateverChunksTheFileCarries) {
                         textChunk("Software", "ImageMagick") + zTextChunk("Comment", "made for the app") +
                         iTextChunk("Title", "标题");
     std::string late = chunk("tIME", std::string("\x07\xea\x0c\x10\x01\x02\x03", 7)) + textChunk("Author", "art");
+    // Pictures with a transparent colour, one of their pixels'.
+    PngLayout grey16{6, 4, 0, 16, false}, rgb{8, 8, 2, 8, false};
     struct Case {
         const char* name;
         PngLayout layout;
@@ -699,8 +819,8 @@ TEST(ImageCodecTest, PngPixelsAreCairosWhateverChunksTheFileCarries) {
         {"RGBA, 16-bit, interlaced", {11, 9, 6, 16, true}, tools, "", ""},
         {"grey 1-bit", {13, 5, 0, 1, false}, textChunk("Software", "GIMP"), "", ""},
         {"grey and alpha, interlaced", {9, 9, 4, 8, true}, "", late, ""},
-        {"grey 16-bit with a transparent level", {6, 4, 0, 16, false}, chunk("tRNS", std::string("\0\5", 2)), "", ""},
-        {"RGB with a transparent colour", {8, 8, 2, 8, false}, chunk("tRNS", std::string(6, '\0')) + tools, "", ""},
+        {"grey 16-bit with a transparent level", grey16, transparentColourOf(grey16, 4, 2), "", ""},
+        {"RGB with a transparent colour", rgb, transparentColourOf(rgb, 3, 5) + tools, "", ""},
         {"palette 2-bit with alpha", {10, 6, 3, 2, false}, paletteAlpha + tools, late, palette},
         {"palette 8-bit, interlaced, alpha",
          {12, 10, 3, 8, true},
@@ -738,9 +858,9 @@ TEST(ImageCodecTest, PngPixelsAreCairosWhateverChunksTheFileCarries) {
 }
 
 // Chunks that run past the end of the file, a chunk type that is not four
-// letters, a file with no end chunk, or image data that stops short of the
-// last row, are refused, as Cairo refuses them; bytes after the end chunk are
-// no part of the picture.
+// letters, a file with no end chunk, image data that stops short of the last
+// row, a zlib stream that stops without its end, or a wrong CRC are refused,
+// as Cairo refuses them; bytes after the end chunk are no part of the picture.
 TEST(ImageCodecTest, DamagedPngChunksAreRefused) {
     PngLayout layout{5, 4, 2, 8, false};
     std::string text = textChunk("Comment", "a line");
@@ -758,6 +878,13 @@ TEST(ImageCodecTest, DamagedPngChunksAreRefused) {
                                   chunk("IDAT", deflated(lineRows.substr(0, lineRows.size() - 5))) + chunk("IEND", "");
     // A zlib header, then a block of the reserved type.
     std::string notDeflate = beforeData + chunk("IDAT", std::string("\x78\x9c\xff", 3)) + chunk("IEND", "");
+    size_t rowsEnd = 0;
+    std::string stream = zlibStreamAfterRows(layout, AfterRows::EmptyFixedBlocks, 0, rowsEnd);
+    std::string streamCutAfterRows = beforeData + chunk("IDAT", stream.substr(0, rowsEnd)) + chunk("IEND", "");
+    // The image data chunk's CRC, then the end chunk's.
+    std::string dataCrcWrong = whole, endCrcWrong = whole;
+    dataCrcWrong[whole.size() - 13] ^= 1;
+    endCrcWrong[whole.size() - 1] ^= 1;
     struct Case {
         const char* name;
         std::string bytes;
@@ -775,6 +902,9 @@ TEST(ImageCodecTest, DamagedPngChunksAreRefused) {
         {"image data ending before the last row", lastRowMissing, false},
         {"interlaced image data ending before the last pass", lastPassMissing, false},
         {"image data that is not deflate", notDeflate, false},
+        {"a zlib stream that stops after the last row", streamCutAfterRows, false},
+        {"image data with a wrong CRC", dataCrcWrong, false},
+        {"an end chunk with a wrong CRC", endCrcWrong, false},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -785,6 +915,23 @@ TEST(ImageCodecTest, DamagedPngChunksAreRefused) {
             EXPECT_EQ(got.pixels, cairoReading(whole).pixels);
         else
             EXPECT_TRUE(got.pixels.empty());
+    }
+
+    // The end chunk's CRC wrong, a KB of empty blocks past the last row,
+    // wherever in the file the rows end.
+    for (int height = 1; height <= 100; ++height) {
+        SCOPED_TRACE("height " + std::to_string(height));
+        PngLayout tall{100, height, 0, 8, false};
+        size_t rowsEnd = 0;
+        std::string z = zlibStreamAfterRows(tall, AfterRows::EmptyFixedBlocks, 1024, rowsEnd);
+        std::string intact = pngSignature() + ihdr(tall) + chunk("IDAT", z) + chunk("IEND", "");
+        std::string endCrcWrong = intact;
+        endCrcWrong.back() ^= 1;
+        Decoded got = decode(intact);
+        ASSERT_TRUE(got.ok);
+        EXPECT_EQ(got.pixels, cairoReading(intact).pixels);
+        EXPECT_FALSE(cairoReading(endCrcWrong).ok);
+        EXPECT_FALSE(decode(endCrcWrong).ok);
     }
 }
 
@@ -814,35 +961,90 @@ TEST(ImageCodecTest, PngTextCostsNoMemory) {
 #endif
 }
 
-// A PNG's zlib stream may run on past its last row: a few KB of zeros, as some
-// encoders write, or megabytes of them that inflate to gigabytes (libpng's
-// sequential reader inflates them all, looking for the stream's end). The
-// decoder inflates at most one row past the last, and draws the rows as Cairo
-// reads them.
-TEST(ImageCodecTest, PngImageDataIsInflatedNoFurtherThanItsRows) {
+// libpng takes in a chunk other than image data once it has the whole of it,
+// and until then copies all it has of the chunk each time more comes. A 2 MB
+// transparency chunk (libpng lets it pass, as Cairo does) or unknown critical
+// chunk (refused) costs no copy of it.
+TEST(ImageCodecTest, LargePngChunksAreNotCopiedOverAndOver) {
+#ifndef PAVO_TEST_ASAN
+    GTEST_SKIP() << "needs the sanitizer's allocator hooks";
+#else
+    PngLayout layout{64, 48, 2, 8, false};
+    std::string megabytes(2 << 20, '\1');
     struct Case {
         const char* name;
-        PngLayout layout;
-        size_t zeros;
+        std::string file;
+        bool decodes;
     };
     std::vector<Case> cases = {
-        {"one RGBA pixel, 2 MB of zeros", {1, 1, 6, 8, false}, 2 << 20},
-        {"RGB, 2 MB of zeros", {64, 48, 2, 8, false}, 2 << 20},
-        {"RGB, a few KB of zeros", {64, 48, 2, 8, false}, 3000},
-        {"grey and alpha, interlaced, 2 MB of zeros", {13, 11, 4, 8, true}, 2 << 20},
+        {"transparency", pngFile(layout, chunk("tRNS", megabytes)), true},
+        {"unknown critical chunk", pngFile(layout, chunk("QUIT", megabytes)), false},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string file = pngWithZerosAfterRows(c.layout, c.zeros);
         Decoded got;
-        uint64_t inflated = bytesInflated([&] { got = decode(file); });
+        int64_t allocated = allocatedBytes([&] { got = decode(c.file); });
+        ASSERT_GE(allocated, 0) << "hooks not installed";
+        Decoded cairo = cairoReading(c.file);
+        EXPECT_EQ(cairo.ok, c.decodes);
+        ASSERT_EQ(got.ok, c.decodes);
+        EXPECT_EQ(got.pixels, cairo.pixels);
+        EXPECT_LT(allocated, 512 << 10) << "allocated " << allocated << " bytes for a file of " << c.file.size();
+    }
+#endif
+}
+
+// A PNG's zlib stream may run on past its last row: a few KB of zeros, as some
+// encoders write, megabytes of them that inflate to gigabytes (libpng's
+// sequential reader inflates them all, looking for the stream's end), or
+// megabytes of empty deflate blocks, which inflate to nothing but cost zlib a
+// table each. The decoder inflates at most one row past the last, takes in a
+// few KB of the stream past it, and draws the rows as Cairo reads them.
+TEST(ImageCodecTest, PngImageDataIsInflatedNoFurtherThanItsRows) {
+    const size_t oneChunk = std::string::npos;
+    struct Case {
+        const char* name;
+        PngLayout layout;
+        AfterRows after;
+        size_t size;
+        size_t chunkSize;
+    };
+    std::vector<Case> cases = {
+        {"one RGBA pixel, 2 MB of zeros", {1, 1, 6, 8, false}, AfterRows::Zeros, 2 << 20, 1024},
+        {"RGB, 2 MB of zeros", {64, 48, 2, 8, false}, AfterRows::Zeros, 2 << 20, 1024},
+        {"RGB, a few KB of zeros", {64, 48, 2, 8, false}, AfterRows::Zeros, 3000, 1024},
+        {"grey and alpha, interlaced, 2 MB of zeros", {13, 11, 4, 8, true}, AfterRows::Zeros, 2 << 20, 1024},
+        {"RGB, 1 MB of empty blocks with codes of their own, in one chunk",
+         {64, 48, 2, 8, false},
+         AfterRows::EmptyDynamicBlocks,
+         1 << 20,
+         oneChunk},
+        {"RGBA, interlaced, 1 MB of empty blocks with codes of their own",
+         {40, 30, 6, 8, true},
+         AfterRows::EmptyDynamicBlocks,
+         1 << 20,
+         1024},
+        {"grey 4-bit, 1 MB of empty fixed blocks, in one chunk",
+         {50, 20, 0, 4, false},
+         AfterRows::EmptyFixedBlocks,
+         1 << 20,
+         oneChunk},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PaddedPng png = pngWithStreamAfterRows(c.layout, c.after, c.size, c.chunkSize);
+        Decoded got;
+        Inflated inflated = bytesInflated([&] { got = decode(png.file); });
         ASSERT_TRUE(got.ok);
-        EXPECT_EQ(got.pixels, cairoReading(file).pixels);
+        EXPECT_EQ(got.pixels, cairoReading(png.file).pixels);
         EXPECT_EQ(got.pixels, decode(pngFile(c.layout)).pixels);
         size_t rows = imageData(c.layout).size();
         size_t row = 1 + (static_cast<size_t>(c.layout.width) * channels(c.layout.colourType) * c.layout.depth + 7) / 8;
-        EXPECT_GE(inflated, rows) << "inflate was not counted";
-        EXPECT_LE(inflated, rows + row) << "inflated " << inflated << " bytes for " << rows << " of rows";
+        EXPECT_GE(inflated.out, rows) << "inflate was not counted";
+        EXPECT_LE(inflated.out, rows + row) << "inflated " << inflated.out << " bytes for " << rows << " of rows";
+        EXPECT_GE(inflated.in, png.rowsEnd);
+        EXPECT_LE(inflated.in, png.rowsEnd + (16 << 10))
+            << "took in " << inflated.in << " bytes of the stream, whose rows end at " << png.rowsEnd;
     }
 }
 
