@@ -5,7 +5,9 @@
 // restarts, flat, photo-like and noisy pictures, and the hostile files the
 // budget is there for, written coefficient by coefficient. Each is decoded at
 // libjpeg's four scales as the image decoder decodes it, charged without a
-// limit, and timed (the best of several runs); so is, once for each picture
+// limit, and timed: the fastest of its decodes over several runs, each run a
+// pass over the whole corpus, so that the machine's other work, as it comes
+// and goes, weighs on no file more than another. So is, once for each picture
 // size, colour space and sampling, an ordinary file of it (libjpeg's own
 // progression at quality 85 of a photograph, Huffman-coded).
 //
@@ -18,9 +20,9 @@
 // and by group (coding, script, colour space), the rows at either end, and
 // the files that break either promise of the budget: a file that takes at
 // most 3 ordinary files' time decodes, and one that decodes takes at most 5;
-// both hold while the spread stays within 5/3.
+// both need the spread within 5/3.
 //
-// --runs N: timed runs of each file and scale, the best kept (5); --only:
+// --runs N: runs over the corpus, the fastest decode kept (5); --only:
 // the files whose name holds SUBSTRING; --quick: a few small files, one run
 // (a smoke run for the test build, whose times mean nothing); --cpu: the
 // thread's processor time instead of a steady clock's; --csv: rows as CSV,
@@ -614,7 +616,7 @@ std::vector<FileSpec> corpus(bool quick) {
                     if (colour->layout.components() == 1 &&
                         (kind == Kind::ComponentScans || kind == Kind::ComponentProgressions))
                         continue;
-                    const int al = kind == Kind::ApproxEach    ? 1 + round % 3
+                    const int al = kind == Kind::ApproxEach    ? 1 + round % 2
                                    : kind == Kind::ApproxBands ? 4 + 3 * (round % 3)
                                                                : 0;
                     add(pictureFile(*colour, arithmetic, kind, al, Content::Photo, qualities[round++ % 8], 800, 600));
@@ -625,7 +627,7 @@ std::vector<FileSpec> corpus(bool quick) {
                                                     {Content::Photo, 100},
                                                     {Content::Noise, 50},
                                                     {Content::Noise, 95}};
-        for (const Colour* colour : {&kGrey, &kYcc420, &kYcc444, &kCmyk})
+        for (const Colour* colour : {&kGrey, &kYcc420, &kCmyk})
             for (bool arithmetic : {false, true})
                 for (Kind kind : {Kind::Sequential, Kind::Progressive, Kind::Bands63})
                     for (auto [content, quality] : pictures)
@@ -750,32 +752,31 @@ int64_t nowNs(bool cpu) {
     return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
-struct Timed {
-    bool ok = false;
-    Decoded decoded;
-    double ns = 0;  // the best run's, a decode
+// One file of the run, its ordinary file's first, and what each scale gave.
+struct Entry {
+    std::string name, group;
+    std::string file;
+    size_t ordinary;  // the index of its ordinary file's entry (its own, for an ordinary file)
+    struct Scale {
+        bool ok = false;
+        Decoded decoded;
+        double ns = std::numeric_limits<double>::max();  // the fastest decode seen
+    } at[4];
 };
 
-// The file decoded once to warm up (and for its units), then `runs` times,
-// the best run kept. A run of a quick decode repeats it for `leastNs` at
-// least, so that the clock's grain and the call's own setup stay out of it.
-Timed timed(const std::string& file, unsigned denom, int runs, bool cpu, double leastNs) {
+// The fastest of the decodes of the file at 1/denom, one after another for
+// `leastNs` at least (once at least), kept in `best`. Each decode is timed
+// alone: the machine's other work comes and goes within a run.
+void sample(const std::string& file, unsigned denom, bool cpu, double leastNs, double* best) {
     std::vector<unsigned char> row;
     std::vector<uint32_t> pixels;
-    Timed t;
-    int64_t start = nowNs(cpu);
-    t.ok = decode(file, denom, &t.decoded, &row, &pixels);
-    const double first = static_cast<double>(nowNs(cpu) - start);
-    if (!t.ok) return t;
-    const int repeats = static_cast<int>(std::clamp(leastNs / std::max(first, 1.0), 1.0, 1000.0));
-    t.ns = std::numeric_limits<double>::max();
-    for (int run = 0; run < runs; ++run) {
-        Decoded again;
-        start = nowNs(cpu);
-        for (int i = 0; i < repeats; ++i) decode(file, denom, &again, &row, &pixels);
-        t.ns = std::min(t.ns, static_cast<double>(nowNs(cpu) - start) / repeats);
-    }
-    return t;
+    Decoded again;
+    const int64_t started = nowNs(cpu);
+    do {
+        const int64_t start = nowNs(cpu);
+        decode(file, denom, &again, &row, &pixels);
+        *best = std::min(*best, static_cast<double>(nowNs(cpu) - start));
+    } while (nowNs(cpu) - started < leastNs);
 }
 
 // ---- Rows and the summary ----
@@ -1023,48 +1024,58 @@ int main(int argc, char** argv) {
         }
     }
     if (quick) runs = 1;
-    // A run lasts 2 ms at least (a quick run's times are not worth it).
+    // Each file's run lasts 2 ms at least (a quick run's times are not worth
+    // it).
     const double leastNs = quick ? 0 : 2e6;
     const auto started = std::chrono::steady_clock::now();
-    Report report{csv, {}, {}};
-    report.header();
-    // The ordinary file of each size, colour space and sampling, timed at each
-    // scale once it is first needed (its rows then go in the table too).
-    std::map<std::string, std::array<Timed, 4>> ordinaries;
-    const auto ordinary = [&](const FileSpec& f) -> const std::array<Timed, 4>& {
-        const std::string name =
-            std::string("ordinary-") + f.colour->name + "-" + std::to_string(f.width) + "x" + std::to_string(f.height);
-        auto found = ordinaries.find(name);
-        if (found != ordinaries.end()) return found->second;
-        std::array<Timed, 4>& times = ordinaries[name];
-        const std::string file = ordinaryFile(*f.colour, f.width, f.height);
-        for (size_t s = 0; s < 4; ++s) {
-            times[s] = timed(file, kScales[s], runs, cpu, leastNs);
-            if (!times[s].ok) {
-                report.failed(name, kScales[s]);
-                continue;
-            }
-            const Decoded& d = times[s].decoded;
-            report.add({name, std::string("ordinary ") + f.colour->name, d.width, d.height, kScales[s], times[s].ns,
-                        d.units, d.ordinary, times[s].ns});
-        }
-        return times;
-    };
+    // Every file first, with the ordinary file of each size, colour space and
+    // sampling before the first that needs it.
+    std::vector<Entry> entries;
+    std::map<std::string, size_t> ordinaries;
     for (const FileSpec& f : corpus(quick)) {
         if (!only.empty() && f.name.find(only) == std::string::npos) continue;
-        const std::array<Timed, 4>& ordinaryTimes = ordinary(f);
-        const std::string file = f.make();
+        const std::string ordinaryName =
+            std::string("ordinary-") + f.colour->name + "-" + std::to_string(f.width) + "x" + std::to_string(f.height);
+        auto found = ordinaries.find(ordinaryName);
+        if (found == ordinaries.end()) {
+            found = ordinaries.emplace(ordinaryName, entries.size()).first;
+            entries.push_back({ordinaryName,
+                               std::string("ordinary ") + f.colour->name,
+                               ordinaryFile(*f.colour, f.width, f.height),
+                               entries.size(),
+                               {}});
+        }
+        entries.push_back({f.name, f.group, f.make(), found->second, {}});
+    }
+    std::fprintf(stderr, "%zu files written in %.0f s\n", entries.size(),
+                 std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    // Each file at each scale decoded once for its units (and to warm up),
+    // then timed once a pass: the passes spread each file's runs over the
+    // whole session, as the machine's other work comes and goes.
+    std::vector<unsigned char> row;
+    std::vector<uint32_t> pixels;
+    for (Entry& e : entries)
+        for (size_t s = 0; s < 4; ++s) e.at[s].ok = decode(e.file, kScales[s], &e.at[s].decoded, &row, &pixels);
+    for (int run = 0; run < runs; ++run) {
+        std::fprintf(stderr, "run %d of %d\n", run + 1, runs);
+        for (Entry& e : entries)
+            for (size_t s = 0; s < 4; ++s)
+                if (e.at[s].ok) sample(e.file, kScales[s], cpu, leastNs, &e.at[s].ns);
+    }
+    Report report{csv, {}, {}};
+    report.header();
+    for (const Entry& e : entries)
         for (size_t s = 0; s < 4; ++s) {
-            const Timed t = timed(file, kScales[s], runs, cpu, leastNs);
-            if (!t.ok) {
-                report.failed(f.name, kScales[s]);
+            const Entry::Scale& at = e.at[s];
+            const Entry::Scale& ordinary = entries[e.ordinary].at[s];
+            if (!at.ok) {
+                report.failed(e.name, kScales[s]);
                 continue;
             }
-            if (!ordinaryTimes[s].ok) continue;
-            report.add({f.name, f.group, t.decoded.width, t.decoded.height, kScales[s], t.ns, t.decoded.units,
-                        t.decoded.ordinary, ordinaryTimes[s].ns});
+            if (!ordinary.ok) continue;
+            report.add({e.name, e.group, at.decoded.width, at.decoded.height, kScales[s], at.ns, at.decoded.units,
+                        at.decoded.ordinary, ordinary.ns});
         }
-    }
     report.summary();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     char buf[128];
