@@ -573,19 +573,26 @@ std::vector<Family> hostileFamilies(bool quick) {
               [](int n) { return eachCoefficientRefined(1, 10, n); }, 1)},
     };
     // AC 1-63 of the first n blocks written as coefficient 63 alone, sent at
-    // bit 10 and refined down to 0, a restart marker at every block; read as
-    // bands ending at 62, each of those blocks walks past the band's end and
-    // libjpeg gives up on it until the next restart.
+    // bit 10 and refined down to 0: an arithmetic-coded first scan walks
+    // every position of such a block, and each refinement every position of
+    // every block.
+    const auto only63 = [w, h](int n, unsigned restart) {
+        Script s = {oneOf(0, 0, 0, 0, 0), oneOf(0, 1, 63, 0, 10)};
+        for (int bit = 10; bit > 0; --bit) s.push_back(oneOf(0, 1, 63, bit, bit - 1));
+        const auto firstBlocks = [n, w](int, int x, int y, JCOEF* block) {
+            if (y * (w / 8) + x < n) block[63] = 1024;
+        };
+        return platform::testing::jpegLayoutCoefficientFile(w, h, kGrey.layout, firstBlocks, s, true, restart);
+    };
     const int blocks = (w / 8) * (h / 8);
     families.push_back(
-        {"past-the-band+rst1", &kGrey, true, w, h, {blocks / 12, blocks / 6, blocks / 3}, [w, h](int n) {
-             Script s = {oneOf(0, 0, 0, 0, 0), oneOf(0, 1, 63, 0, 10)};
-             for (int bit = 10; bit > 0; --bit) s.push_back(oneOf(0, 1, 63, bit, bit - 1));
-             const auto firstBlocks = [n, w](int, int x, int y, JCOEF* block) {
-                 if (y * (w / 8) + x < n) block[63] = 1024;
-             };
-             return withAcBandsEndingAt(
-                 platform::testing::jpegLayoutCoefficientFile(w, h, kGrey.layout, firstBlocks, s, true, 1), 62);
+        {"ac63-alone", &kGrey, true, w, h, {blocks / 4, blocks / 2, blocks}, [only63](int n) { return only63(n, 0); }});
+    // The same with a restart marker at every block, read as bands ending at
+    // 62: each of those blocks walks past the band's end and libjpeg gives up
+    // on it until the next restart.
+    families.push_back(
+        {"past-the-band+rst1", &kGrey, true, w, h, {blocks / 12, blocks / 6, blocks / 3}, [only63](int n) {
+             return withAcBandsEndingAt(only63(n, 1), 62);
          }});
     return families;
 }
@@ -631,7 +638,7 @@ std::vector<FileSpec> corpus(bool quick) {
             for (bool arithmetic : {false, true})
                 for (Kind kind : {Kind::Sequential, Kind::Progressive, Kind::Bands63})
                     for (auto [content, quality] : pictures)
-                        add(pictureFile(*colour, arithmetic, kind, 0, content, quality, 640, 480));
+                        add(pictureFile(*colour, arithmetic, kind, 0, content, quality, 600, 600));
         // Very wide and very tall.
         for (const Colour* colour : {&kGrey, &kYcc420, &kYcc411, &kYcc440, &kYcck})
             for (bool arithmetic : {false, true})
@@ -644,11 +651,17 @@ std::vector<FileSpec> corpus(bool quick) {
                 for (Kind kind : {Kind::Sequential, Kind::Progressive})
                     for (int restart : {1, -1})
                         add(pictureFile(*colour, arithmetic, kind, 0, Content::Photo, 85, 800, 600, restart));
-        // Larger, smaller and odd sizes.
+        // Small pictures, where a file's fixed costs weigh most.
+        for (const Colour* colour : kColours)
+            for (bool arithmetic : {false, true})
+                for (Kind kind : {Kind::Sequential, Kind::Progressive, Kind::ComponentScans})
+                    if (kind != Kind::ComponentScans || colour->layout.components() > 1)
+                        add(pictureFile(*colour, arithmetic, kind, 0, Content::Photo, 80, 48, 48));
+        // Larger, square, and small of odd sides.
         for (const Colour* colour : {&kGrey, &kYcc420})
             for (bool arithmetic : {false, true})
                 for (Kind kind : {Kind::Sequential, Kind::Progressive})
-                    for (auto [w, h] : {std::pair{1600, 1200}, std::pair{333, 251}, std::pair{1001, 667}})
+                    for (auto [w, h] : {std::pair{1600, 1200}, std::pair{1024, 1024}, std::pair{333, 251}})
                         add(pictureFile(*colour, arithmetic, kind, 0, Content::Photo, 85, w, h));
     }
     for (const Family& family : hostileFamilies(quick))
@@ -939,7 +952,7 @@ int writeSeeds(const std::string& folder) {
         FileSpec spec;
     };
     const auto small = [](const Colour& colour, bool arithmetic, Kind kind, int al, int w, int h, int restart = 0) {
-        return pictureFile(colour, arithmetic, kind, al, Content::Photo, 80, w, h, restart);
+        return pictureFile(colour, arithmetic, kind, al, Content::Photo, 50, w, h, restart);
     };
     // Arithmetic-coded, its bands ending before its data does.
     FileSpec pastTheBand;
@@ -980,7 +993,7 @@ int writeSeeds(const std::string& folder) {
         {"jpeg-arith-progressive-rgb", small(kRgb, true, Kind::Progressive, 0, 31, 45)},
         {"jpeg-arith-approx-each-grey", small(kGrey, true, Kind::ApproxEach, 2, 32, 32)},
         {"jpeg-arith-approx-bands-ycc422", small(kYcc422, true, Kind::ApproxBands, 6, 48, 32)},
-        {"jpeg-arith-many-bands-ycc420", small(kYcc420, true, Kind::Bands63, 0, 32, 32)},
+        {"jpeg-arith-many-bands-grey", small(kGrey, true, Kind::Bands63, 0, 40, 40)},
         {"jpeg-arith-component-scans-rgb", small(kRgb, true, Kind::ComponentScans, 0, 40, 24)},
         {"jpeg-arith-component-progressive-ycc422", small(kYcc422, true, Kind::ComponentProgressions, 0, 48, 24)},
         {"jpeg-arith-restarts-progressive-ycc420", small(kYcc420, true, Kind::Progressive, 0, 48, 48, 2)},
