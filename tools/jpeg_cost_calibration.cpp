@@ -87,12 +87,11 @@ const Colour kCmyk{"cmyk", {JCS_CMYK}};
 const Colour kYcck{"ycck", {JCS_YCCK, {2, 1, 1, 2}, {2, 1, 1, 2}}};
 const Colour* const kColours[] = {&kGrey, &kYcc420, &kYcc422, &kYcc444, &kYcc440, &kYcc411, &kRgb, &kCmyk, &kYcck};
 
-// MCUs across a w-wide picture of the colour (a restart every MCU row).
+// MCUs across a w-wide picture of the colour, in a scan of every component
+// (a restart every MCU row).
 unsigned mcusAcross(int w, const Colour& colour) {
     int maxH = 1;
     for (int c = 0; c < colour.layout.components(); ++c) maxH = std::max(maxH, colour.layout.h[c]);
-    // A file of one component has MCUs of one block whatever its factors.
-    if (colour.layout.components() == 1) maxH = 1;
     return static_cast<unsigned>((w + 8 * maxH - 1) / (8 * maxH));
 }
 
@@ -427,7 +426,42 @@ struct Family {
 };
 
 std::vector<Family> hostileFamilies(bool quick) {
+    using platform::testing::jpegLayoutCoefficientFile;
+    const int w = quick ? 64 : 1024, h = quick ? 64 : 768, wideHigh = quick ? 1024 : 60000;
+    const int blocks = (w / 8) * (h / 8);
+    using Make = std::function<std::string(int)>;
+    // A grey file of the corpus's size whose coefficients and script follow
+    // from n.
+    const auto grey = [w, h](std::function<Coefficients(int)> coefficients, std::function<Script(int)> script,
+                             bool arithmetic, unsigned restart) -> Make {
+        return [=](int n) {
+            return jpegLayoutCoefficientFile(w, h, kGrey.layout, coefficients(n), script(n), arithmetic, restart);
+        };
+    };
+    const auto same = [](auto value) { return [value](int) { return value; }; };
     const Coefficients empty = [](int, int, int, JCOEF*) {};
+    // Nothing in any block; the DC, then the first n - 1 of the scans of
+    // each AC coefficient alone, first at bit 10, then refined.
+    const auto emptyScans = [empty](const Colour& colour, int fw, int fh, bool arithmetic, unsigned restart) -> Make {
+        return [=, &colour](int n) {
+            return jpegLayoutCoefficientFile(fw, fh, colour.layout, empty,
+                                             eachCoefficientRefined(colour.layout.components(), 10, n), arithmetic,
+                                             restart);
+        };
+    };
+    const auto refined = [](int n) { return eachCoefficientRefined(1, 10, n); };
+    // `script` first, then n scans of coefficients 48 to 63 that carry
+    // nothing: each alone, first at bit 10, then refined.
+    const auto thenEmptyScans = [](Script script) {
+        return [script](int n) {
+            Script s = script, after = eachCoefficientRefined(1, 10, static_cast<size_t>(n) + 1, 48);
+            s.insert(s.end(), after.begin() + 1, after.end());
+            return s;
+        };
+    };
+    const auto firstAc = [](std::function<int(uint32_t&)> value) {
+        return [value](int n) { return firstCoefficients(n, value); };
+    };
     const auto plusOrMinusOne = [](uint32_t& r) { return nextRandom(r) & 1 ? 1 : -1; };
     const auto large = [](uint32_t& r) {
         return (nextRandom(r) & 1 ? 1 : -1) * static_cast<int>(512 + nextRandom(r) % 512);
@@ -435,14 +469,6 @@ std::vector<Family> hostileFamilies(bool quick) {
     const auto fifteenBits = [](uint32_t&) { return 32767; };
     const auto randomFifteenBits = [](uint32_t& r) {
         return (nextRandom(r) & 1 ? 1 : -1) * static_cast<int>(16384 + nextRandom(r) % 16384);
-    };
-    // A grey file of chosen coefficients, `script` first and then `filler`
-    // scans of coefficients 48 to 63 that carry nothing: each alone, first at
-    // bit 10, then refined.
-    const auto withEmptyScansAfter = [](int w, int h, const Coefficients& coefficients, Script script, int filler) {
-        Script after = eachCoefficientRefined(1, 10, static_cast<size_t>(filler) + 1, 48);
-        script.insert(script.end(), after.begin() + 1, after.end());
-        return platform::testing::jpegLayoutCoefficientFile(w, h, kGrey.layout, coefficients, script, false);
     };
     const Script dcThenAll = {oneOf(0, 0, 0, 0, 0), oneOf(0, 1, 63, 0, 0)};
     const Script dcThenAllAtBit10 = {oneOf(0, 0, 0, 0, 0), oneOf(0, 1, 63, 0, 10)};
@@ -460,118 +486,7 @@ std::vector<Family> hostileFamilies(bool quick) {
         s.resize(std::min(s.size(), static_cast<size_t>(count)));
         return s;
     };
-
-    const int w = quick ? 64 : 1024, h = quick ? 64 : 768, wideHigh = quick ? 1024 : 60000;
-    auto emptyScans = [w, h, empty](const Colour& colour, bool arithmetic, unsigned restart) {
-        return [&colour, arithmetic, restart, w, h, empty](int n) {
-            return platform::testing::jpegLayoutCoefficientFile(
-                w, h, colour.layout, empty, eachCoefficientRefined(colour.layout.components(), 10, n), arithmetic,
-                restart);
-        };
-    };
-    auto grey = [w, h](const Coefficients& coefficients, std::function<Script(int)> script, unsigned restart = 0) {
-        return [w, h, coefficients, script, restart](int n) {
-            return platform::testing::jpegLayoutCoefficientFile(w, h, kGrey.layout, coefficients, script(n), true,
-                                                                restart);
-        };
-    };
-    const auto fixed = [](const Script& s) { return [s](int) { return s; }; };
-    std::vector<Family> families = {
-        {"empty-scans", &kGrey, false, w, h, {60, 130, 260}, emptyScans(kGrey, false, 0)},
-        {"empty-scans", &kGrey, true, w, h, {60, 130, 260}, emptyScans(kGrey, true, 0)},
-        {"empty-scans", &kYcc420, false, w, h, {90, 180, 360}, emptyScans(kYcc420, false, 0)},
-        {"empty-scans", &kYcc444, true, w, h, {70, 140, 280}, emptyScans(kYcc444, true, 0)},
-        {"empty-scans", &kCmyk, true, w, h, {90, 180, 360}, emptyScans(kCmyk, true, 0)},
-        {"empty-scans+rst1", &kGrey, false, w, h, {15, 30, 60}, emptyScans(kGrey, false, 1)},
-        {"empty-scans+rst1", &kGrey, true, w, h, {15, 30, 60}, emptyScans(kGrey, true, 1)},
-        {"empty-scans-one-block-wide",
-         &kGrey,
-         false,
-         8,
-         wideHigh,
-         {35, 70, 140},
-         [empty, wideHigh](int n) {
-             return platform::testing::jpegLayoutCoefficientFile(8, wideHigh, kGrey.layout, empty,
-                                                                 eachCoefficientRefined(1, 10, n), false);
-         }},
-        {"empty-scans-one-block",
-         &kGrey,
-         false,
-         8,
-         8,
-         {25, 50, 100},
-         [empty](int n) {
-             return platform::testing::jpegLayoutCoefficientFile(8, 8, kGrey.layout, empty,
-                                                                 eachCoefficientRefined(1, 10, n), false);
-         }},
-        {"empty-scans-64x64",
-         &kGrey,
-         false,
-         64,
-         64,
-         {70, 140, 280},
-         [empty](int n) {
-             return platform::testing::jpegLayoutCoefficientFile(64, 64, kGrey.layout, empty,
-                                                                 eachCoefficientRefined(1, 10, n), false);
-         }},
-        {"refinement-walks-ac1-47",
-         &kGrey,
-         false,
-         w,
-         h,
-         {50, 110, 220},
-         [=](int n) { return withEmptyScansAfter(w, h, empty, wideRefinements, n); }},
-        {"ac1-47-of-1",
-         &kGrey,
-         false,
-         w,
-         h,
-         {50, 110, 220},
-         [=](int n) { return withEmptyScansAfter(w, h, firstCoefficients(47, plusOrMinusOne), dcThen47, n); }},
-        {"ac1-47-of-512-1023",
-         &kGrey,
-         false,
-         w,
-         h,
-         {50, 100, 200},
-         [=](int n) { return withEmptyScansAfter(w, h, firstCoefficients(47, large), dcThen47, n); }},
-        {"ac-of-32767",
-         &kGrey,
-         true,
-         w,
-         h,
-         {6, 12, 24},
-         [=](int n) { return grey(firstCoefficients(n, fifteenBits), fixed(dcThenAll))(n); }},
-        {"ac-of-32767-at-bit10",
-         &kGrey,
-         true,
-         w,
-         h,
-         {12, 25, 50},
-         [=](int n) { return grey(firstCoefficients(n, fifteenBits), fixed(dcThenAllAtBit10))(n); }},
-        {"ac-of-15-random-bits",
-         &kGrey,
-         true,
-         w,
-         h,
-         {4, 8, 16},
-         [=](int n) { return grey(firstCoefficients(n, randomFifteenBits), fixed(dcThenAll))(n); }},
-        {"refinements-looking-back",
-         &kGrey,
-         true,
-         w,
-         h,
-         {18, 37, 74},
-         grey(firstCoefficients(1, [](uint32_t&) { return 5; }), lookingBack)},
-        {"dc-16383+rst1",
-         &kGrey,
-         true,
-         w,
-         h,
-         {14, 27, 54},
-         grey([](int, int, int, JCOEF* block) { block[0] = 16383; },
-              [](int n) { return eachCoefficientRefined(1, 10, n); }, 1)},
-    };
+    const Coefficients dc16383 = [](int, int, int, JCOEF* block) { block[0] = 16383; };
     // AC 1-63 of the first n blocks written as coefficient 63 alone, sent at
     // bit 10 and refined down to 0: an arithmetic-coded first scan walks
     // every position of such a block, and each refinement every position of
@@ -582,19 +497,37 @@ std::vector<Family> hostileFamilies(bool quick) {
         const auto firstBlocks = [n, w](int, int x, int y, JCOEF* block) {
             if (y * (w / 8) + x < n) block[63] = 1024;
         };
-        return platform::testing::jpegLayoutCoefficientFile(w, h, kGrey.layout, firstBlocks, s, true, restart);
+        return jpegLayoutCoefficientFile(w, h, kGrey.layout, firstBlocks, s, true, restart);
     };
-    const int blocks = (w / 8) * (h / 8);
-    families.push_back(
-        {"ac63-alone", &kGrey, true, w, h, {blocks / 4, blocks / 2, blocks}, [only63](int n) { return only63(n, 0); }});
-    // The same with a restart marker at every block, read as bands ending at
-    // 62: each of those blocks walks past the band's end and libjpeg gives up
-    // on it until the next restart.
-    families.push_back(
-        {"past-the-band+rst1", &kGrey, true, w, h, {blocks / 12, blocks / 6, blocks / 3}, [only63](int n) {
-             return withAcBandsEndingAt(only63(n, 1), 62);
-         }});
-    return families;
+    // The n of each family run from about half to about twice the n of the
+    // budget's edge, as the model stood when this was written.
+    // clang-format off
+    return {
+        {"empty-scans", &kGrey, false, w, h, {60, 130, 260}, emptyScans(kGrey, w, h, false, 0)},
+        {"empty-scans", &kGrey, true, w, h, {60, 130, 260}, emptyScans(kGrey, w, h, true, 0)},
+        {"empty-scans", &kYcc420, false, w, h, {90, 180, 360}, emptyScans(kYcc420, w, h, false, 0)},
+        {"empty-scans", &kYcc444, true, w, h, {70, 140, 280}, emptyScans(kYcc444, w, h, true, 0)},
+        {"empty-scans", &kCmyk, true, w, h, {90, 180, 360}, emptyScans(kCmyk, w, h, true, 0)},
+        {"empty-scans+rst1", &kGrey, false, w, h, {15, 30, 60}, emptyScans(kGrey, w, h, false, 1)},
+        {"empty-scans+rst1", &kGrey, true, w, h, {15, 30, 60}, emptyScans(kGrey, w, h, true, 1)},
+        {"empty-scans-one-block-wide", &kGrey, false, 8, wideHigh, {35, 70, 140}, emptyScans(kGrey, 8, wideHigh, false, 0)},
+        {"empty-scans-one-block", &kGrey, false, 8, 8, {25, 50, 100}, emptyScans(kGrey, 8, 8, false, 0)},
+        {"empty-scans-64x64", &kGrey, false, 64, 64, {70, 140, 280}, emptyScans(kGrey, 64, 64, false, 0)},
+        {"refinement-walks-ac1-47", &kGrey, false, w, h, {50, 110, 220}, grey(same(empty), thenEmptyScans(wideRefinements), false, 0)},
+        {"ac1-47-of-1", &kGrey, false, w, h, {50, 110, 220}, grey(same(firstCoefficients(47, plusOrMinusOne)), thenEmptyScans(dcThen47), false, 0)},
+        {"ac1-47-of-512-1023", &kGrey, false, w, h, {50, 100, 200}, grey(same(firstCoefficients(47, large)), thenEmptyScans(dcThen47), false, 0)},
+        {"ac-of-32767", &kGrey, true, w, h, {6, 12, 24}, grey(firstAc(fifteenBits), same(dcThenAll), true, 0)},
+        {"ac-of-32767-at-bit10", &kGrey, true, w, h, {12, 25, 50}, grey(firstAc(fifteenBits), same(dcThenAllAtBit10), true, 0)},
+        {"ac-of-15-random-bits", &kGrey, true, w, h, {4, 8, 16}, grey(firstAc(randomFifteenBits), same(dcThenAll), true, 0)},
+        {"refinements-looking-back", &kGrey, true, w, h, {18, 37, 74}, grey(same(firstCoefficients(1, [](uint32_t&) { return 5; })), lookingBack, true, 0)},
+        {"dc-16383+rst1", &kGrey, true, w, h, {14, 27, 54}, grey(same(dc16383), refined, true, 1)},
+        {"ac63-alone", &kGrey, true, w, h, {blocks / 4, blocks / 2, blocks}, [only63](int n) { return only63(n, 0); }},
+        // The same with a restart marker at every block, read as bands ending
+        // at 62: each of those blocks walks past the band's end and libjpeg
+        // gives up on it until the next restart.
+        {"past-the-band+rst1", &kGrey, true, w, h, {blocks / 12, blocks / 6, blocks / 3}, [only63](int n) { return withAcBandsEndingAt(only63(n, 1), 62); }},
+    };
+    // clang-format on
 }
 
 std::vector<FileSpec> corpus(bool quick) {
@@ -949,14 +882,15 @@ struct Report {
 int writeSeeds(const std::string& folder) {
     struct Seed {
         const char* name;
-        FileSpec spec;
+        std::function<std::string()> make;
     };
+    // At quality 50, so that all but those of many scans decode within the
+    // budget.
     const auto small = [](const Colour& colour, bool arithmetic, Kind kind, int al, int w, int h, int restart = 0) {
-        return pictureFile(colour, arithmetic, kind, al, Content::Photo, 50, w, h, restart);
+        return pictureFile(colour, arithmetic, kind, al, Content::Photo, 50, w, h, restart).make;
     };
     // Arithmetic-coded, its bands ending before its data does.
-    FileSpec pastTheBand;
-    pastTheBand.make = [] {
+    const auto pastTheBand = [] {
         Script s = {oneOf(0, 0, 0, 0, 0), oneOf(0, 1, 63, 0, 4)};
         for (int bit = 4; bit > 0; --bit) s.push_back(oneOf(0, 1, 63, bit, bit - 1));
         return withAcBandsEndingAt(
@@ -966,8 +900,7 @@ int writeSeeds(const std::string& folder) {
             62);
     };
     // Empty scans of every coefficient refined, a restart at every block.
-    FileSpec emptyScans;
-    emptyScans.make = [] {
+    const auto emptyScans = [] {
         return platform::testing::jpegLayoutCoefficientFile(
             24, 24, kGrey.layout, [](int, int, int, JCOEF* block) { block[0] = 40; }, eachCoefficientRefined(1, 2, 80),
             false, 1);
@@ -1002,7 +935,7 @@ int writeSeeds(const std::string& folder) {
     };
     const std::string prefix("\x00\x00\x40\x00\x40\x00", 6);
     for (const Seed& seed : seeds) {
-        const std::string file = seed.spec.make();
+        const std::string file = seed.make();
         const std::filesystem::path path = std::filesystem::path(folder) / (std::string(seed.name) + ".bin");
         std::ofstream(path, std::ios::binary) << prefix << file;
         std::printf("%-50s %6zu bytes\n", path.filename().c_str(), prefix.size() + file.size());
