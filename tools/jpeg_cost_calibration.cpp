@@ -176,7 +176,7 @@ std::vector<float> photo(int w, int h) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             for (int c = 0; c < 3; ++c) {
-                uint32_t grain = mixed(static_cast<uint32_t>((y * 65599 + x) * 3 + c)) & 15;
+                uint32_t grain = mixed((static_cast<uint32_t>(y) * 65599u + static_cast<uint32_t>(x)) * 3u + c) & 15;
                 rgb[(static_cast<size_t>(y) * w + x) * 3 + c] += (static_cast<float>(grain) - 7.5f) * 0.8f;
             }
     return rgb;
@@ -407,7 +407,8 @@ std::string withAcBandsEndingAt(std::string b, int end) {
 // `value(random state)`.
 Coefficients firstCoefficients(int count, std::function<int(uint32_t&)> value) {
     return [count, value](int c, int x, int y, JCOEF* block) {
-        uint32_t state = static_cast<uint32_t>(c * 7919 + x * 104729 + y * 1299709);
+        uint32_t state =
+            static_cast<uint32_t>(c) * 7919u + static_cast<uint32_t>(x) * 104729u + static_cast<uint32_t>(y) * 1299709u;
         for (int k = 1; k <= std::min(count, DCTSIZE2 - 1); ++k)
             block[jpeg_natural_order[k]] = static_cast<JCOEF>(value(state));
     };
@@ -748,7 +749,8 @@ struct Report {
 
     void header() const {
         if (csv)
-            std::printf("name,width,height,scale,ms,units,units_per_ns,time_vs_ordinary,units_vs_ordinary,accepted\n");
+            std::printf(
+                "name,group,width,height,scale,ms,units,units_per_ns,time_vs_ordinary,units_vs_ordinary,accepted\n");
         else
             std::printf("%-62s %11s %5s %9s %12s %7s %7s %7s %s\n", "file", "size", "scale", "ms", "units", "u/ns",
                         "t/ord", "u/ord", "accepted");
@@ -758,8 +760,8 @@ struct Report {
         const std::string size = std::to_string(row.width) + "x" + std::to_string(row.height);
         const std::string scale = "1/" + std::to_string(row.denom);
         if (csv)
-            std::printf("%s,%d,%d,%s,%.4f,%lld,%.4f,%.3f,%.3f,%s\n", row.name.c_str(), row.width, row.height,
-                        scale.c_str(), row.ns / 1e6, static_cast<long long>(row.units), row.unitsPerNs(),
+            std::printf("%s,%s,%d,%d,%s,%.4f,%lld,%.4f,%.3f,%.3f,%s\n", row.name.c_str(), row.group.c_str(), row.width,
+                        row.height, scale.c_str(), row.ns / 1e6, static_cast<long long>(row.units), row.unitsPerNs(),
                         row.timeTimes(), row.unitsTimes(), row.accepted() ? "yes" : "no");
         else
             std::printf("%-62s %11s %5s %9.3f %12lld %7.3f %7.2f %7.2f %s\n", row.name.c_str(), size.c_str(),
