@@ -26,7 +26,8 @@
 // the files whose name holds SUBSTRING; --quick: a few small files, one run
 // (a smoke run for the test build, whose times mean nothing); --cpu: the
 // thread's processor time instead of a steady clock's; --csv: rows as CSV,
-// the summary after them as # lines. Meant for the optimised build
+// with the count of each of the model's terms (to fit its prices to), the
+// summary after them as # lines. Meant for the optimised build
 // (scripts/jpeg-calibration.sh). Exits 0 whatever it finds, 1 when a file
 // fails to decode at all.
 
@@ -38,13 +39,13 @@ extern "C" {
 }
 // clang-format on
 
+#include <malloc.h>
 #include <time.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
-#include <csetjmp>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -57,6 +58,7 @@ extern "C" {
 #include <tuple>
 #include <vector>
 
+#include "platform/graphics/ImageCodec.h"
 #include "platform/graphics/JpegCost.h"
 #include "tests/platform/JpegFiles.h"
 
@@ -615,79 +617,13 @@ std::vector<FileSpec> corpus(bool quick) {
 
 // ---- Decoding, charged and timed ----
 
-struct JpegError {
-    jpeg_error_mgr mgr;
-    std::jmp_buf jump;
-};
+using Decoded = platform::ImageCodec::JpegCharge;
 
-void jpegFail(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
-void jpegQuiet(j_common_ptr) {}
-
-struct Decoded {
-    int64_t units = 0, ordinary = 0;
-    int width = 0, height = 0;
-};
-
-// Decodes the file at 1/denom as the image decoder does (RGB out, or CMYK for
+// Decodes the file at 1/denom through the image decoder (RGB out, or CMYK for
 // a CMYK or YCCK file; every row read and made 32-bit pixels), charged without
-// a limit. False when libjpeg or the charge stops it. Kept free of C++ objects
-// with destructors between setjmp and longjmp.
-bool decode(const std::string& file, unsigned denom, Decoded* d, std::vector<unsigned char>* row,
-            std::vector<uint32_t>* pixels) {
-    jpeg_decompress_struct info;
-    JpegError err;
-    info.err = jpeg_std_error(&err.mgr);
-    err.mgr.error_exit = jpegFail;
-    err.mgr.output_message = jpegQuiet;
-    if (setjmp(err.jump)) {
-        jpeg_destroy_decompress(&info);
-        return false;
-    }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(file.data()), static_cast<unsigned long>(file.size()));
-    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) {
-        jpeg_destroy_decompress(&info);
-        return false;
-    }
-    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
-    info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
-    info.scale_num = 1;
-    info.scale_denom = denom;
-    jpeg_calc_output_dimensions(&info);
-    d->ordinary = JpegCost::ordinary(&info);
-    JpegCost cost(&info, std::numeric_limits<int64_t>::max() / 2);
-    jpeg_start_decompress(&info);
-    const int w = static_cast<int>(info.output_width);
-    pixels->resize(static_cast<size_t>(w) * info.output_height);
-    row->resize(static_cast<size_t>(w) * info.output_components);
-    while (info.output_scanline < info.output_height) {
-        uint32_t* dst = pixels->data() + static_cast<size_t>(info.output_scanline) * w;
-        unsigned char* rows[1] = {row->data()};
-        jpeg_read_scanlines(&info, rows, 1);
-        const unsigned char* p = row->data();
-        for (int x = 0; x < w; ++x) {
-            uint32_t r, g, b;
-            if (cmyk) {
-                const unsigned k = p[3];
-                r = p[0] * k / 255;
-                g = p[1] * k / 255;
-                b = p[2] * k / 255;
-                p += 4;
-            } else {
-                r = p[0];
-                g = p[1];
-                b = p[2];
-                p += 3;
-            }
-            dst[x] = 0xFF000000u | r << 16 | g << 8 | b;
-        }
-    }
-    jpeg_finish_decompress(&info);
-    d->units = cost.spent();
-    d->width = w;
-    d->height = static_cast<int>(info.output_height);
-    jpeg_destroy_decompress(&info);
-    return true;
+// a limit. False when libjpeg or the charge stops it.
+bool decode(const std::string& file, unsigned denom, Decoded* d, std::vector<uint32_t>* pixels) {
+    return platform::ImageCodec::chargeJpeg(file, denom, *d, *pixels);
 }
 
 int64_t nowNs(bool cpu) {
@@ -715,13 +651,12 @@ struct Entry {
 // `leastNs` at least (once at least), kept in `best`. Each decode is timed
 // alone: the machine's other work comes and goes within a run.
 void sample(const std::string& file, unsigned denom, bool cpu, double leastNs, double* best) {
-    std::vector<unsigned char> row;
     std::vector<uint32_t> pixels;
     Decoded again;
     const int64_t started = nowNs(cpu);
     do {
         const int64_t start = nowNs(cpu);
-        decode(file, denom, &again, &row, &pixels);
+        decode(file, denom, &again, &pixels);
         *best = std::min(*best, static_cast<double>(nowNs(cpu) - start));
     } while (nowNs(cpu) - started < leastNs);
 }
@@ -733,13 +668,14 @@ struct Row {
     int width, height;
     unsigned denom;
     double ns;
-    int64_t units, ordinaryUnits;  // charged; JpegCost::ordinary
-    double ordinaryNs;             // the ordinary file's time at the scale
+    int64_t units, ordinaryUnits, budget;  // charged; JpegCost::ordinary and ::budget
+    double ordinaryNs;                     // the ordinary file's time at the scale
+    std::vector<int64_t> counts;           // of each of the model's terms
 
     double unitsPerNs() const { return static_cast<double>(units) / ns; }
     double timeTimes() const { return ns / ordinaryNs; }
     double unitsTimes() const { return static_cast<double>(units) / static_cast<double>(ordinaryUnits); }
-    bool accepted() const { return units <= JpegCost::kBudgetTimes * ordinaryUnits; }
+    bool accepted() const { return units <= budget; }
 };
 
 struct Report {
@@ -748,10 +684,13 @@ struct Report {
     std::vector<std::string> failures;
 
     void header() const {
-        if (csv)
+        if (csv) {
             std::printf(
-                "name,group,width,height,scale,ms,units,units_per_ns,time_vs_ordinary,units_vs_ordinary,accepted\n");
-        else
+                "name,group,width,height,scale,ms,units,units_per_ns,time_vs_ordinary,units_vs_ordinary,accepted");
+            for (int t = 0; t < JpegCost::kTerms; ++t)
+                std::printf(",%s", JpegCost::name(static_cast<JpegCost::Term>(t)));
+            std::printf("\n");
+        } else
             std::printf("%-62s %11s %5s %9s %12s %7s %7s %7s %s\n", "file", "size", "scale", "ms", "units", "u/ns",
                         "t/ord", "u/ord", "accepted");
     }
@@ -759,11 +698,13 @@ struct Report {
     void add(Row row) {
         const std::string size = std::to_string(row.width) + "x" + std::to_string(row.height);
         const std::string scale = "1/" + std::to_string(row.denom);
-        if (csv)
-            std::printf("%s,%s,%d,%d,%s,%.4f,%lld,%.4f,%.3f,%.3f,%s\n", row.name.c_str(), row.group.c_str(), row.width,
+        if (csv) {
+            std::printf("%s,%s,%d,%d,%s,%.4f,%lld,%.4f,%.3f,%.3f,%s", row.name.c_str(), row.group.c_str(), row.width,
                         row.height, scale.c_str(), row.ns / 1e6, static_cast<long long>(row.units), row.unitsPerNs(),
                         row.timeTimes(), row.unitsTimes(), row.accepted() ? "yes" : "no");
-        else
+            for (int64_t n : row.counts) std::printf(",%lld", static_cast<long long>(n));  // to fit the prices to
+            std::printf("\n");
+        } else
             std::printf("%-62s %11s %5s %9.3f %12lld %7.3f %7.2f %7.2f %s\n", row.name.c_str(), size.c_str(),
                         scale.c_str(), row.ns / 1e6, static_cast<long long>(row.units), row.unitsPerNs(),
                         row.timeTimes(), row.unitsTimes(), row.accepted() ? "yes" : "no");
@@ -948,6 +889,13 @@ int writeSeeds(const std::string& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // libjpeg takes a progressive file's coefficients from malloc, and glibc
+    // maps large blocks afresh (page faults and all) or reuses them as its
+    // thresholds move with what came before: with them fixed, every file's
+    // memory comes already mapped, as in the app that decodes picture after
+    // picture, and no file's time hangs on the order of the corpus.
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
     int runs = 5;
     std::string only;
     bool quick = false, cpu = false, csv = false;
@@ -1000,10 +948,9 @@ int main(int argc, char** argv) {
     // Each file at each scale decoded once for its units (and to warm up),
     // then timed once a pass: the passes spread each file's runs over the
     // whole session, as the machine's other work comes and goes.
-    std::vector<unsigned char> row;
     std::vector<uint32_t> pixels;
     for (Entry& e : entries)
-        for (size_t s = 0; s < 4; ++s) e.at[s].ok = decode(e.file, kScales[s], &e.at[s].decoded, &row, &pixels);
+        for (size_t s = 0; s < 4; ++s) e.at[s].ok = decode(e.file, kScales[s], &e.at[s].decoded, &pixels);
     for (int run = 0; run < runs; ++run) {
         std::fprintf(stderr, "run %d of %d\n", run + 1, runs);
         for (Entry& e : entries)
@@ -1022,7 +969,7 @@ int main(int argc, char** argv) {
             }
             if (!ordinary.ok) continue;
             report.add({e.name, e.group, at.decoded.width, at.decoded.height, kScales[s], at.ns, at.decoded.units,
-                        at.decoded.ordinary, ordinary.ns});
+                        at.decoded.ordinary, at.decoded.budget, ordinary.ns, at.decoded.counts});
         }
     report.summary();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

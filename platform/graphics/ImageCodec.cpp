@@ -276,9 +276,11 @@ void jpegFail(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(inf
 void jpegQuiet(j_common_ptr) {}
 
 // Kept free of C++ objects with destructors between setjmp and longjmp; the
-// output vector lives in the caller.
+// output vector lives in the caller. With `probe`, decodes at the scale it
+// asks, charged without a limit, and tells what was charged.
 bool decodeJpegInto(std::string_view bytes, int64_t maxPixels, int wantWidth, int wantHeight, int& width, int& height,
-                    std::vector<uint32_t>* out, std::vector<unsigned char>* row) {
+                    std::vector<uint32_t>* out, std::vector<unsigned char>* row, unsigned probeDenom = 0,
+                    ImageCodec::JpegCharge* probe = nullptr) {
     jpeg_decompress_struct info;
     JpegError err;
     info.err = jpeg_std_error(&err.mgr);
@@ -314,7 +316,7 @@ bool decodeJpegInto(std::string_view bytes, int64_t maxPixels, int wantWidth, in
         if (chosen == 0) chosen = denom;
         break;
     }
-    info.scale_denom = chosen ? chosen : 8;
+    info.scale_denom = probe ? probeDenom : chosen ? chosen : 8;
     jpeg_calc_output_dimensions(&info);
     // A progressive file keeps every coefficient of the full image; past what an
     // allowed image needs, libjpeg stops with an error instead of taking it.
@@ -325,7 +327,8 @@ bool decodeJpegInto(std::string_view bytes, int64_t maxPixels, int wantWidth, in
         return false;
     }
     // The decoding is charged as it goes: past five ordinary files it stops.
-    JpegCost cost(&info, JpegCost::kBudgetTimes * JpegCost::ordinary(&info));
+    const int64_t ordinary = JpegCost::ordinary(&info), budget = JpegCost::budget(&info);
+    JpegCost cost(&info, probe ? std::numeric_limits<int64_t>::max() / 2 : budget);
     jpeg_start_decompress(&info);
     if (static_cast<int>(info.output_width) != w || static_cast<int>(info.output_height) != h) {
         jpeg_destroy_decompress(&info);
@@ -357,6 +360,15 @@ bool decodeJpegInto(std::string_view bytes, int64_t maxPixels, int wantWidth, in
         }
     }
     jpeg_finish_decompress(&info);
+    if (probe) {
+        probe->units = cost.spent();
+        probe->ordinary = ordinary;
+        probe->budget = budget;
+        probe->counts.resize(JpegCost::kTerms);
+        for (int t = 0; t < JpegCost::kTerms; ++t) probe->counts[t] = cost.count(static_cast<JpegCost::Term>(t));
+        probe->width = w;
+        probe->height = h;
+    }
     jpeg_destroy_decompress(&info);
     width = w;
     height = h;
@@ -409,6 +421,15 @@ std::vector<uint32_t> scaleDown(const std::vector<uint32_t>& source, int width, 
 std::vector<uint32_t> ImageCodec::averagedDown(const std::vector<uint32_t>& pixels, int width, int height, int toWidth,
                                                int toHeight) {
     return scaleDown(pixels, width, height, toWidth, toHeight);
+}
+
+bool ImageCodec::chargeJpeg(std::string_view bytes, unsigned denom, JpegCharge& charge, std::vector<uint32_t>& pixels) {
+    pixels.clear();
+    auto header = readHeader(bytes);
+    if (!header || header->kind != Kind::JPEG || (denom != 1 && denom != 2 && denom != 4 && denom != 8)) return false;
+    std::vector<unsigned char> row;
+    int w = 0, h = 0;
+    return decodeJpegInto(bytes, kMaxPixels, 1, 1, w, h, &pixels, &row, denom, &charge);
 }
 
 std::optional<ImageCodec::Header> ImageCodec::readHeader(std::string_view bytes) {

@@ -45,6 +45,19 @@ public:
     static bool decode(std::string_view bytes, int& width, int& height, std::vector<uint32_t>& pixels,
                        int64_t maxPixels, int maxWidth, int maxHeight);
 
+    // What the cost model charges for decoding a JPEG at libjpeg's 1/`denom`
+    // scale (1, 2, 4 or 8), decoded as decode() does but without a budget:
+    // for the calibration tool (tools/jpeg_cost_calibration.cpp). False, and
+    // nothing charged, when the file does not decode.
+    struct JpegCharge {
+        int64_t units = 0;            // charged
+        int64_t ordinary = 0;         // JpegCost::ordinary of the picture at the scale
+        int64_t budget = 0;           // what decode() grants it
+        std::vector<int64_t> counts;  // of each of JpegCost's terms
+        int width = 0, height = 0;
+    };
+    static bool chargeJpeg(std::string_view bytes, unsigned denom, JpegCharge& charge, std::vector<uint32_t>& pixels);
+
     // Premultiplied ARGB pixels of width x height made toWidth x toHeight
     // (each no larger), each pixel the average of those it covers.
     static std::vector<uint32_t> averagedDown(const std::vector<uint32_t>& pixels, int width, int height, int toWidth,
