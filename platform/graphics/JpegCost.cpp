@@ -30,29 +30,35 @@ namespace platform {
 
 // What libjpeg-turbo 2.1 does for a file, and what each part is charged:
 //
-// - Every scan reads its markers and sets up its tables, then walks its MCU
-//   rows, each MCU and each block of its components, and each restart marker.
-// - Huffman-coded data (jdhuff.c, jdphuff.c) is charged once each MCU is
-//   decoded, from what the decoder did for it: the codes it read (one for
-//   each value found, the first scan of a band, a sequential block or a DC;
-//   the new values of a refinement), a refinement's walk over every position
-//   of its band and its correction bit for each value sent before, and the
-//   bytes read. A sequential scan decoded to each block's mean (at 1/8) still
-//   reads every code but keeps no AC value: its bytes are charged the codes
-//   they can hold.
-// - Arithmetic-coded data (jdarith.c) likewise, from the decisions libjpeg
-//   took: one at each position up to the last value found and each
+// - Every file is set up once. Every scan reads its markers and, when
+//   Huffman-coded, makes its tables ready, then walks its MCU rows, each block
+//   of its components, and each restart marker.
+// - Huffman-coded data (jdhuff.c, jdphuff.c): the bytes read, each time
+//   libjpeg reports a row; a DC scan's code for each block as it starts; and
+//   after each MCU of an AC scan, from the block itself, the codes read (one
+//   for each value a first scan or a sequential block found; a refinement's
+//   new values), a refinement's walk over every position of its band, its
+//   correction bit for each value sent before, those that are 1, and where
+//   the walk turns between zeros and values sent before: the branches that a
+//   photograph's blocks take at random, and a file made to repeat itself
+//   does not. A sequential scan decoded to each block's mean (at 1/8) reads
+//   every code but keeps no AC value: its bytes are charged for them.
+// - Arithmetic-coded data (jdarith.c), after each MCU, from the decisions
+//   libjpeg took: one at each position up to the last value found and each
 //   end-of-band decision, a value's sign and magnitude decisions, in a
 //   refinement the positions it looks back over for the last value sent
-//   before; and each byte read. A restart also starts fresh statistics.
-// - The output: each block's inverse transform to the size the scale gives
-//   it, smoothing first where a progressive file left low coefficients
-//   unrefined (jdcoefct.c), each upsampled sample of a subsampled component
-//   and each pixel's colour conversion and copy.
+//   before; and each byte read, which stands for the decisions that went
+//   against the odds. A restart also starts fresh statistics.
+// - The output: each block given out, its inverse transform to the size the
+//   scale gives it, smoothing first where a progressive file left low
+//   coefficients unrefined (jdcoefct.c), each upsampled sample of a
+//   subsampled component and each pixel's colour conversion and copy.
 //
 // The prices come from tools/jpeg_cost_calibration.cpp, which decodes a corpus
 // of every colour space, sampling, coding and progression, honest and hostile,
-// at each scale, and reads the units against the time taken.
+// at each scale, and writes each term's count against the time taken. They
+// are fitted together, so a term that moves with another (an 8 x 8 transform
+// and its 64 pixels) may carry the other's share.
 namespace {
 
 struct Price {

@@ -10,7 +10,7 @@
 namespace platform {
 
 // What libjpeg's decoding of one JPEG costs, charged as the decoder does the
-// work, in units of about a nanosecond of a release build. The image decoder
+// work, in units of about a tenth of a nanosecond of a release build. The image decoder
 // gives a file a budget of kBudgetTimes what an ordinary file of its picture
 // costs, and past it stops the decode as for a damaged file; the calibration
 // tool (tools/jpeg_cost_calibration.cpp) sets the units charged against the
