@@ -77,61 +77,6 @@ private:
     }
 };
 
-// A w x h JPEG of 1 (grey) or 3 (RGB) components, each sample from
-// `sample(x, y, component)`; progressive by libjpeg's simple script, or by
-// `script` when one is given; arithmetic-coded when asked.
-inline std::string jpegFile(int w, int h, int components, int quality,
-                            const std::function<unsigned char(int, int, int)>& sample, bool progressive = false,
-                            const std::vector<jpeg_scan_info>& script = {}, bool arithmetic = false) {
-    JpegWriter writer(w, h, components, arithmetic);
-    jpeg_compress_struct& info = writer.info;
-    jpeg_set_quality(&info, quality, TRUE);
-    if (progressive) jpeg_simple_progression(&info);
-    if (!script.empty()) {
-        info.scan_info = script.data();
-        info.num_scans = static_cast<int>(script.size());
-    }
-    jpeg_start_compress(&info, TRUE);
-    std::vector<unsigned char> row(static_cast<size_t>(w) * components);
-    while (info.next_scanline < info.image_height) {
-        const int y = static_cast<int>(info.next_scanline);
-        for (int x = 0; x < w; ++x)
-            for (int c = 0; c < components; ++c) row[static_cast<size_t>(x) * components + c] = sample(x, y, c);
-        unsigned char* rows[1] = {row.data()};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    return writer.finish();
-}
-
-// A w x h JPEG of 1 (grey) or 3 (YCbCr, none subsampled) components whose
-// quantized coefficients are chosen: `coefficients(component, blockX, blockY,
-// block)` fills each block (natural order, zero at first); sent by `script`,
-// Huffman- or arithmetic-coded, with a restart marker every `restartInterval`
-// MCUs when not 0.
-inline std::string jpegCoefficientFile(int w, int h, int components,
-                                       const std::function<void(int, int, int, JCOEF*)>& coefficients,
-                                       const std::vector<jpeg_scan_info>& script, bool arithmetic,
-                                       unsigned restartInterval = 0) {
-    JpegWriter writer(w, h, components, arithmetic);
-    jpeg_compress_struct& info = writer.info;
-    for (int c = 0; c < components; ++c) info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
-    info.restart_interval = restartInterval;
-    info.scan_info = script.data();
-    info.num_scans = static_cast<int>(script.size());
-    const JDIMENSION across = (w + 7) / 8, down = (h + 7) / 8;
-    std::vector<jvirt_barray_ptr> arrays(components);
-    for (auto& a : arrays)
-        a = info.mem->request_virt_barray(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE, TRUE, across, down, 1);
-    info.mem->realize_virt_arrays(reinterpret_cast<j_common_ptr>(&info));
-    for (int c = 0; c < components; ++c)
-        for (JDIMENSION y = 0; y < down; ++y) {
-            JBLOCKARRAY row = info.mem->access_virt_barray(reinterpret_cast<j_common_ptr>(&info), arrays[c], y, 1, TRUE);
-            for (JDIMENSION x = 0; x < across; ++x) coefficients(c, static_cast<int>(x), static_cast<int>(y), row[0][x]);
-        }
-    jpeg_write_coefficients(&info, arrays.data());
-    return writer.finish();
-}
-
 // The colour space a file is written in and each component's sampling
 // factors (1 to 4 across and down).
 struct JpegLayout {
@@ -230,6 +175,37 @@ inline std::string jpegLayoutCoefficientFile(int w, int h, const JpegLayout& lay
         }
     jpeg_write_coefficients(&info, arrays.data());
     return writer.finish();
+}
+
+// The layout of a file of 1 (grey) or 3 (YCbCr) components, written from
+// grey or RGB samples: libjpeg's default sampling (4:2:0), or none subsampled.
+inline JpegLayout jpegDefaultLayout(int components, bool subsampled) {
+    if (components == 1) return {JCS_GRAYSCALE};
+    JpegLayout layout{JCS_YCbCr};
+    if (subsampled) layout.h[0] = layout.v[0] = 2;
+    return layout;
+}
+
+// A w x h JPEG of 1 (grey) or 3 (RGB) components, each sample from
+// `sample(x, y, component)`; progressive by libjpeg's simple script, or by
+// `script` when one is given; arithmetic-coded when asked.
+inline std::string jpegFile(int w, int h, int components, int quality,
+                            const std::function<unsigned char(int, int, int)>& sample, bool progressive = false,
+                            const std::vector<jpeg_scan_info>& script = {}, bool arithmetic = false) {
+    return jpegLayoutFile(w, h, jpegDefaultLayout(components, true), quality, sample, progressive, script, arithmetic);
+}
+
+// A w x h JPEG of 1 (grey) or 3 (YCbCr, none subsampled) components whose
+// quantized coefficients are chosen: `coefficients(component, blockX, blockY,
+// block)` fills each block (natural order, zero at first); sent by `script`,
+// Huffman- or arithmetic-coded, with a restart marker every `restartInterval`
+// MCUs when not 0.
+inline std::string jpegCoefficientFile(int w, int h, int components,
+                                       const std::function<void(int, int, int, JCOEF*)>& coefficients,
+                                       const std::vector<jpeg_scan_info>& script, bool arithmetic,
+                                       unsigned restartInterval = 0) {
+    return jpegLayoutCoefficientFile(w, h, jpegDefaultLayout(components, false), coefficients, script, arithmetic,
+                                     restartInterval);
 }
 
 }  // namespace platform::testing
