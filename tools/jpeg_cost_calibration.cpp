@@ -119,9 +119,10 @@ uint32_t nextRandom(uint32_t& state) { return state = state * 1103515245u + 1234
 double uniform(uint32_t& state) { return mixed(nextRandom(state)) / 4294967296.0; }
 
 // A photograph as far as the decoder can tell: sky and ground split along a
-// gentle hill line, both shaded; a few dozen shapes (more on a long, narrow
-// picture), hard-edged, soft-edged, shaded or striped; and a fine grain over
-// it all. RGB, from a generator seeded by the size.
+// gentle hill line, both shaded; two dozen shapes on each square of the
+// shorter side (the scene, whatever the picture's size, so a small picture's
+// blocks carry more of it), hard-edged, soft-edged, shaded or striped; and a
+// fine grain over it all. RGB, from a generator seeded by the size.
 std::vector<float> photo(int w, int h) {
     std::vector<float> rgb(static_cast<size_t>(w) * h * 3);
     for (int y = 0; y < h; ++y)
@@ -141,7 +142,7 @@ std::vector<float> photo(int w, int h) {
         }
     uint32_t state = static_cast<uint32_t>(w * 7919 + h);
     const int side = std::min(w, h);
-    const int shapes = std::min(600, 24 * std::max(w, h) / side);
+    const int shapes = 24 * std::max(w, h) / side;
     for (int i = 0; i < shapes; ++i) {
         const double cx = uniform(state) * w, cy = uniform(state) * h;
         const double rx = side * (0.03 + 0.22 * uniform(state)), ry = rx * (0.5 + 1.5 * uniform(state));
@@ -647,18 +648,13 @@ struct Entry {
     } at[4];
 };
 
-// The fastest of the decodes of the file at 1/denom, one after another for
-// `leastNs` at least (once at least), kept in `best`. Each decode is timed
-// alone: the machine's other work comes and goes within a run.
-void sample(const std::string& file, unsigned denom, bool cpu, double leastNs, double* best) {
+// One decode of the file at 1/denom, timed, the fastest kept in `best`.
+void sample(const std::string& file, unsigned denom, bool cpu, double* best) {
     std::vector<uint32_t> pixels;
     Decoded again;
-    const int64_t started = nowNs(cpu);
-    do {
-        const int64_t start = nowNs(cpu);
-        decode(file, denom, &again, &pixels);
-        *best = std::min(*best, static_cast<double>(nowNs(cpu) - start));
-    } while (nowNs(cpu) - started < leastNs);
+    const int64_t start = nowNs(cpu);
+    decode(file, denom, &again, &pixels);
+    *best = std::min(*best, static_cast<double>(nowNs(cpu) - start));
 }
 
 // ---- Rows and the summary ----
@@ -920,9 +916,6 @@ int main(int argc, char** argv) {
         }
     }
     if (quick) runs = 1;
-    // Each file's run lasts 2 ms at least (a quick run's times are not worth
-    // it).
-    const double leastNs = quick ? 0 : 2e6;
     const auto started = std::chrono::steady_clock::now();
     // Every file first, with the ordinary file of each size, colour space and
     // sampling before the first that needs it.
@@ -947,15 +940,20 @@ int main(int argc, char** argv) {
                  std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     // Each file at each scale decoded once for its units (and to warm up),
     // then timed once a pass: the passes spread each file's runs over the
-    // whole session, as the machine's other work comes and goes.
+    // whole session, as the machine's other work comes and goes. No decode
+    // follows one of the same data: the processor's branch predictor learns
+    // a small file decoded over and over (a 48 x 48 arithmetic-coded one took
+    // 240 us at best of ten decodes back to back, 130 us of 3000), and the
+    // app decodes a file once. So a pass takes every file at one scale, then
+    // every file at the next.
     std::vector<uint32_t> pixels;
     for (Entry& e : entries)
         for (size_t s = 0; s < 4; ++s) e.at[s].ok = decode(e.file, kScales[s], &e.at[s].decoded, &pixels);
     for (int run = 0; run < runs; ++run) {
         std::fprintf(stderr, "run %d of %d\n", run + 1, runs);
-        for (Entry& e : entries)
-            for (size_t s = 0; s < 4; ++s)
-                if (e.at[s].ok) sample(e.file, kScales[s], cpu, leastNs, &e.at[s].ns);
+        for (size_t s = 0; s < 4; ++s)
+            for (Entry& e : entries)
+                if (e.at[s].ok) sample(e.file, kScales[s], cpu, &e.at[s].ns);
     }
     Report report{csv, {}, {}};
     report.header();

@@ -69,37 +69,37 @@ struct Price {
 
 // In the order of the terms.
 constexpr Price kPrices[] = {
-    {JpegCost::kFile, "file", 25000},
-    {JpegCost::kScan, "scan", 2000},
-    {JpegCost::kHuffmanTable, "huffman-table", 1690},
-    {JpegCost::kRow, "row", 4},
-    {JpegCost::kBlock, "block", 142},
-    {JpegCost::kArithBlock, "arith-block", 106},
-    {JpegCost::kRefineBlock, "refine-block", 4},
-    {JpegCost::kRestart, "restart", 21},
-    {JpegCost::kArithRestart, "arith-restart", 247},
-    {JpegCost::kHuffmanSymbol, "huffman-symbol", 28},
-    {JpegCost::kHuffmanFirst, "huffman-first", 36},
-    {JpegCost::kHuffmanBit, "huffman-bit", 8},
-    {JpegCost::kHuffmanOne, "huffman-one", 100},
-    {JpegCost::kHuffmanTurn, "huffman-turn", 227},
-    {JpegCost::kHuffmanPosition, "huffman-position", 3},
-    {JpegCost::kHuffmanByte, "huffman-byte", 44},
-    {JpegCost::kHuffmanScanByte, "huffman-scan-byte", 33},
-    {JpegCost::kHuffmanUnseen, "huffman-unseen", 16},
-    {JpegCost::kArithDecision, "arith-decision", 43},
-    {JpegCost::kArithPosition, "arith-position", 1},
-    {JpegCost::kArithByte, "arith-byte", 812},
-    {JpegCost::kBuffered, "buffered", 66},
-    {JpegCost::kOutputBlock, "output-block", 0},
-    {JpegCost::kIdct8, "idct8", 9},
-    {JpegCost::kIdct4, "idct4", 131},
-    {JpegCost::kIdct2, "idct2", 92},
-    {JpegCost::kSmoothBlock, "smooth", 59},
-    {JpegCost::kUpsampled, "upsampled", 1},
-    {JpegCost::kPixel, "pixel", 22},
-    {JpegCost::kCmykPixel, "cmyk-pixel", 27},
-    {JpegCost::kYcckPixel, "ycck-pixel", 4},
+    {JpegCost::kFile, "file", 160340},
+    {JpegCost::kScan, "scan", 0},
+    {JpegCost::kHuffmanTable, "huffman-table", 0},
+    {JpegCost::kRow, "row", 72},
+    {JpegCost::kBlock, "block", 92},
+    {JpegCost::kArithBlock, "arith-block", 136},
+    {JpegCost::kRefineBlock, "refine-block", 22},
+    {JpegCost::kRestart, "restart", 246},
+    {JpegCost::kArithRestart, "arith-restart", 0},
+    {JpegCost::kHuffmanSymbol, "huffman-symbol", 2},
+    {JpegCost::kHuffmanFirst, "huffman-first", 123},
+    {JpegCost::kHuffmanBit, "huffman-bit", 236},
+    {JpegCost::kHuffmanOne, "huffman-one", 0},
+    {JpegCost::kHuffmanTurn, "huffman-turn", 0},
+    {JpegCost::kHuffmanPosition, "huffman-position", 11},
+    {JpegCost::kHuffmanByte, "huffman-byte", 78},
+    {JpegCost::kHuffmanScanByte, "huffman-scan-byte", 61},
+    {JpegCost::kHuffmanUnseen, "huffman-unseen", 0},
+    {JpegCost::kArithDecision, "arith-decision", 14},
+    {JpegCost::kArithPosition, "arith-position", 13},
+    {JpegCost::kArithByte, "arith-byte", 1235},
+    {JpegCost::kBuffered, "buffered", 76},
+    {JpegCost::kOutputBlock, "output-block", 120},
+    {JpegCost::kIdct8, "idct8", 0},
+    {JpegCost::kIdct4, "idct4", 186},
+    {JpegCost::kIdct2, "idct2", 166},
+    {JpegCost::kSmoothBlock, "smooth", 0},
+    {JpegCost::kUpsampled, "upsampled", 0},
+    {JpegCost::kPixel, "pixel", 43},
+    {JpegCost::kCmykPixel, "cmyk-pixel", 0},
+    {JpegCost::kYcckPixel, "ycck-pixel", 0},
 };
 static_assert(std::size(kPrices) == JpegCost::kTerms);
 static_assert([] {
@@ -114,12 +114,19 @@ constexpr int64_t priceOf(JpegCost::Term term) { return kPrices[term].units; }
 // what its scans take, each block of a component that carries a picture's
 // detail (grey, brightness, black, or any component of RGB and CMYK) and of
 // a colour difference component, as charged for the calibration tool's
-// ordinary files. The budget counts an ordinary file at kOrdinaryShare
-// percent of its charge: the calibration finds it charged more for its time
-// than most files, and five times its time must bound every accepted file.
-constexpr int64_t kOrdinaryDetailBlock = 3150;
-constexpr int64_t kOrdinaryColourBlock = 1260;
-constexpr int64_t kOrdinaryShare = 96;
+// ordinary files. A photograph made smaller keeps its scene, so the shorter
+// the picture's shorter side, the more detail each block carries: a block
+// costs (side + kOrdinarySide) / side times what it does in a large picture,
+// the side taken as kOrdinarySmallestSide at least (a block holds no more
+// than noise, however small the picture).
+// The budget counts an ordinary file at kOrdinaryShare percent of its
+// charge, where the calibration puts the most files within both promises
+// (three ordinary files' time decodes, five's is refused).
+constexpr int64_t kOrdinaryDetailBlock = 4447;
+constexpr int64_t kOrdinaryColourBlock = 1779;
+constexpr int64_t kOrdinarySide = 35;
+constexpr int64_t kOrdinarySmallestSide = 48;
+constexpr int64_t kOrdinaryShare = 80;
 
 // The positions of a block (natural order) equal to `a` or `b`, as a mask.
 uint64_t equalTo(const JCOEF* block, JCOEF a, JCOEF b) {
@@ -628,10 +635,12 @@ int64_t JpegCost::ordinary(j_decompress_ptr info) {
     const int components = info->num_components;
     const int scans = components == 3 && info->jpeg_color_space == JCS_YCbCr ? 10 : 2 + 4 * components;
     int64_t units = scans * (priceOf(kScan) + priceOf(kHuffmanTable));
+    const int64_t side = std::max<int64_t>(kOrdinarySmallestSide, std::min(info->image_width, info->image_height));
     for (int c = 0; c < components; ++c) {
         const jpeg_component_info& comp = info->comp_info[c];
         const int64_t blocks = static_cast<int64_t>(comp.width_in_blocks) * comp.height_in_blocks;
-        units += blocks * (carriesDetail(info, c) ? kOrdinaryDetailBlock : kOrdinaryColourBlock);
+        units += blocks * (carriesDetail(info, c) ? kOrdinaryDetailBlock : kOrdinaryColourBlock) *
+                 (side + kOrdinarySide) / side;
     }
     units += outputUnits(info, nullptr);
     return units * kOrdinaryShare / 100;

@@ -689,8 +689,8 @@ TEST(ImageCodecTest, JpegBandPastTheBlockIsTheWholeBlockWhenSequentialAndRefused
 
 // The budget's edges: in each family of files one part of the cost grows with
 // n, the largest n that decodes is given, and the file with n + 1 is refused.
-// Every number of the cost model moves at least one of these edges; when one
-// has moved, the failure says where it now lies.
+// A change of the cost model's prices moves these edges; when one has moved,
+// the failure says where it now lies.
 TEST(ImageCodecTest, JpegBudgetEdgesLieWhereTheCostModelPutsThem) {
     using platform::testing::jpegCoefficientFile;
     const auto empty = [](int, int, int, JCOEF*) {};
@@ -741,38 +741,38 @@ TEST(ImageCodecTest, JpegBudgetEdgesLieWhereTheCostModelPutsThem) {
         int box;  // decoded into a box this side, 0 for none
         size_t last;
     };
+    constexpr size_t kLimit = 2000;  // past every family's last distinct file; as `last`, all of them decode
     std::vector<Edge> edges = {
         {"setups: empty scans of a one-block picture",
-         [&](size_t n) { return jpegCoefficientFile(8, 8, 1, empty, eachCoefficientRefined(1, 10, n), false); }, 0, 45},
+         [&](size_t n) { return jpegCoefficientFile(8, 8, 1, empty, eachCoefficientRefined(1, 10, n), false); }, 0, 237},
         {"block visits: empty scans",
-         [&](size_t n) { return jpegCoefficientFile(128, 128, 1, empty, eachCoefficientRefined(1, 10, n), false); }, 0, 130},
+         [&](size_t n) { return jpegCoefficientFile(128, 128, 1, empty, eachCoefficientRefined(1, 10, n), false); }, 0, 257},
         {"block visits, decoded at 1/8 into a 16 x 16 box",
-         [&](size_t n) { return jpegCoefficientFile(128, 128, 1, empty, eachCoefficientRefined(1, 10, n), false); }, 16, 97},
+         [&](size_t n) { return jpegCoefficientFile(128, 128, 1, empty, eachCoefficientRefined(1, 10, n), false); }, 16, 198},
         {"MCU rows: empty scans of a picture a block wide",
-         [&](size_t n) { return jpegCoefficientFile(8, 2048, 1, empty, eachCoefficientRefined(1, 10, n), false); }, 0, 127},
+         [&](size_t n) { return jpegCoefficientFile(8, 2048, 1, empty, eachCoefficientRefined(1, 10, n), false); }, 0, 212},
         {"restart markers: empty scans, one at every block",
-         [&](size_t n) { return jpegCoefficientFile(128, 128, 1, empty, eachCoefficientRefined(1, 10, n), false, 1); }, 0, 76},
+         [&](size_t n) { return jpegCoefficientFile(128, 128, 1, empty, eachCoefficientRefined(1, 10, n), false, 1); }, 0, 62},
         {"Huffman refinement walks: AC 1-47 refined ten times",
-         [&](size_t n) { return withEmptyScansAfter(128, 128, empty, wideRefinements, n, false); }, 0, 108},
+         [&](size_t n) { return withEmptyScansAfter(128, 128, empty, wideRefinements, n, false); }, 0, kLimit},
         {"Huffman data: AC 1-47 of +1 or -1",
-         [&](size_t n) { return withEmptyScansAfter(128, 128, firstCoefficients(47, plusOrMinusOne), {dcThenAll[0], {1, {0}, 1, 47, 0, 0}}, n, false); }, 0, 114},
+         [&](size_t n) { return withEmptyScansAfter(128, 128, firstCoefficients(47, plusOrMinusOne), {dcThenAll[0], {1, {0}, 1, 47, 0, 0}}, n, false); }, 0, kLimit},
         {"Huffman data at its bound: AC 1-47 of 512 to 1023",
-         [&](size_t n) { return withEmptyScansAfter(128, 128, firstCoefficients(47, large), {dcThenAll[0], {1, {0}, 1, 47, 0, 0}}, n, false); }, 0, 104},
+         [&](size_t n) { return withEmptyScansAfter(128, 128, firstCoefficients(47, large), {dcThenAll[0], {1, {0}, 1, 47, 0, 0}}, n, false); }, 0, 174},
         {"arithmetic decisions: n AC of 32767",
-         [&](size_t n) { return jpegCoefficientFile(128, 128, 1, firstCoefficients(static_cast<int>(n), fifteenBits), dcThenAll, true); }, 0, 9},
+         [&](size_t n) { return jpegCoefficientFile(128, 128, 1, firstCoefficients(static_cast<int>(n), fifteenBits), dcThenAll, true); }, 0, 19},
         {"arithmetic decisions at bit 10: n AC of 32767",
-         [&](size_t n) { return jpegCoefficientFile(128, 128, 1, firstCoefficients(static_cast<int>(n), fifteenBits), dcThenAllAtBit10, true); }, 0, 19},
+         [&](size_t n) { return jpegCoefficientFile(128, 128, 1, firstCoefficients(static_cast<int>(n), fifteenBits), dcThenAllAtBit10, true); }, 0, 35},
         {"arithmetic bytes: n AC of 15 random bits",
-         [&](size_t n) { return jpegCoefficientFile(128, 128, 1, firstCoefficients(static_cast<int>(n), randomFifteenBits), dcThenAll, true); }, 0, 6},
+         [&](size_t n) { return jpegCoefficientFile(128, 128, 1, firstCoefficients(static_cast<int>(n), randomFifteenBits), dcThenAll, true); }, 0, 11},
         {"arithmetic look-backs: refinements of high coefficients",
-         [&](size_t n) { return jpegCoefficientFile(128, 128, 1, firstCoefficients(1, [](uint32_t&) { return 5; }), lookingBack(n), true); }, 0, 63},
+         [&](size_t n) { return jpegCoefficientFile(128, 128, 1, firstCoefficients(1, [](uint32_t&) { return 5; }), lookingBack(n), true); }, 0, 59},
         {"arithmetic DC, a restart at every block: DC of 16383 and empty scans",
-         [&](size_t n) { return jpegCoefficientFile(128, 128, 1, [](int, int, int, JCOEF* block) { block[0] = 16383; }, eachCoefficientRefined(1, 10, n), true, 1); }, 0, 33},
-        {"arithmetic scans that give up on n blocks", pastTheBand, 0, 82},
+         [&](size_t n) { return jpegCoefficientFile(128, 128, 1, [](int, int, int, JCOEF* block) { block[0] = 16383; }, eachCoefficientRefined(1, 10, n), true, 1); }, 0, 62},
+        {"arithmetic scans that give up on n blocks", pastTheBand, 0, 234},
         {"arithmetic blocks: empty scans of a colour picture",
-         [&](size_t n) { return jpegCoefficientFile(128, 128, 3, empty, eachCoefficientRefined(3, 10, n), true); }, 0, 109},
+         [&](size_t n) { return jpegCoefficientFile(128, 128, 3, empty, eachCoefficientRefined(3, 10, n), true); }, 0, 198},
     };
-    constexpr size_t kLimit = 2000;  // past every family's last distinct file
     for (auto& e : edges) {
         SCOPED_TRACE(e.name);
         auto decodes = [&](size_t n) {
