@@ -35,9 +35,11 @@ namespace platform {
 //   of its components, and each restart marker.
 // - Huffman-coded data (jdhuff.c, jdphuff.c): the bytes read, each time
 //   libjpeg reports a row; a DC scan's code for each block as it starts; and
-//   after each MCU of an AC scan, from the block itself, the codes read (one
-//   for each value a first scan or a sequential block found; a refinement's
-//   new values), a refinement's walk over every position of its band, its
+//   after each MCU of an AC scan, from the block itself, whether a
+//   progressive scan read it at all (a block in a run of empty ones is
+//   passed over), the codes read (one for each value a first scan or a
+//   sequential block found; a refinement's new values), a refinement's walk
+//   over every position of its band, its
 //   correction bit for each value sent before, those that are 1, and where
 //   the walk turns between zeros and values sent before: the branches that a
 //   photograph's blocks take at random, and a file made to repeat itself
@@ -58,7 +60,12 @@ namespace platform {
 // of every colour space, sampling, coding and progression, honest and hostile,
 // at each scale, and writes each term's count against the time taken. They
 // are fitted together, so a term that moves with another (an 8 x 8 transform
-// and its 64 pixels) may carry the other's share.
+// and its 64 pixels) may carry the other's share, and some are priced at 0,
+// still counted for the tool. A decode is timed as the app meets a file,
+// once and after other files' decodes: a file decoded over and over is
+// learnt by the processor's branch predictor, which made small pictures
+// look two to three times cheaper than they are. Timed so, a decode's
+// set-up alone comes to 18 us.
 namespace {
 
 struct Price {
@@ -69,35 +76,36 @@ struct Price {
 
 // In the order of the terms.
 constexpr Price kPrices[] = {
-    {JpegCost::kFile, "file", 160340},
-    {JpegCost::kScan, "scan", 0},
+    {JpegCost::kFile, "file", 180872},
+    {JpegCost::kScan, "scan", 231},
     {JpegCost::kHuffmanTable, "huffman-table", 0},
-    {JpegCost::kRow, "row", 72},
-    {JpegCost::kBlock, "block", 92},
-    {JpegCost::kArithBlock, "arith-block", 136},
-    {JpegCost::kRefineBlock, "refine-block", 22},
+    {JpegCost::kRow, "row", 62},
+    {JpegCost::kBlock, "block", 98},
+    {JpegCost::kArithBlock, "arith-block", 133},
+    {JpegCost::kRefineBlock, "refine-block", 39},
+    {JpegCost::kHuffmanDataBlock, "huffman-data-block", 193},
     {JpegCost::kRestart, "restart", 246},
     {JpegCost::kArithRestart, "arith-restart", 0},
-    {JpegCost::kHuffmanSymbol, "huffman-symbol", 2},
-    {JpegCost::kHuffmanFirst, "huffman-first", 123},
-    {JpegCost::kHuffmanBit, "huffman-bit", 236},
+    {JpegCost::kHuffmanSymbol, "huffman-symbol", 47},
+    {JpegCost::kHuffmanFirst, "huffman-first", 0},
+    {JpegCost::kHuffmanBit, "huffman-bit", 42},
     {JpegCost::kHuffmanOne, "huffman-one", 0},
-    {JpegCost::kHuffmanTurn, "huffman-turn", 0},
-    {JpegCost::kHuffmanPosition, "huffman-position", 11},
-    {JpegCost::kHuffmanByte, "huffman-byte", 78},
-    {JpegCost::kHuffmanScanByte, "huffman-scan-byte", 61},
+    {JpegCost::kHuffmanTurn, "huffman-turn", 355},
+    {JpegCost::kHuffmanPosition, "huffman-position", 5},
+    {JpegCost::kHuffmanByte, "huffman-byte", 85},
+    {JpegCost::kHuffmanScanByte, "huffman-scan-byte", 12},
     {JpegCost::kHuffmanUnseen, "huffman-unseen", 0},
     {JpegCost::kArithDecision, "arith-decision", 14},
-    {JpegCost::kArithPosition, "arith-position", 13},
-    {JpegCost::kArithByte, "arith-byte", 1235},
-    {JpegCost::kBuffered, "buffered", 76},
-    {JpegCost::kOutputBlock, "output-block", 120},
+    {JpegCost::kArithPosition, "arith-position", 12},
+    {JpegCost::kArithByte, "arith-byte", 1245},
+    {JpegCost::kBuffered, "buffered", 0},
+    {JpegCost::kOutputBlock, "output-block", 60},
     {JpegCost::kIdct8, "idct8", 0},
-    {JpegCost::kIdct4, "idct4", 186},
-    {JpegCost::kIdct2, "idct2", 166},
+    {JpegCost::kIdct4, "idct4", 164},
+    {JpegCost::kIdct2, "idct2", 88},
     {JpegCost::kSmoothBlock, "smooth", 0},
     {JpegCost::kUpsampled, "upsampled", 0},
-    {JpegCost::kPixel, "pixel", 43},
+    {JpegCost::kPixel, "pixel", 40},
     {JpegCost::kCmykPixel, "cmyk-pixel", 0},
     {JpegCost::kYcckPixel, "ycck-pixel", 0},
 };
@@ -122,8 +130,8 @@ constexpr int64_t priceOf(JpegCost::Term term) { return kPrices[term].units; }
 // The budget counts an ordinary file at kOrdinaryShare percent of its
 // charge, where the calibration puts the most files within both promises
 // (three ordinary files' time decodes, five's is refused).
-constexpr int64_t kOrdinaryDetailBlock = 4447;
-constexpr int64_t kOrdinaryColourBlock = 1779;
+constexpr int64_t kOrdinaryDetailBlock = 3832;
+constexpr int64_t kOrdinaryColourBlock = 1533;
 constexpr int64_t kOrdinarySide = 35;
 constexpr int64_t kOrdinarySmallestSide = 48;
 constexpr int64_t kOrdinaryShare = 80;
@@ -432,7 +440,10 @@ struct JpegCostCharge {
         } else {
             values = std::popcount(nonzeroOf(block) & cost->band_);
         }
-        if (values) charge(info, cost, JpegCost::kHuffmanFirst, values);
+        if (values) {
+            add(cost, JpegCost::kHuffmanDataBlock, 1);
+            charge(info, cost, JpegCost::kHuffmanFirst, values);
+        }
         return done;
     }
 
@@ -464,11 +475,12 @@ struct JpegCostCharge {
         }
         const uint64_t history = values & ~fresh;
         const int newValues = std::popcount(fresh), bits = std::popcount(history), ones = std::popcount(set);
+        cost->counts_[JpegCost::kHuffmanDataBlock] += 1;
         cost->counts_[JpegCost::kHuffmanSymbol] += newValues;
         cost->counts_[JpegCost::kHuffmanBit] += bits;
         cost->counts_[JpegCost::kHuffmanOne] += ones;
-        int64_t units = newValues * priceOf(JpegCost::kHuffmanSymbol) + bits * priceOf(JpegCost::kHuffmanBit) +
-                        ones * priceOf(JpegCost::kHuffmanOne);
+        int64_t units = priceOf(JpegCost::kHuffmanDataBlock) + newValues * priceOf(JpegCost::kHuffmanSymbol) +
+                        bits * priceOf(JpegCost::kHuffmanBit) + ones * priceOf(JpegCost::kHuffmanOne);
         if (cost->se_ > cost->ss_ && history) {
             const uint64_t old = zigzagOf(history);
             const int turns = std::popcount((old ^ (old << 1)) & bitsOf(cost->ss_ + 1, cost->se_));
@@ -591,8 +603,10 @@ struct JpegCostCharge {
             add(cost, JpegCost::kRefineBlock, blocks);
             add(cost, JpegCost::kHuffmanPosition, blocks * (cost->se_ - cost->ss_ + 1));
         }
-        if (!info->arith_code && info->progressive_mode && cost->ss_ == 0)
+        if (!info->arith_code && info->progressive_mode && cost->ss_ == 0) {
             add(cost, JpegCost::kHuffmanSymbol, blocks);  // a DC value, or its bit
+            add(cost, JpegCost::kHuffmanDataBlock, blocks);
+        }
         if (info->restart_interval) {
             const int64_t restarts = (mcus - 1) / info->restart_interval;
             add(cost, JpegCost::kRestart, restarts);

@@ -35,6 +35,8 @@ public:
         kBlock,            // a block visited by a scan
         kArithBlock,       // more for a block of an arithmetic-coded scan
         kRefineBlock,      // more for a block of a Huffman-coded refinement of AC
+        kHuffmanDataBlock, // more for a block whose codes a progressive Huffman-coded scan reads
+                           // (not one it passes over in a run of empty blocks)
         kRestart,          // a restart marker read
         kArithRestart,     // a restart's fresh statistics, each component
         kHuffmanSymbol,    // a Huffman code of a sequential scan read, with the bits of its value
