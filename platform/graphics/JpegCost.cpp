@@ -58,8 +58,9 @@ namespace platform {
 //
 // The prices come from tools/jpeg_cost_calibration.cpp, which decodes a corpus
 // of every colour space, sampling, coding and progression, honest and hostile,
-// at each scale, and writes each term's count against the time taken. They
-// are fitted together, so a term that moves with another (an 8 x 8 transform
+// at each scale, and writes each term's count against the time taken;
+// tools/jpeg_cost_fit.py fits them to a few such runs. They are fitted
+// together, so a term that moves with another (an 8 x 8 transform
 // and its 64 pixels) may carry the other's share, and some are priced at 0,
 // still counted for the tool. A decode is timed as the app meets a file,
 // once and after other files' decodes: a file decoded over and over is
