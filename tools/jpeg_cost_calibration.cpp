@@ -188,7 +188,8 @@ std::vector<float> photo(int w, int h) {
 unsigned char sampleOf(double v) { return static_cast<unsigned char>(std::clamp(std::lround(v), 0L, 255L)); }
 
 // The samples of a w x h picture, `components` (1, 3 or 4) a pixel: grey, RGB
-// or inverted CMYK, as libjpeg's compressor takes them. Kept for the run.
+// or inverted CMYK, as libjpeg's compressor takes them, the black of CMYK
+// with a third of the brightness's contrast. Kept for the run.
 const std::vector<unsigned char>& picture(int w, int h, int components, Content content) {
     static std::map<std::tuple<int, int, int, Content>, std::vector<unsigned char>> made;
     auto key = std::make_tuple(w, h, components, content);
@@ -594,6 +595,14 @@ std::vector<FileSpec> corpus(bool quick) {
                 for (Kind kind : {Kind::Sequential, Kind::Progressive, Kind::ComponentScans})
                     if (kind != Kind::ComponentScans || colour->layout.components() > 1)
                         add(pictureFile(*colour, arithmetic, kind, 0, Content::Photo, 80, 48, 48));
+        // Scripts of many scans of a smaller photograph, at qualities where
+        // they come to about three ordinary files' time.
+        for (const Colour* colour : {&kGrey, &kYcc420, &kYcc444, &kRgb})
+            for (bool arithmetic : {false, true})
+                for (Kind kind : {Kind::Bands40, Kind::Bands63, Kind::ApproxEach})
+                    for (int quality : {60, 75})
+                        add(pictureFile(*colour, arithmetic, kind, kind == Kind::ApproxEach ? 1 : 0, Content::Photo,
+                                        quality, 320, 240));
         // Larger, square, and small of odd sides.
         for (const Colour* colour : {&kGrey, &kYcc420})
             for (bool arithmetic : {false, true})

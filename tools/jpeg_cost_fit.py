@@ -15,7 +15,10 @@ platform/graphics/JpegCost.cpp) and the ordinary file's block constants
   margin; how far rows sit past those lines, in units per ns, is minimised;
 - every row's units per ns lies within --spread of every other's;
 - a colour difference block of the ordinary file costs --colour times a
-  detail block at least.
+  detail block at least;
+- each price moves from the one in JpegCost.cpp (--near) only as far as the
+  runs ask: each ns it moves costs --weight of a row past a line, so that
+  prices do not wander between fits that the runs leave open.
 
 The ordinary file is estimated as JpegCost::ordinary does: the share of its
 scans, its output and its blocks, each block (side + --side) / side times a
@@ -27,6 +30,8 @@ the rows that break a promise. Needs Debian's python3-numpy and python3-scipy.
 import argparse
 import csv
 import math
+import os
+import re
 
 import numpy as np
 from scipy.optimize import linprog
@@ -36,18 +41,22 @@ from scipy.sparse import csr_matrix, hstack, identity, vstack
 # scans and blocks.
 OUTPUT = ("file", "output-block", "idct8", "idct4", "idct2", "buffered", "upsampled", "pixel", "cmyk-pixel",
           "ycck-pixel")
-# Each colour space's components: horizontal and vertical sampling, and
-# whether the component carries detail (not a colour difference).
+# The ordinary file's kinds of block (JpegCost::ordinary): one that carries
+# the picture's detail, and a colour difference.
+KINDS = 2
+DETAIL, DIFFERENCE = range(KINDS)
+# Each colour space's components: horizontal and vertical sampling, and the
+# kind of its blocks.
 LAYOUTS = {
-    "grey": [(1, 1, True)],
-    "ycc420": [(2, 2, True), (1, 1, False), (1, 1, False)],
-    "ycc422": [(2, 1, True), (1, 1, False), (1, 1, False)],
-    "ycc444": [(1, 1, True), (1, 1, False), (1, 1, False)],
-    "ycc440": [(1, 2, True), (1, 1, False), (1, 1, False)],
-    "ycc411": [(4, 1, True), (1, 1, False), (1, 1, False)],
-    "rgb": [(1, 1, True)] * 3,
-    "cmyk": [(1, 1, True)] * 4,
-    "ycck": [(1, 1, True), (1, 1, False), (1, 1, False), (1, 1, True)],
+    "grey": [(1, 1, DETAIL)],
+    "ycc420": [(2, 2, DETAIL), (1, 1, DIFFERENCE), (1, 1, DIFFERENCE)],
+    "ycc422": [(2, 1, DETAIL), (1, 1, DIFFERENCE), (1, 1, DIFFERENCE)],
+    "ycc444": [(1, 1, DETAIL), (1, 1, DIFFERENCE), (1, 1, DIFFERENCE)],
+    "ycc440": [(1, 2, DETAIL), (1, 1, DIFFERENCE), (1, 1, DIFFERENCE)],
+    "ycc411": [(4, 1, DETAIL), (1, 1, DIFFERENCE), (1, 1, DIFFERENCE)],
+    "rgb": [(1, 1, DETAIL)] * 3,
+    "cmyk": [(1, 1, DETAIL)] * 4,
+    "ycck": [(2, 2, DETAIL), (1, 1, DIFFERENCE), (1, 1, DIFFERENCE), (2, 2, DETAIL)],
 }
 
 
@@ -78,18 +87,28 @@ def picture_of(name):
 
 
 def blocks_of(colour, width, height):
-    """Detail blocks and colour difference blocks of the picture."""
+    """The picture's blocks of each kind."""
     layout = LAYOUTS[colour]
     most_h = max(h for h, _, _ in layout)
     most_v = max(v for _, v, _ in layout)
-    detail = difference = 0
-    for h, v, carries_detail in layout:
-        n = math.ceil(width * h / (most_h * 8)) * math.ceil(height * v / (most_v * 8))
-        if carries_detail:
-            detail += n
-        else:
-            difference += n
-    return detail, difference
+    blocks = [0] * KINDS
+    for h, v, kind in layout:
+        blocks[kind] += math.ceil(width * h / (most_h * 8)) * math.ceil(height * v / (most_v * 8))
+    return blocks
+
+
+def near_prices(path, terms):
+    """The prices (in ns) of JpegCost.cpp at `path`, each term's and each kind
+    of ordinary block's, in the order of the fit's variables; None for one it
+    has not."""
+    with open(path) as f:
+        source = f.read()
+    prices = {m.group(1): int(m.group(2)) / 10 for m in re.finditer(r'\{JpegCost::k\w+, "([\w-]+)", (\d+)\}', source)}
+    near = [prices.get(t) for t in terms]
+    for name in ("Detail", "Colour"):
+        m = re.search(r"kOrdinary%sBlock = (\d+);" % name, source)
+        near.append(int(m.group(1)) / 10 if m else None)
+    return near
 
 
 def main():
@@ -99,8 +118,12 @@ def main():
     parser.add_argument("--side", type=float, default=35, help="kOrdinarySide (35)")
     parser.add_argument("--smallest", type=float, default=48, help="kOrdinarySmallestSide (48)")
     parser.add_argument("--spread", type=float, default=2.6, help="largest units per ns over smallest (2.6)")
-    parser.add_argument("--margin", type=float, default=1.03, help="kept from either promise's line (1.03)")
+    parser.add_argument("--margin", type=float, default=1.06, help="kept from either promise's line (1.06)")
     parser.add_argument("--colour", type=float, default=0.4, help="colour block at least this of a detail block")
+    parser.add_argument("--near", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "platform",
+                                                       "graphics", "JpegCost.cpp"),
+                        help="the JpegCost.cpp whose prices to stay near (the project's)")
+    parser.add_argument("--weight", type=float, default=0.001, help="of a row past a line, each ns moved (0.001)")
     parser.add_argument("--budget-times", type=float, default=5, help="JpegCost::kBudgetTimes (5)")
     args = parser.parse_args()
 
@@ -112,7 +135,7 @@ def main():
     output_mask = np.array([1.0 if t in OUTPUT else 0.0 for t in terms])
 
     # Each row with an ordinary file: counts, time, T, and the ordinary
-    # estimate's parts (counted terms, detail and colour blocks).
+    # estimate's parts (counted terms, blocks of each kind).
     counts, ns, times, ordinary_terms, ordinary_blocks, labels = [], [], [], [], [], []
     for run, (_, rows) in enumerate(runs):
         ordinary = {}
@@ -126,7 +149,7 @@ def main():
                 continue
             side = max(args.smallest, min(width, height))
             factor = (side + args.side) / side
-            detail, difference = blocks_of(colour, width, height)
+            blocks = blocks_of(colour, width, height)
             parts = o["counts"] * output_mask
             scans = o["counts"][index["scan"]]
             parts[index["scan"]] += scans
@@ -135,18 +158,18 @@ def main():
             ns.append(r["ns"])
             times.append(r["T"])
             ordinary_terms.append(parts)
-            ordinary_blocks.append((detail * factor, difference * factor))
+            ordinary_blocks.append([b * factor for b in blocks])
             labels.append((run, r["name"], r["scale"]))
     X = np.array(counts)
     ns = np.array(ns)
     times = np.array(times)
     n, nt = X.shape
-    # The budget of each row, linear in the variables (prices, then the two
+    # The budget of each row, linear in the variables (prices, then the
     # block constants): times * share * (ordinary terms . prices + blocks).
     B = args.budget_times * args.share * np.hstack([np.array(ordinary_terms), np.array(ordinary_blocks)])
-    U = np.hstack([X, np.zeros((n, 2))])
+    U = np.hstack([X, np.zeros((n, KINDS))])
     honest, costly = times <= 3, times > 5
-    nv = nt + 2
+    nv = nt + KINDS
     nh, nc = int(honest.sum()), int(costly.sum())
     # Past a line, in units per ns: honest rows charged over their budget
     # (less a margin), costly ones under it (plus a margin).
@@ -157,30 +180,41 @@ def main():
     A = vstack([
         hstack([over, -identity(nh), zeros(nh, nc)]),
         hstack([under, zeros(nc, nh), -identity(nc)]),
-        hstack([-rate, zeros(n, 2 + nh + nc)]),  # units per ns at least 1
-        hstack([rate, zeros(n, 2 + nh + nc)]),  # and at most the spread
-        csr_matrix(([args.colour, -1.0], ([0, 0], [nt, nt + 1])), shape=(1, nv + nh + nc)),
+        hstack([-rate, zeros(n, KINDS + nh + nc)]),  # units per ns at least 1
+        hstack([rate, zeros(n, KINDS + nh + nc)]),  # and at most the spread
+        csr_matrix(([args.colour, -1.0], ([0, 0], [nt + DETAIL, nt + DIFFERENCE])), shape=(1, nv + nh + nc)),
     ]).tocsr()
     b = np.concatenate([np.zeros(nh + nc), -np.ones(n), args.spread * np.ones(n), [0.0]])
     cost = np.concatenate([np.zeros(nv), np.ones(nh + nc)])
-    result = linprog(cost, A_ub=A, b_ub=b, bounds=[(0, None)] * (nv + nh + nc), method="highs")
+    # How far each price (in ns) lies from the one it had: a variable at
+    # least as large as the move either way, at --weight each.
+    near = near_prices(args.near, terms)
+    moves = [(i, price) for i, price in enumerate(near) if price is not None]
+    step = np.zeros((2 * len(moves), nv + nh + nc + len(moves)))
+    for j, (i, price) in enumerate(moves):
+        step[2 * j, [i, nv + nh + nc + j]] = [1, -1]
+        step[2 * j + 1, [i, nv + nh + nc + j]] = [-1, -1]
+    A = vstack([hstack([A, zeros(A.shape[0], len(moves))]), csr_matrix(step)]).tocsr()
+    b = np.concatenate([b, [x for _, price in moves for x in (price, -price)]])
+    cost = np.concatenate([cost, args.weight * np.ones(len(moves))])
+    result = linprog(cost, A_ub=A, b_ub=b, bounds=[(0, None)] * len(cost), method="highs")
     if result.status != 0:
         raise SystemExit("no prices within the spread: " + result.message)
     v = result.x[:nv]
     # The units found are about a ns; the model's are tenths of one.
     prices = {t: round(v[i] * 10) for i, t in enumerate(terms)}
-    detail, difference = round(v[nt] * 10), round(v[nt + 1] * 10)
+    block_prices = [round(x * 10) for x in v[nt:]]
 
     enum = {"smooth": "SmoothBlock"}  # where the enumerator's name is not the term's
     for t in terms:
         name = enum.get(t, "".join(w.capitalize() for w in t.split("-")))
         print('    {JpegCost::k%s, "%s", %d},' % (name, t, prices[t]))
-    print("constexpr int64_t kOrdinaryDetailBlock = %d;" % detail)
-    print("constexpr int64_t kOrdinaryColourBlock = %d;" % difference)
+    for kind, name in ((DETAIL, "Detail"), (DIFFERENCE, "Colour")):
+        print("constexpr int64_t kOrdinary%sBlock = %d;" % (name, block_prices[kind]))
     print("constexpr int64_t kOrdinaryShare = %d;" % round(args.share * 100))
 
     # Each run at the rounded prices.
-    p = np.array([prices[t] for t in terms] + [detail, difference], dtype=float)
+    p = np.array([prices[t] for t in terms] + block_prices, dtype=float)
     units, budget = U @ p, B @ p
     for run, path in enumerate(args.runs):
         mine = np.array([label[0] == run for label in labels])

@@ -49,8 +49,11 @@ namespace platform {
 //   libjpeg took: one at each position up to the last value found and each
 //   end-of-band decision, a value's sign and magnitude decisions, in a
 //   refinement the positions it looks back over for the last value sent
-//   before; and each byte read, which stands for the decisions that went
-//   against the odds. A restart also starts fresh statistics.
+//   before; each value of a first scan whose run of zeros or value differs
+//   from the last one's (where the decisions turn: a photograph's at random,
+//   a file that repeats one value never); and each byte read, which stands
+//   for the decisions that went against the odds. A restart also starts
+//   fresh statistics.
 // - The output: each block given out, its inverse transform to the size the
 //   scale gives it, smoothing first where a progressive file left low
 //   coefficients unrefined (jdcoefct.c), each upsampled sample of a
@@ -81,32 +84,33 @@ constexpr Price kPrices[] = {
     {JpegCost::kScan, "scan", 231},
     {JpegCost::kHuffmanTable, "huffman-table", 0},
     {JpegCost::kRow, "row", 62},
-    {JpegCost::kBlock, "block", 98},
-    {JpegCost::kArithBlock, "arith-block", 133},
-    {JpegCost::kRefineBlock, "refine-block", 39},
+    {JpegCost::kBlock, "block", 96},
+    {JpegCost::kArithBlock, "arith-block", 145},
+    {JpegCost::kRefineBlock, "refine-block", 33},
     {JpegCost::kHuffmanDataBlock, "huffman-data-block", 193},
     {JpegCost::kRestart, "restart", 246},
     {JpegCost::kArithRestart, "arith-restart", 0},
     {JpegCost::kHuffmanSymbol, "huffman-symbol", 47},
-    {JpegCost::kHuffmanFirst, "huffman-first", 0},
+    {JpegCost::kHuffmanFirst, "huffman-first", 9},
     {JpegCost::kHuffmanBit, "huffman-bit", 42},
     {JpegCost::kHuffmanOne, "huffman-one", 0},
     {JpegCost::kHuffmanTurn, "huffman-turn", 355},
-    {JpegCost::kHuffmanPosition, "huffman-position", 5},
-    {JpegCost::kHuffmanByte, "huffman-byte", 85},
-    {JpegCost::kHuffmanScanByte, "huffman-scan-byte", 12},
+    {JpegCost::kHuffmanPosition, "huffman-position", 3},
+    {JpegCost::kHuffmanByte, "huffman-byte", 87},
+    {JpegCost::kHuffmanScanByte, "huffman-scan-byte", 15},
     {JpegCost::kHuffmanUnseen, "huffman-unseen", 0},
-    {JpegCost::kArithDecision, "arith-decision", 14},
-    {JpegCost::kArithPosition, "arith-position", 12},
-    {JpegCost::kArithByte, "arith-byte", 1245},
-    {JpegCost::kBuffered, "buffered", 0},
+    {JpegCost::kArithDecision, "arith-decision", 26},
+    {JpegCost::kArithPosition, "arith-position", 11},
+    {JpegCost::kArithTurn, "arith-turn", 256},
+    {JpegCost::kArithByte, "arith-byte", 1043},
+    {JpegCost::kBuffered, "buffered", 307},
     {JpegCost::kOutputBlock, "output-block", 60},
     {JpegCost::kIdct8, "idct8", 0},
-    {JpegCost::kIdct4, "idct4", 164},
+    {JpegCost::kIdct4, "idct4", 0},
     {JpegCost::kIdct2, "idct2", 88},
     {JpegCost::kSmoothBlock, "smooth", 0},
     {JpegCost::kUpsampled, "upsampled", 0},
-    {JpegCost::kPixel, "pixel", 40},
+    {JpegCost::kPixel, "pixel", 41},
     {JpegCost::kCmykPixel, "cmyk-pixel", 0},
     {JpegCost::kYcckPixel, "ycck-pixel", 0},
 };
@@ -131,8 +135,8 @@ constexpr int64_t priceOf(JpegCost::Term term) { return kPrices[term].units; }
 // The budget counts an ordinary file at kOrdinaryShare percent of its
 // charge, where the calibration puts the most files within both promises
 // (three ordinary files' time decodes, five's is refused).
-constexpr int64_t kOrdinaryDetailBlock = 3832;
-constexpr int64_t kOrdinaryColourBlock = 1533;
+constexpr int64_t kOrdinaryDetailBlock = 4141;
+constexpr int64_t kOrdinaryColourBlock = 1656;
 constexpr int64_t kOrdinarySide = 35;
 constexpr int64_t kOrdinarySmallestSide = 48;
 constexpr int64_t kOrdinaryShare = 80;
@@ -226,19 +230,41 @@ int64_t arithValue(int v) {
     return 1 + (rest == 0 ? 1 : 2 * std::bit_width(rest));
 }
 
+// The values of a band (`zigzag`, from ss) whose run of zeros before them,
+// or whose value, differs from the last value's before them in the scan
+// (`last`: its run and value, carried from block to block). There libjpeg's
+// decisions go another way than they went last: in a photograph at random,
+// in a file that repeats one value never, and the processor foresees those.
+int64_t arithTurns(const JCOEF* block, uint64_t zigzag, int ss, int last[2]) {
+    int64_t turns = 0;
+    int before = ss - 1;
+    for (uint64_t m = zigzag; m; m &= m - 1) {
+        const int k = std::countr_zero(m);
+        const int run = k - before - 1, value = block[jpeg_natural_order[k]];
+        turns += run != last[0] || value != last[1];
+        last[0] = run;
+        last[1] = value;
+        before = k;
+    }
+    return turns;
+}
+
 // The decisions for the first values of a band: one at each position up to
 // the last value, an end-of-band decision before each run and at the end,
-// and each value's own. With `shift`, the values (decoded unshifted, see
-// arithMcu) are then moved up to their bit as libjpeg would have.
-int64_t arithFirst(JCOEF* block, uint64_t band, int ss, int se, int shift) {
+// and each value's own; and its turns (arithTurns, `recent` its `last`). With `shift`, the values
+// (decoded unshifted, see arithMcu) are then moved up to their bit as libjpeg
+// would have.
+int64_t arithFirst(JCOEF* block, uint64_t band, int ss, int se, int shift, int recent[2], int64_t* turns) {
     const uint64_t values = nonzeroOf(block) & band;
+    const uint64_t zigzag = zigzagOf(values);
+    *turns += arithTurns(block, zigzag, ss, recent);
     int64_t decisions = 0;
     for (uint64_t m = values; m; m &= m - 1) {
         JCOEF& c = block[std::countr_zero(m)];
         decisions += arithValue(c);
         c = static_cast<JCOEF>(static_cast<unsigned>(static_cast<uint16_t>(c)) << shift);
     }
-    const int last = highestOf(zigzagOf(values), ss - 1);
+    const int last = highestOf(zigzag, ss - 1);
     return decisions + (last - ss + 1) + std::popcount(values) + (last < se ? 1 : 0);
 }
 
@@ -506,25 +532,26 @@ struct JpegCostCharge {
         if (first) info->Al = 0;
         boolean done = cost->decodeMcu_(info, data);
         info->Al = al;
-        int64_t decisions = 0, positions = 0;
+        int64_t decisions = 0, positions = 0, turns = 0;
         for (int b = 0; b < info->blocks_in_MCU; ++b) {
             JCOEF* block = data[b][0];
             if (!info->progressive_mode) {
                 decisions += arithDc(cost, info->MCU_membership[b], block[0]);
-                decisions += arithFirst(block, cost->band_, 1, DCTSIZE2 - 1, 0);
+                decisions += arithFirst(block, cost->band_, 1, DCTSIZE2 - 1, 0, cost->last_, &turns);
             } else if (cost->ss_ == 0 && cost->ah_ == 0) {
                 decisions += arithDc(cost, info->MCU_membership[b], block[0]);
                 block[0] = static_cast<JCOEF>(static_cast<unsigned>(static_cast<uint16_t>(block[0])) << al);
             } else if (cost->ss_ == 0) {
                 decisions += 1;
             } else if (first) {
-                decisions += arithFirst(block, cost->band_, cost->ss_, cost->se_, al);
+                decisions += arithFirst(block, cost->band_, cost->ss_, cost->se_, al, cost->last_, &turns);
             } else {
                 decisions += arithRefine(block, cost->upToEnd_, cost->ss_, cost->se_, al, &positions);
             }
         }
         add(cost, JpegCost::kArithDecision, decisions);
         add(cost, JpegCost::kArithPosition, positions);
+        add(cost, JpegCost::kArithTurn, turns);
         add(cost, JpegCost::kArithByte, bytesRead(info, before, restart));
         settle(info, cost);
         return done;
@@ -617,6 +644,7 @@ struct JpegCostCharge {
         cost->upToEnd_ = bandOf(1, cost->se_);
         cost->untilRestart_ = info->restart_interval;
         std::fill(std::begin(cost->lastDc_), std::end(cost->lastDc_), 0);
+        cost->last_[0] = cost->last_[1] = 0;
         cost->unseen_ = false;
         for (int b = 0; b < info->blocks_in_MCU && b < D_MAX_BLOCKS_IN_MCU; ++b) {
             cost->seen_[b] = info->cur_comp_info[info->MCU_membership[b]]->DCT_scaled_size > 1;

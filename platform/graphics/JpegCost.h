@@ -50,6 +50,7 @@ public:
         kHuffmanUnseen,    // a byte of a sequential scan whose values libjpeg drops
         kArithDecision,    // an arithmetic-coded decision
         kArithPosition,    // a position a refinement looks back over
+        kArithTurn,        // a value whose run of zeros or whose value differs from the last one's
         kArithByte,        // a byte of arithmetic-coded data
         kBuffered,         // a block kept for a file of several scans
         kOutputBlock,      // a block given out, whatever its size
@@ -112,6 +113,7 @@ private:
     uint64_t band_ = 0, upToEnd_ = 0;  // positions of the scan's band, of every AC up to its end
     unsigned untilRestart_ = 0;        // MCUs until libjpeg reads a restart marker
     int lastDc_[MAX_COMPS_IN_SCAN] = {};
+    int last_[2] = {};  // the run of zeros and value of the last value an arithmetic-coded scan found
 };
 
 }  // namespace platform

@@ -693,6 +693,7 @@ TEST(ImageCodecTest, JpegBandPastTheBlockIsTheWholeBlockWhenSequentialAndRefused
 // the failure says where it now lies.
 TEST(ImageCodecTest, JpegBudgetEdgesLieWhereTheCostModelPutsThem) {
     using platform::testing::jpegCoefficientFile;
+    using platform::testing::jpegLayoutCoefficientFile;
     const auto empty = [](int, int, int, JCOEF*) {};
     // The first `count` AC coefficients (zigzag order) of every block, each
     // from `value(random state)`.
@@ -735,6 +736,12 @@ TEST(ImageCodecTest, JpegBudgetEdgesLieWhereTheCostModelPutsThem) {
         };
         return withBandsEndingAt(jpegCoefficientFile(128, 128, 1, firstBlocks, s, true, 1), 62);
     };
+    // Each coefficient of each of four components refined, the DC of all four first.
+    const auto fourComponentsRefined = [](size_t n) {
+        std::vector<jpeg_scan_info> s = eachCoefficientRefined(4, 10, n);
+        s[0] = {4, {0, 1, 2, 3}, 0, 0, 0, 0};
+        return s;
+    };
     struct Edge {
         const char* name;
         std::function<std::string(size_t)> file;
@@ -744,34 +751,44 @@ TEST(ImageCodecTest, JpegBudgetEdgesLieWhereTheCostModelPutsThem) {
     constexpr size_t kLimit = 2000;  // past every family's last distinct file; as `last`, all of them decode
     std::vector<Edge> edges = {
         {"setups: empty scans of a one-block picture",
-         [&](size_t n) { return jpegCoefficientFile(8, 8, 1, empty, eachCoefficientRefined(1, 10, n), false); }, 0, kLimit},
+         [&](size_t n) { return jpegCoefficientFile(8, 8, 1, empty, eachCoefficientRefined(1, 10, n), false); }, 0, 639},
         {"block visits: empty scans",
-         [&](size_t n) { return jpegCoefficientFile(128, 128, 1, empty, eachCoefficientRefined(1, 10, n), false); }, 0, 216},
+         [&](size_t n) { return jpegCoefficientFile(128, 128, 1, empty, eachCoefficientRefined(1, 10, n), false); }, 0, 246},
         {"block visits, decoded at 1/8 into a 16 x 16 box",
-         [&](size_t n) { return jpegCoefficientFile(128, 128, 1, empty, eachCoefficientRefined(1, 10, n), false); }, 16, 165},
+         [&](size_t n) { return jpegCoefficientFile(128, 128, 1, empty, eachCoefficientRefined(1, 10, n), false); }, 16, 191},
         {"MCU rows: empty scans of a picture a block wide",
-         [&](size_t n) { return jpegCoefficientFile(8, 2048, 1, empty, eachCoefficientRefined(1, 10, n), false); }, 0, 189},
+         [&](size_t n) { return jpegCoefficientFile(8, 2048, 1, empty, eachCoefficientRefined(1, 10, n), false); }, 0, 212},
         {"restart markers: empty scans, one at every block",
-         [&](size_t n) { return jpegCoefficientFile(128, 128, 1, empty, eachCoefficientRefined(1, 10, n), false, 1); }, 0, 74},
+         [&](size_t n) { return jpegCoefficientFile(128, 128, 1, empty, eachCoefficientRefined(1, 10, n), false, 1); }, 0, 79},
         {"Huffman refinement walks: AC 1-47 refined ten times",
-         [&](size_t n) { return withEmptyScansAfter(128, 128, empty, wideRefinements, n, false); }, 0, 175},
+         [&](size_t n) { return withEmptyScansAfter(128, 128, empty, wideRefinements, n, false); }, 0, kLimit},
         {"Huffman data: AC 1-47 of +1 or -1",
          [&](size_t n) { return withEmptyScansAfter(128, 128, firstCoefficients(47, plusOrMinusOne), {dcThenAll[0], {1, {0}, 1, 47, 0, 0}}, n, false); }, 0, kLimit},
         {"Huffman data at its bound: AC 1-47 of 512 to 1023",
          [&](size_t n) { return withEmptyScansAfter(128, 128, firstCoefficients(47, large), {dcThenAll[0], {1, {0}, 1, 47, 0, 0}}, n, false); }, 0, kLimit},
         {"arithmetic decisions: n AC of 32767",
-         [&](size_t n) { return jpegCoefficientFile(128, 128, 1, firstCoefficients(static_cast<int>(n), fifteenBits), dcThenAll, true); }, 0, 18},
+         [&](size_t n) { return jpegCoefficientFile(128, 128, 1, firstCoefficients(static_cast<int>(n), fifteenBits), dcThenAll, true); }, 0, 16},
         {"arithmetic decisions at bit 10: n AC of 32767",
-         [&](size_t n) { return jpegCoefficientFile(128, 128, 1, firstCoefficients(static_cast<int>(n), fifteenBits), dcThenAllAtBit10, true); }, 0, 30},
+         [&](size_t n) { return jpegCoefficientFile(128, 128, 1, firstCoefficients(static_cast<int>(n), fifteenBits), dcThenAllAtBit10, true); }, 0, 32},
         {"arithmetic bytes: n AC of 15 random bits",
          [&](size_t n) { return jpegCoefficientFile(128, 128, 1, firstCoefficients(static_cast<int>(n), randomFifteenBits), dcThenAll, true); }, 0, 9},
+        {"arithmetic values: the first n blocks' AC, each 15 random bits",
+         [&](size_t n) {
+             const auto full = firstCoefficients(DCTSIZE2 - 1, randomFifteenBits);
+             const auto firstBlocks = [&](int c, int x, int y, JCOEF* block) {
+                 if (static_cast<size_t>(y * 16 + x) < n) full(c, x, y, block);
+             };
+             return jpegCoefficientFile(128, 128, 1, firstBlocks, dcThenAll, true);
+         }, 0, 40},
         {"arithmetic look-backs: refinements of high coefficients",
-         [&](size_t n) { return jpegCoefficientFile(128, 128, 1, firstCoefficients(1, [](uint32_t&) { return 5; }), lookingBack(n), true); }, 0, 53},
+         [&](size_t n) { return jpegCoefficientFile(128, 128, 1, firstCoefficients(1, [](uint32_t&) { return 5; }), lookingBack(n), true); }, 0, 59},
         {"arithmetic DC, a restart at every block: DC of 16383 and empty scans",
-         [&](size_t n) { return jpegCoefficientFile(128, 128, 1, [](int, int, int, JCOEF* block) { block[0] = 16383; }, eachCoefficientRefined(1, 10, n), true, 1); }, 0, 54},
-        {"arithmetic scans that give up on n blocks", pastTheBand, 0, 193},
+         [&](size_t n) { return jpegCoefficientFile(128, 128, 1, [](int, int, int, JCOEF* block) { block[0] = 16383; }, eachCoefficientRefined(1, 10, n), true, 1); }, 0, 57},
+        {"arithmetic scans that give up on n blocks", pastTheBand, 0, 161},
         {"arithmetic blocks: empty scans of a colour picture",
-         [&](size_t n) { return jpegCoefficientFile(128, 128, 3, empty, eachCoefficientRefined(3, 10, n), true); }, 0, 170},
+         [&](size_t n) { return jpegCoefficientFile(128, 128, 3, empty, eachCoefficientRefined(3, 10, n), true); }, 0, 178},
+        {"arithmetic blocks: empty scans of a four-component picture, its colour halved each way",
+         [&](size_t n) { return jpegLayoutCoefficientFile(128, 128, {JCS_YCCK, {2, 1, 1, 2}, {2, 1, 1, 2}}, empty, fourComponentsRefined(n), true); }, 0, 281},
     };
     for (auto& e : edges) {
         SCOPED_TRACE(e.name);
