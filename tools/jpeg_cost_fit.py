@@ -118,7 +118,7 @@ def main():
     parser.add_argument("--side", type=float, default=35, help="kOrdinarySide (35)")
     parser.add_argument("--smallest", type=float, default=48, help="kOrdinarySmallestSide (48)")
     parser.add_argument("--spread", type=float, default=2.6, help="largest units per ns over smallest (2.6)")
-    parser.add_argument("--margin", type=float, default=1.06, help="kept from either promise's line (1.06)")
+    parser.add_argument("--margin", type=float, default=1.08, help="kept from either promise's line (1.08)")
     parser.add_argument("--colour", type=float, default=0.4, help="colour block at least this of a detail block")
     parser.add_argument("--near", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "platform",
                                                        "graphics", "JpegCost.cpp"),

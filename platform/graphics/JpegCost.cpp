@@ -80,37 +80,37 @@ struct Price {
 
 // In the order of the terms.
 constexpr Price kPrices[] = {
-    {JpegCost::kFile, "file", 180872},
+    {JpegCost::kFile, "file", 177292},
     {JpegCost::kScan, "scan", 231},
     {JpegCost::kHuffmanTable, "huffman-table", 0},
-    {JpegCost::kRow, "row", 62},
-    {JpegCost::kBlock, "block", 96},
-    {JpegCost::kArithBlock, "arith-block", 145},
-    {JpegCost::kRefineBlock, "refine-block", 33},
+    {JpegCost::kRow, "row", 92},
+    {JpegCost::kBlock, "block", 80},
+    {JpegCost::kArithBlock, "arith-block", 141},
+    {JpegCost::kRefineBlock, "refine-block", 94},
     {JpegCost::kHuffmanDataBlock, "huffman-data-block", 193},
-    {JpegCost::kRestart, "restart", 246},
+    {JpegCost::kRestart, "restart", 255},
     {JpegCost::kArithRestart, "arith-restart", 0},
-    {JpegCost::kHuffmanSymbol, "huffman-symbol", 47},
-    {JpegCost::kHuffmanFirst, "huffman-first", 9},
-    {JpegCost::kHuffmanBit, "huffman-bit", 42},
+    {JpegCost::kHuffmanSymbol, "huffman-symbol", 58},
+    {JpegCost::kHuffmanFirst, "huffman-first", 0},
+    {JpegCost::kHuffmanBit, "huffman-bit", 53},
     {JpegCost::kHuffmanOne, "huffman-one", 0},
     {JpegCost::kHuffmanTurn, "huffman-turn", 355},
-    {JpegCost::kHuffmanPosition, "huffman-position", 3},
-    {JpegCost::kHuffmanByte, "huffman-byte", 87},
-    {JpegCost::kHuffmanScanByte, "huffman-scan-byte", 15},
+    {JpegCost::kHuffmanPosition, "huffman-position", 8},
+    {JpegCost::kHuffmanByte, "huffman-byte", 93},
+    {JpegCost::kHuffmanScanByte, "huffman-scan-byte", 16},
     {JpegCost::kHuffmanUnseen, "huffman-unseen", 0},
-    {JpegCost::kArithDecision, "arith-decision", 26},
-    {JpegCost::kArithPosition, "arith-position", 11},
-    {JpegCost::kArithTurn, "arith-turn", 256},
-    {JpegCost::kArithByte, "arith-byte", 1043},
-    {JpegCost::kBuffered, "buffered", 307},
-    {JpegCost::kOutputBlock, "output-block", 60},
+    {JpegCost::kArithDecision, "arith-decision", 31},
+    {JpegCost::kArithPosition, "arith-position", 15},
+    {JpegCost::kArithTurn, "arith-turn", 461},
+    {JpegCost::kArithByte, "arith-byte", 957},
+    {JpegCost::kBuffered, "buffered", 13},
+    {JpegCost::kOutputBlock, "output-block", 65},
     {JpegCost::kIdct8, "idct8", 0},
-    {JpegCost::kIdct4, "idct4", 0},
-    {JpegCost::kIdct2, "idct2", 88},
+    {JpegCost::kIdct4, "idct4", 21},
+    {JpegCost::kIdct2, "idct2", 8},
     {JpegCost::kSmoothBlock, "smooth", 0},
     {JpegCost::kUpsampled, "upsampled", 0},
-    {JpegCost::kPixel, "pixel", 41},
+    {JpegCost::kPixel, "pixel", 31},
     {JpegCost::kCmykPixel, "cmyk-pixel", 0},
     {JpegCost::kYcckPixel, "ycck-pixel", 0},
 };
@@ -135,8 +135,8 @@ constexpr int64_t priceOf(JpegCost::Term term) { return kPrices[term].units; }
 // The budget counts an ordinary file at kOrdinaryShare percent of its
 // charge, where the calibration puts the most files within both promises
 // (three ordinary files' time decodes, five's is refused).
-constexpr int64_t kOrdinaryDetailBlock = 4141;
-constexpr int64_t kOrdinaryColourBlock = 1656;
+constexpr int64_t kOrdinaryDetailBlock = 4955;
+constexpr int64_t kOrdinaryColourBlock = 1982;
 constexpr int64_t kOrdinarySide = 35;
 constexpr int64_t kOrdinarySmallestSide = 48;
 constexpr int64_t kOrdinaryShare = 80;
