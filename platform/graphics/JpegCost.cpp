@@ -39,8 +39,8 @@ namespace platform {
 //   progressive scan read it at all (a block in a run of empty ones is
 //   passed over), the codes read (one for each value a first scan or a
 //   sequential block found; a refinement's new values), a refinement's walk
-//   over every position of its band, its
-//   correction bit for each value sent before, those that are 1, and where
+//   over every position of its band, its correction bit for each value sent
+//   before, those that are 1, and where
 //   the walk turns between zeros and values sent before: the branches that a
 //   photograph's blocks take at random, and a file made to repeat itself
 //   does not. A sequential scan decoded to each block's mean (at 1/8) reads
@@ -232,18 +232,18 @@ int64_t arithValue(int v) {
 
 // The values of a band (`zigzag`, from ss) whose run of zeros before them,
 // or whose value, differs from the last value's before them in the scan
-// (`last`: its run and value, carried from block to block). There libjpeg's
+// (`lastRun`, `lastValue`, carried from block to block). There libjpeg's
 // decisions go another way than they went last: in a photograph at random,
 // in a file that repeats one value never, and the processor foresees those.
-int64_t arithTurns(const JCOEF* block, uint64_t zigzag, int ss, int last[2]) {
+int64_t arithTurns(const JCOEF* block, uint64_t zigzag, int ss, int& lastRun, int& lastValue) {
     int64_t turns = 0;
     int before = ss - 1;
     for (uint64_t m = zigzag; m; m &= m - 1) {
         const int k = std::countr_zero(m);
         const int run = k - before - 1, value = block[jpeg_natural_order[k]];
-        turns += run != last[0] || value != last[1];
-        last[0] = run;
-        last[1] = value;
+        turns += run != lastRun || value != lastValue;
+        lastRun = run;
+        lastValue = value;
         before = k;
     }
     return turns;
@@ -251,13 +251,14 @@ int64_t arithTurns(const JCOEF* block, uint64_t zigzag, int ss, int last[2]) {
 
 // The decisions for the first values of a band: one at each position up to
 // the last value, an end-of-band decision before each run and at the end,
-// and each value's own; and its turns (arithTurns, `recent` its `last`). With `shift`, the values
-// (decoded unshifted, see arithMcu) are then moved up to their bit as libjpeg
-// would have.
-int64_t arithFirst(JCOEF* block, uint64_t band, int ss, int se, int shift, int recent[2], int64_t* turns) {
+// and each value's own; its turns (arithTurns) are added to `turns`. With
+// `shift`, the values (decoded unshifted, see arithMcu) are then moved up to
+// their bit as libjpeg would have.
+int64_t arithFirst(JCOEF* block, uint64_t band, int ss, int se, int shift, int& lastRun, int& lastValue,
+                   int64_t* turns) {
     const uint64_t values = nonzeroOf(block) & band;
     const uint64_t zigzag = zigzagOf(values);
-    *turns += arithTurns(block, zigzag, ss, recent);
+    *turns += arithTurns(block, zigzag, ss, lastRun, lastValue);
     int64_t decisions = 0;
     for (uint64_t m = values; m; m &= m - 1) {
         JCOEF& c = block[std::countr_zero(m)];
@@ -537,14 +538,16 @@ struct JpegCostCharge {
             JCOEF* block = data[b][0];
             if (!info->progressive_mode) {
                 decisions += arithDc(cost, info->MCU_membership[b], block[0]);
-                decisions += arithFirst(block, cost->band_, 1, DCTSIZE2 - 1, 0, cost->last_, &turns);
+                decisions +=
+                    arithFirst(block, cost->band_, 1, DCTSIZE2 - 1, 0, cost->lastRun_, cost->lastValue_, &turns);
             } else if (cost->ss_ == 0 && cost->ah_ == 0) {
                 decisions += arithDc(cost, info->MCU_membership[b], block[0]);
                 block[0] = static_cast<JCOEF>(static_cast<unsigned>(static_cast<uint16_t>(block[0])) << al);
             } else if (cost->ss_ == 0) {
                 decisions += 1;
             } else if (first) {
-                decisions += arithFirst(block, cost->band_, cost->ss_, cost->se_, al, cost->last_, &turns);
+                decisions +=
+                    arithFirst(block, cost->band_, cost->ss_, cost->se_, al, cost->lastRun_, cost->lastValue_, &turns);
             } else {
                 decisions += arithRefine(block, cost->upToEnd_, cost->ss_, cost->se_, al, &positions);
             }
@@ -644,7 +647,7 @@ struct JpegCostCharge {
         cost->upToEnd_ = bandOf(1, cost->se_);
         cost->untilRestart_ = info->restart_interval;
         std::fill(std::begin(cost->lastDc_), std::end(cost->lastDc_), 0);
-        cost->last_[0] = cost->last_[1] = 0;
+        cost->lastRun_ = cost->lastValue_ = 0;
         cost->unseen_ = false;
         for (int b = 0; b < info->blocks_in_MCU && b < D_MAX_BLOCKS_IN_MCU; ++b) {
             cost->seen_[b] = info->cur_comp_info[info->MCU_membership[b]]->DCT_scaled_size > 1;

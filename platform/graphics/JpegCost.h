@@ -113,7 +113,7 @@ private:
     uint64_t band_ = 0, upToEnd_ = 0;  // positions of the scan's band, of every AC up to its end
     unsigned untilRestart_ = 0;        // MCUs until libjpeg reads a restart marker
     int lastDc_[MAX_COMPS_IN_SCAN] = {};
-    int last_[2] = {};  // the run of zeros and value of the last value an arithmetic-coded scan found
+    int lastRun_ = 0, lastValue_ = 0;  // the last value an arithmetic-coded scan found, and the zeros before it
 };
 
 }  // namespace platform

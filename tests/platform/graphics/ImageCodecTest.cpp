@@ -156,7 +156,7 @@ std::string withScans(const std::string& b, const std::vector<int>& order) {
 // a bit at a time (every coefficient at one bit before any at the next);
 // the first `count` scans of that.
 std::vector<jpeg_scan_info> eachCoefficientRefined(int components, int al, size_t count, int from = 1) {
-    std::vector<jpeg_scan_info> s = {{components, {0, 1, 2}, 0, 0, 0, 0}};
+    std::vector<jpeg_scan_info> s = {{components, {0, 1, 2, 3}, 0, 0, 0, 0}};
     for (int bit = al; bit >= 0; --bit)
         for (int c = 0; c < components; ++c)
             for (int k = from; k < DCTSIZE2; ++k) s.push_back({1, {c}, k, k, bit == al ? 0 : bit + 1, bit});
@@ -736,12 +736,6 @@ TEST(ImageCodecTest, JpegBudgetEdgesLieWhereTheCostModelPutsThem) {
         };
         return withBandsEndingAt(jpegCoefficientFile(128, 128, 1, firstBlocks, s, true, 1), 62);
     };
-    // Each coefficient of each of four components refined, the DC of all four first.
-    const auto fourComponentsRefined = [](size_t n) {
-        std::vector<jpeg_scan_info> s = eachCoefficientRefined(4, 10, n);
-        s[0] = {4, {0, 1, 2, 3}, 0, 0, 0, 0};
-        return s;
-    };
     struct Edge {
         const char* name;
         std::function<std::string(size_t)> file;
@@ -788,7 +782,7 @@ TEST(ImageCodecTest, JpegBudgetEdgesLieWhereTheCostModelPutsThem) {
         {"arithmetic blocks: empty scans of a colour picture",
          [&](size_t n) { return jpegCoefficientFile(128, 128, 3, empty, eachCoefficientRefined(3, 10, n), true); }, 0, 197},
         {"arithmetic blocks: empty scans of a four-component picture, its colour halved each way",
-         [&](size_t n) { return jpegLayoutCoefficientFile(128, 128, {JCS_YCCK, {2, 1, 1, 2}, {2, 1, 1, 2}}, empty, fourComponentsRefined(n), true); }, 0, 289},
+         [&](size_t n) { return jpegLayoutCoefficientFile(128, 128, {JCS_YCCK, {2, 1, 1, 2}, {2, 1, 1, 2}}, empty, eachCoefficientRefined(4, 10, n), true); }, 0, 289},
     };
     for (auto& e : edges) {
         SCOPED_TRACE(e.name);
